@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Folioquell needs to build, run and test.
+# Idempotent: only packages that are missing are installed.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config clang-format git
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-mysql libqt6sql6-odbc
+  qt6-image-formats-plugins libqt6svg6
+  libbz2-dev libzip-dev libgsf-1-dev libpoppler-qt6-dev libgcab-dev libmspack-dev
+  libmagick++-6.q16-dev libsane-dev qtkeychain-qt6-dev
+  postgresql mariadb-server mariadb-client unixodbc
+  xvfb xauth
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all packages present"
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+# Servers are started by the test scripts in private folders, never as system services.
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,39 @@
+// Data sources: the local SQLite database and servers named by ADO-style connection strings.
+// Provider recognition decides the SQL dialect used when a database is created.
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// Provider kinds. Codes 0..5 and 99 are those the program has always used; PostgreSQL got its own code.
+enum ProviderKind : int {
+    kProviderLocal = 0,
+    kProviderAccess = 2,
+    kProviderSqlServer = 3,
+    kProviderOracle = 4,
+    kProviderMySQL = 5,
+    kProviderPostgreSQL = 6,
+    kProviderOther = 99,
+};
+
+// File name of the local database inside the db_path directory.
+inline constexpr const char *kLocalDatabaseFile = "pvx.sqlite";
+
+// Provider recognition for the settings "db_type" and "ado_conn_str" (no exceptions: unknown gives 99).
+// The ODBC data source list is read from ~/.odbc.ini ("[ODBC Data Sources]").
+int RecognizeProvider(int db_type, const QString &ado_conn_str);
+
+// The label the tree's root caption gets after "OLE DB": "(MS Access)", "(MS SQL Server)", "(Oracle)",
+// "(MySQL)", "(PostgreSQL)", or empty.
+QString ProviderLabel(int kind);
+
+// The connection string with the value of every Password/Pwd entry (any case) replaced by asterisks.
+QString MaskPasswords(const QString &conn_str);
+
+// Opens (and creates when missing) the local database "pvx.sqlite" in dir under the given Qt connection
+// name: WAL journal, synchronous=NORMAL, foreign keys off. Throws xError with the driver's message.
+QSqlDatabase OpenLocalDatabase(const QString &dir, const QString &connection_name);
+
+// Opens a server connection for an ADO-style connection string (or the path of a .udl data link file).
+// Throws xError naming what is wrong when the string does not parse or the server refuses.
+QSqlDatabase OpenServerConnection(const QString &conn_str, const QString &connection_name);

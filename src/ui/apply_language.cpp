@@ -1,0 +1,2 @@
+// Applies the language file to a window.
+#include "ui/apply_language.h"

@@ -1,0 +1,1 @@
+# External libraries of the widgets library.
