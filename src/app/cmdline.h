@@ -1,0 +1,18 @@
+// The desktop program's command line: the hidden-run switch and the names of files to import.
+// The command line is one text, as the original program received it.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// True when "/AUTOMATION" occurs anywhere in the command line, in any case.
+bool HasAutomationSwitch(const QString &cmdline);
+
+// Splits the command line into file names: double quotes are dropped; a space ends a name only when the
+// character four or five places before it is a point (the name ends in a 3- or 4-character extension);
+// the name in progress at the end is added too, even when empty.
+QStringList SplitArgFiles(const QString &cmdline);
+
+// Rebuilds the one-line command line from argv (args[0] is the program and is left out): the arguments
+// joined by single spaces, an argument holding a space wrapped in double quotes.
+QString JoinCommandLine(const QStringList &args);
