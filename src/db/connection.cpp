@@ -63,6 +63,13 @@ QString UserOdbcIni()
     return qEnvironmentVariable("HOME") + u"/.odbc.ini"_s;
 }
 
+// unixODBC's system files live in $ODBCSYSINI when it is set, else in /etc.
+QString SystemOdbcFile(const QString &name)
+{
+    const QString dir = qEnvironmentVariable("ODBCSYSINI");
+    return (dir.isEmpty() ? u"/etc"_s : dir) + u'/' + name;
+}
+
 // The driver description a user data source is listed with; only the current user's list counts.
 QString UserDataSourceDescription(const QString &dsn)
 {
@@ -74,7 +81,7 @@ QString UserDataSourceDescription(const QString &dsn)
 // The file (user first, then system) that defines the data source's own section, or empty.
 QString DataSourceDefinitionFile(const QString &dsn)
 {
-    const QStringList files{UserOdbcIni(), u"/etc/odbc.ini"_s};
+    const QStringList files{UserOdbcIni(), SystemOdbcFile(u"odbc.ini"_s)};
     for (const QString &f : files) {
         if (!ReadIniSection(f, dsn).isEmpty())
             return f;
@@ -88,7 +95,8 @@ bool OdbcDriverInstalled(const QString &driver)
         return false;
     if (driver.startsWith(u'/'))
         return QFileInfo::exists(driver);
-    const QStringList files{u"/etc/odbcinst.ini"_s, qEnvironmentVariable("HOME") + u"/.odbcinst.ini"_s};
+    const QStringList files{SystemOdbcFile(u"odbcinst.ini"_s),
+                            qEnvironmentVariable("HOME") + u"/.odbcinst.ini"_s};
     for (const QString &f : files) {
         const QString lib = IniValue(f, driver, u"Driver"_s);
         if (!lib.isEmpty() && (QFileInfo::exists(lib) || !lib.startsWith(u'/')))

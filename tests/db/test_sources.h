@@ -127,20 +127,29 @@ inline QString CreateServerDatabase(const ServerInfo &server, const QHash<QStrin
 
 } // namespace fq_test
 
-// The sources to run a database test on: "sqlite" always, then "postgresql" and "mariadb" when their
-// servers are up. Each call makes fresh, empty locations. A server missing from env.sh is left out with
-// a note, or, where the servers are required, returned with `error` set.
-inline QList<TestSource> AllTestSources(const QString &scratch_dir)
+enum class TestSourceKinds
+{
+    All,
+    ServersOnly
+};
+
+// The sources to run a database test on: "sqlite" (unless only servers are asked for), then "postgresql"
+// and "mariadb" when their servers are up. Each call makes fresh, empty locations. A server missing from
+// env.sh is left out with a note, or, where the servers are required, returned with `error` set.
+inline QList<TestSource> AllTestSources(const QString &scratch_dir,
+                                        TestSourceKinds kinds = TestSourceKinds::All)
 {
     QList<TestSource> sources;
-    static int local_counter = 0;
-    TestSource local;
-    local.name = QStringLiteral("sqlite");
-    local.db_type = 1;
-    local.location = QDir(scratch_dir).filePath(QStringLiteral("sqlite_%1").arg(++local_counter));
-    if (!QDir().mkpath(local.location))
-        local.error = QStringLiteral("cannot create the folder %1").arg(local.location);
-    sources.append(local);
+    if (kinds == TestSourceKinds::All) {
+        static int local_counter = 0;
+        TestSource local;
+        local.name = QStringLiteral("sqlite");
+        local.db_type = 1;
+        local.location = QDir(scratch_dir).filePath(QStringLiteral("sqlite_%1").arg(++local_counter));
+        if (!QDir().mkpath(local.location))
+            local.error = QStringLiteral("cannot create the folder %1").arg(local.location);
+        sources.append(local);
+    }
 
     const QHash<QString, QString> settings = fq_test::ServerSettings();
     for (const fq_test::ServerInfo &server : fq_test::TestServers()) {
@@ -172,15 +181,18 @@ inline QList<TestSource> AllTestSources(const QString &scratch_dir)
 }
 
 // For _data() functions: adds the column "source" and one row per source, named after it.
-inline void AddTestSourceRows(const QString &scratch_dir)
+inline void AddTestSourceRows(const QString &scratch_dir, TestSourceKinds kinds = TestSourceKinds::All)
 {
     QTest::addColumn<TestSource>("source");
-    for (const TestSource &s : AllTestSources(scratch_dir))
+    for (const TestSource &s : AllTestSources(scratch_dir, kinds))
         QTest::newRow(qPrintable(s.name)) << s;
 }
 
-// In a data-driven test: fetches the row's source and fails the test when it could not be had.
+// In a data-driven test: fetches the row's source and fails the test when it could not be had. A table
+// left empty (only servers asked for, none running, not required) skips instead of aborting in QFETCH.
 #define FQ_FETCH_SOURCE(var)                                                                                 \
+    if (!QTest::currentDataTag())                                                                            \
+        QSKIP("no test data source is available");                                                           \
     QFETCH(TestSource, var);                                                                                 \
     if (!var.error.isEmpty())                                                                                \
     QFAIL(qPrintable(var.error))
