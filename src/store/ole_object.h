@@ -22,8 +22,10 @@ class xOleObject
 public:
     xOleObject() = default;
 
-    // Embeds the file; the class follows its extension (Package for unknown ones). A file of a storage
-    // class that is not a compound file (an RTF saved as .doc, say) keeps its class and is packaged.
+    // Embeds the file; the class follows its extension (Package for unknown ones). For a storage class
+    // (.doc, .xls, .ppt) the file becomes the storage when it is a compound file of a known storage class,
+    // and then that class wins over the extension; any other file of such a class (an RTF saved as .doc,
+    // say) keeps the extension's class and is packaged, so its bytes and class always read back the same.
     // Throws xError when the file cannot be read.
     static xOleObject CreateFromFile(const QString &path);
     // Embeds native bytes as the given class; fileName names the native file inside the object (empty:

@@ -167,10 +167,14 @@ void tst_ole_object::roundTrip_data()
     QTest::newRow("odt packaged") << u"notes.odt"_s << EmptyDocument(xTemplateKind::Odt)
                                   << u"LibreOffice.WriterDocument.1"_s << int(xNativeLayout::Ole10Native)
                                   << u"notes.odt"_s;
-    QTest::newRow("unknown type packaged") << u"naïve données.xyz"_s << Pattern(70000) << u"Package"_s
-                                           << int(xNativeLayout::Ole10Native) << u"naïve données.xyz"_s;
+    QTest::newRow("unknown type packaged") << u"отчёт 2024.xyz"_s << Pattern(70000) << u"Package"_s
+                                           << int(xNativeLayout::Ole10Native) << u"отчёт 2024.xyz"_s;
     QTest::newRow("empty file") << u"empty.xyz"_s << QByteArray() << u"Package"_s
                                 << int(xNativeLayout::Ole10Native) << u"empty.xyz"_s;
+    // A compound file that no storage class claims is not taken for a Word file: it is packaged.
+    QTest::newRow("doc of another compound kind")
+        << u"odd.doc"_s << MakeCompound({{"Contents", Pattern(100)}}) << u"Word.Document.8"_s
+        << int(xNativeLayout::Ole10Native) << u"odd.doc"_s;
     // An RTF saved under .doc is not a compound file: it keeps its class and is packaged unchanged.
     QTest::newRow("doc that is RTF") << u"old.doc"_s << QByteArray("{\\rtf1\\ansi hello\\par}")
                                      << u"Word.Document.8"_s << int(xNativeLayout::Ole10Native)
