@@ -30,9 +30,7 @@ QStringList SplitArgFiles(const QString &cmdline)
 QString JoinCommandLine(const QStringList &args)
 {
     QStringList parts;
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        const QString &a = args.at(i);
+    for (const QString &a : args)
         parts.append(a.contains(u' ') ? u'"' + a + u'"' : a);
-    }
     return parts.join(u' ');
 }

@@ -13,6 +13,6 @@ bool HasAutomationSwitch(const QString &cmdline);
 // the name in progress at the end is added too, even when empty.
 QStringList SplitArgFiles(const QString &cmdline);
 
-// Rebuilds the one-line command line from argv (args[0] is the program and is left out): the arguments
-// joined by single spaces, an argument holding a space wrapped in double quotes.
+// Rebuilds the one-line command line from the arguments after the program name (QCoreApplication::arguments()
+// without its first entry): joined by single spaces, an argument holding a space wrapped in double quotes.
 QString JoinCommandLine(const QStringList &args);

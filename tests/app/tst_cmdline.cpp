@@ -15,6 +15,7 @@ private slots:
     void automationSwitch();
     void join_data();
     void join();
+    void joinedFilesSplitBack();
 };
 
 void tst_CmdLine::split_data()
@@ -44,6 +45,9 @@ void tst_CmdLine::split_data()
                                                          << QStringList{QStringLiteral(".abc"), QStringLiteral("d")};
     QTest::newRow("fewer than five characters before a space") << QStringLiteral("a b")
                                                                 << QStringList{QStringLiteral("a b")};
+    // The closing quote counts as a character: a quoted name with a four-character extension runs on.
+    QTest::newRow("quoted four-character extension")
+        << QStringLiteral("\"/tmp/a b.docx\" /tmp/c.pdf") << QStringList{QStringLiteral("/tmp/a b.docx /tmp/c.pdf")};
     QTest::newRow("empty command line") << QString() << QStringList{QString()};
 }
 
@@ -80,13 +84,11 @@ void tst_CmdLine::join_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("cmdline");
 
-    QTest::newRow("program only") << QStringList{QStringLiteral("folioquell")} << QString();
-    QTest::newRow("nothing at all") << QStringList{} << QString();
-    QTest::newRow("plain arguments") << QStringList{QStringLiteral("folioquell"), QStringLiteral("/tmp/a.doc"),
-                                                    QStringLiteral("/AUTOMATION")}
+    QTest::newRow("no arguments") << QStringList{} << QString();
+    QTest::newRow("plain arguments") << QStringList{QStringLiteral("/tmp/a.doc"), QStringLiteral("/AUTOMATION")}
                                      << QStringLiteral("/tmp/a.doc /AUTOMATION");
     QTest::newRow("argument with a space")
-        << QStringList{QStringLiteral("folioquell"), QStringLiteral("/home/u/My Docs/a.pdf"), QStringLiteral("b.xls")}
+        << QStringList{QStringLiteral("/home/u/My Docs/a.pdf"), QStringLiteral("b.xls")}
         << QStringLiteral("\"/home/u/My Docs/a.pdf\" b.xls");
 }
 
@@ -95,6 +97,13 @@ void tst_CmdLine::join()
     QFETCH(QStringList, args);
     QFETCH(QString, cmdline);
     QCOMPARE(JoinCommandLine(args), cmdline);
+}
+
+void tst_CmdLine::joinedFilesSplitBack()
+{
+    const QStringList files = {QStringLiteral("/home/u/My Docs/report.doc"), QStringLiteral("/tmp/scan 1.jpg"),
+                               QStringLiteral("/tmp/plain.docx"), QStringLiteral("/tmp/last.pdf")};
+    QCOMPARE(SplitArgFiles(JoinCommandLine(files)), files);
 }
 
 QTEST_GUILESS_MAIN(tst_CmdLine)
