@@ -1,8 +1,16 @@
 // Entry point of folioquell-cli, the headless command line.
+// All the work is in app/cli.cpp; this only sets up the application and the streams.
+#include "app/cli.h"
+#include "app/paths.h"
+
 #include <QCoreApplication>
+#include <cstdio>
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    return 0;
+    InitApplicationIdentity();
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return RunCli(app.arguments().mid(1), out, err);
 }

@@ -1,0 +1,11 @@
+// Identifier counters: the next folder and document identifiers, taken from the counters table.
+#pragma once
+
+class xPVXDataSet;
+
+// The counters facade holds "select * from counters"; its first row is the folder counter and its
+// second row the document counter. Reading and increasing the value is one transaction holding the
+// row's lock, so two connections never get the same identifier.
+// A local database error gives -1 (the counter is left unchanged); a server error propagates as xError.
+int NextFolderId(xPVXDataSet &counters);
+int NextDocumentId(xPVXDataSet &counters);

@@ -1,0 +1,34 @@
+// The seven tables of a document database, their creation statements per provider kind, and
+// CreateDatabase, which makes a new empty database at a location.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// One default row of doc_typs.
+struct xDefaultDocType
+{
+    QString ext;
+    int type;
+    QString type_name;
+    QString progid;
+};
+
+// The fifteen document types every new database starts with, in their order.
+const QVector<xDefaultDocType> &DefaultDocumentTypes();
+
+// Everything CreateDatabase runs for a provider kind (an unknown kind gets the kind 99 statements).
+struct xCreateScript
+{
+    QStringList drops;        // run first; the failure of each is ignored (the table may not exist)
+    QStringList statements;   // tables, indexes, counter rows and, on SQL Server, primary keys
+    QStringList type_inserts; // kinds 2 and 5: the default document types as INSERT statements
+    bool append_types = true; // the other kinds append the default types through the record set
+};
+xCreateScript CreateDatabaseScript(int provider_kind);
+
+// Makes a new empty document database. db_type 1: the local database in the directory location
+// (created when missing); db_type 2: the data source named by the connection string location.
+// An existing database there is replaced. Errors propagate as xError with the engine's message.
+void CreateDatabase(const QString &location, int db_type);
