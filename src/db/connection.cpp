@@ -271,17 +271,6 @@ QString ForQtOdbc(const QString &odbc)
     return odbc;
 }
 
-struct Target
-{
-    QString driver;   // Qt driver name
-    QString host;     // QPSQL / QMYSQL
-    int port = -1;    // QPSQL / QMYSQL
-    QString database; // QPSQL / QMYSQL database, or the ODBC connect string
-    QString user;
-    QString password;
-    QString options;
-};
-
 QString OdbcDriverName(const ConnString &cs, const QString &fallback)
 {
     const QString d = cs.value(u"Driver"_s).trimmed();
@@ -293,9 +282,9 @@ QString OdbcDriverName(const ConnString &cs, const QString &fallback)
 }
 
 // SQL Server, Oracle and Access through their ODBC drivers.
-Target OdbcForOleDbProvider(const ConnString &cs, int kind)
+ServerTarget OdbcForOleDbProvider(const ConnString &cs, int kind)
 {
-    Target t;
+    ServerTarget t;
     t.driver = u"QODBC"_s;
     t.password = cs.firstValue(kPasswordKeys);
     QStringList parts;
@@ -324,9 +313,9 @@ Target OdbcForOleDbProvider(const ConnString &cs, int kind)
     return t;
 }
 
-Target NativeTarget(const ConnString &cs, const QString &driver)
+ServerTarget NativeTarget(const ConnString &cs, const QString &driver)
 {
-    Target t;
+    ServerTarget t;
     t.driver = driver;
     t.host = cs.firstValue(kHostKeys).trimmed();
     t.port = PortOf(cs);
@@ -355,7 +344,7 @@ bool IsMySqlDriverText(const QString &text)
 
 // ODBC through unixODBC: a DSN or a driver connect string. A DSN of a MySQL/MariaDB driver that is not
 // installed is served by Qt's own MySQL driver with the DSN's settings.
-Target OdbcTarget(const ConnString &cs)
+ServerTarget OdbcTarget(const ConnString &cs)
 {
     const QString dsn = cs.firstValue({u"DSN"_s, u"Data Source"_s}).trimmed();
     const QString driver = cs.value(u"Driver"_s).trimmed();
@@ -403,7 +392,7 @@ Target OdbcTarget(const ConnString &cs)
         }
     }
 
-    Target t;
+    ServerTarget t;
     t.driver = u"QODBC"_s;
     t.password = cs.firstValue(kPasswordKeys);
     QStringList parts;
@@ -435,7 +424,7 @@ Target OdbcTarget(const ConnString &cs)
     return t;
 }
 
-Target TargetFor(const ConnString &cs)
+ServerTarget TargetFor(const ConnString &cs)
 {
     const QString provider = cs.value(u"Provider"_s).trimmed();
     auto has = [&](const char16_t *what) {
@@ -567,10 +556,14 @@ QSqlDatabase OpenLocalDatabase(const QString &dir, const QString &connection_nam
     return db;
 }
 
+ServerTarget ResolveServerTarget(const QString &conn_str)
+{
+    return TargetFor(ResolveConnString(conn_str));
+}
+
 QSqlDatabase OpenServerConnection(const QString &conn_str, const QString &connection_name)
 {
-    const ConnString cs = ResolveConnString(conn_str);
-    const Target t = TargetFor(cs);
+    const ServerTarget t = ResolveServerTarget(conn_str);
     QSqlDatabase db = AddConnection(t.driver, connection_name);
     if (!t.host.isEmpty())
         db.setHostName(t.host);

@@ -6,7 +6,8 @@
 #include <QString>
 
 // Provider kinds. Codes 0..5 and 99 are those the program has always used; PostgreSQL got its own code.
-enum ProviderKind : int {
+enum ProviderKind : int
+{
     kProviderLocal = 0,
     kProviderAccess = 2,
     kProviderSqlServer = 3,
@@ -33,6 +34,24 @@ QString MaskPasswords(const QString &conn_str);
 // Opens (and creates when missing) the local database "pvx.sqlite" in dir under the given Qt connection
 // name: WAL journal, synchronous=NORMAL, foreign keys off. Throws xError with the driver's message.
 QSqlDatabase OpenLocalDatabase(const QString &dir, const QString &connection_name);
+
+// How a server connection string maps onto a Qt SQL driver. For QODBC, `database` is the ODBC connect
+// string (user and password inside it, values in braces where needed); for QPSQL/QMYSQL the fields are
+// those of QSqlDatabase, and `options` its connect options.
+struct ServerTarget
+{
+    QString driver;
+    QString host;
+    int port = -1;
+    QString database;
+    QString user;
+    QString password;
+    QString options;
+};
+
+// Resolves a connection string (or .udl data link file) without connecting. Throws xError like
+// OpenServerConnection for strings that do not parse or name an unsupported provider.
+ServerTarget ResolveServerTarget(const QString &conn_str);
 
 // Opens a server connection for an ADO-style connection string (or the path of a .udl data link file).
 // Throws xError naming what is wrong when the string does not parse or the server refuses.

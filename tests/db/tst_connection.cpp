@@ -249,6 +249,63 @@ private slots:
                 }).contains(u"holds no connection string"_s));
     }
 
+    void resolveTarget_data()
+    {
+        QTest::addColumn<QString>("conn_str");
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("options");
+
+        QTest::newRow("postgresql")
+            << u"Provider=PostgreSQL;Host=db.example;Port=5433;Database=pvx;User=u;Pwd=p"_s << u"QPSQL"_s
+            << u"db.example"_s << 5433 << u"pvx"_s << u"u"_s << u"p"_s << u"connect_timeout=15"_s;
+        QTest::newRow("mariadb over socket")
+            << u"Provider=MariaDB;Server=/run/mysqld/mysqld.sock;Initial Catalog=pvx;Connect Timeout=3"_s
+            << u"QMYSQL"_s << QString() << -1 << u"pvx"_s << QString() << QString()
+            << u"MYSQL_OPT_CONNECT_TIMEOUT=3;UNIX_SOCKET=/run/mysqld/mysqld.sock"_s;
+        // Values that could end an ODBC attribute go in braces, so a password cannot add attributes.
+        QTest::newRow("sql server")
+            << u"Provider=SQLOLEDB.1;Data Source=db1;Port=1433;Initial Catalog=pvx;User ID=sa;Password=\"a;b}c\""_s
+            << u"QODBC"_s << QString() << -1
+            << u"DRIVER={ODBC Driver 18 for SQL Server};SERVER={db1,1433};DATABASE=pvx;UID=sa;PWD={a;b}}c}"_s
+            << QString() << u"a;b}c"_s << u"SQL_ATTR_LOGIN_TIMEOUT=15"_s;
+        QTest::newRow("jet") << u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/x/db.mdb"_s << u"QODBC"_s
+                             << QString() << -1 << u"DRIVER={Microsoft Access Driver (*.mdb)};DBQ=/x/db.mdb"_s
+                             << QString() << QString() << u"SQL_ATTR_LOGIN_TIMEOUT=15"_s;
+        // Qt's ODBC driver puts "DSN=" in front of a plain data source name itself.
+        QTest::newRow("odbc dsn, driver attribute passed on")
+            << u"Provider=MSDASQL.1;Data Source=nowhere;User ID=u;Password=p;TDS_Version=7.4"_s << u"QODBC"_s
+            << QString() << -1 << u"nowhere;TDS_Version=7.4;UID=u;PWD=p"_s << QString() << u"p"_s
+            << u"SQL_ATTR_LOGIN_TIMEOUT=15"_s;
+        QTest::newRow("odbc driver")
+            << u"Provider=MSDASQL.1;Driver={PostgreSQL Unicode};Server=h;Database=d;UID=u"_s << u"QODBC"_s
+            << QString() << -1 << u"DRIVER={PostgreSQL Unicode};SERVER=h;DATABASE=d;UID=u"_s << QString()
+            << QString() << u"SQL_ATTR_LOGIN_TIMEOUT=15"_s;
+        QTest::newRow("odbc extended properties")
+            << u"Provider=MSDASQL.1;Extended Properties=\"DSN=x;UID=a\";Password=p"_s << u"QODBC"_s
+            << QString() << -1 << u"x;UID=a;PWD=p"_s << QString() << u"p"_s << u"SQL_ATTR_LOGIN_TIMEOUT=15"_s;
+        QTest::newRow("no provider is odbc")
+            << u"Data Source=mydsn;User ID=u"_s << u"QODBC"_s << QString() << -1 << u"mydsn;UID=u"_s
+            << QString() << QString() << u"SQL_ATTR_LOGIN_TIMEOUT=15"_s;
+    }
+
+    void resolveTarget()
+    {
+        QFETCH(QString, conn_str);
+        const ServerTarget t = ResolveServerTarget(conn_str);
+        QTEST(t.driver, "driver");
+        QTEST(t.host, "host");
+        QTEST(t.port, "port");
+        QTEST(t.database, "database");
+        QTEST(t.user, "user");
+        QTEST(t.password, "password");
+        QTEST(t.options, "options");
+    }
+
     // Mapped to the ODBC driver of the provider (none installed here, or a wrong one): the failure carries
     // unixODBC's text naming the driver, and never the password.
     void odbcMapping_data()
@@ -340,6 +397,14 @@ private slots:
         }
         QSqlDatabase::removeDatabase(u"tst_local"_s);
         QSqlDatabase::removeDatabase(u"tst_local2"_s);
+
+        // A file that is not a database: refused with SQLite's reason, no connection left behind.
+        const QString broken = scratch_.filePath(u"broken"_s);
+        QVERIFY(QDir().mkpath(broken));
+        WriteFile(broken + u"/pvx.sqlite"_s, QByteArray(4096, 'x'));
+        const QString message = ErrorOf([&] { OpenLocalDatabase(broken, u"tst_local3"_s); });
+        QVERIFY2(message.contains(u"not a database"_s), qPrintable(message));
+        QVERIFY(!QSqlDatabase::contains(u"tst_local3"_s));
 
         // A folder that is a file: refused with the reason.
         const QString file = scratch_.filePath(u"plain_file"_s);
