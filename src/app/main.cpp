@@ -1,8 +1,97 @@
-// Entry point of the desktop program.
+// Entry point of the desktop program: checks the SQLite driver, creates the windows, handles the command line
+// (files to import, or "/AUTOMATION" for a hidden run) and the first-start wizard, then runs the event loop.
+#include "app/cmdline.h"
+#include "app/errors.h"
+#include "app/lang.h"
+#include "app/log.h"
+#include "app/paths.h"
+#include "app/reg_vals.h"
+#include "app/splash_form.h"
+#include "ui/app_windows.h"
+#include "ui/main_form.h"
+#include "ui/message_box.h"
+#include "ui/startup.h"
+
 #include <QApplication>
+#include <QSqlDatabase>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int Run(QApplication &app)
+{
+    // 1. Without Qt's SQLite driver no database can be opened at all.
+    if (!QSqlDatabase::isDriverAvailable(u"QSQLITE"_s)) {
+        MsgBox::Warning(nullptr, u"Warning!"_s,
+                        u"Qt SQLite driver (QSQLITE) not installed.\n"
+                        u"Please install it from your distribution (package libqt6sql6-sqlite).\n"
+                        u"Program will be terminated."_s);
+        return 0;
+    }
+
+    // 4. The hidden run, or the splash while the windows are made.
+    QStringList args = app.arguments();
+    if (!args.isEmpty())
+        args.removeFirst();
+    const QString cmdline = JoinCommandLine(args);
+    const bool automation = HasAutomationSwitch(cmdline);
+
+    xRegValues settings;
+    settings.Load();
+    SetLangPath(FindLanguageFile());
+
+    std::unique_ptr<Tsplash> splash;
+    if (!automation) {
+        splash = std::make_unique<Tsplash>();
+        splash->ShowNow();
+    }
+    Tmain_form main_form(settings, automation);
+    if (automation)
+        main_form.OpenDatabase();
+
+    // 5. Every other window, once, for the whole run.
+    main_form.AdoptWindows(std::make_unique<AppWindows>());
+    LogLine(u"wait_f form created"_s);
+
+    // 6., 7.
+    main_form.setWindowTitle(u"Folioquell"_s);
+    splash.reset();
+
+    // 8. Files named on the command line, or 9. the first-start wizard.
+    if (!cmdline.isEmpty() && !automation)
+        ImportArgFiles(main_form, cmdline);
+    else
+        RunFirstStartWizard(main_form);
+
+    // 10. The event loop. A hidden run has no window and nothing that could end a loop, so it ends here
+    // instead of staying behind as an invisible process.
+    if (automation)
+        return 0;
+    main_form.show();
+    app.exec();
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    InitApplicationIdentity();
+    InitLogFromEnvironment();
+    try {
+        return Run(app);
+    } catch (const xError &e) {
+        LogLine(u"PVX Exception:"_s);
+        LogLine(e.message());
+        MsgBox::Error(nullptr, e.message());
+    } catch (const std::exception &e) {
+        const QString message = QString::fromUtf8(e.what());
+        LogLine(u"PVX Exception:"_s);
+        LogLine(message);
+        MsgBox::Error(nullptr, message);
+    }
     return 0;
 }

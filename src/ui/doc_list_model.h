@@ -1,0 +1,66 @@
+// Model behind the document list: one row per listed document, five columns (name, type, size, dates).
+// Rows are held in a vector and replaced as a whole, so a folder of many thousand documents lists fast.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QDateTime>
+#include <QIcon>
+#include <QString>
+#include <QVector>
+
+struct DocListEntry
+{
+    int doc_id = 0;
+    QString name;
+    QString type;
+    qint64 size = 0; // 0: not known
+    QDateTime created;
+    QDateTime modified;
+    QIcon large_icon;
+    QIcon small_icon;
+};
+
+class DocListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column
+    {
+        ColName,
+        ColType,
+        ColSize,
+        ColCreated,
+        ColModified,
+        ColumnCount
+    };
+    // Item data beside the display texts.
+    static constexpr int DocIdRole = Qt::UserRole;
+    static constexpr int LargeIconRole = Qt::UserRole + 1;
+
+    explicit DocListModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
+                       int role = Qt::EditRole) override;
+
+    // The icon views show the large icon in the large-icon view and the small one elsewhere.
+    void SetUseLargeIcons(bool on);
+
+    void SetEntries(QVector<DocListEntry> entries);
+    void Clear();
+    const DocListEntry &Entry(int row) const { return entries_.at(row); }
+    const QVector<DocListEntry> &Entries() const { return entries_; }
+
+    // The size column's text: the number of bytes, or "Unknown" (interface text 1008) for 0.
+    static QString SizeText(qint64 size);
+    // Dates as the system shows them: short date and long time.
+    static QString DateText(const QDateTime &when);
+
+private:
+    QVector<DocListEntry> entries_;
+    QString captions_[ColumnCount];
+    bool large_icons_ = false;
+};

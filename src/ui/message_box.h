@@ -1,0 +1,51 @@
+// Message boxes and file dialogs of the whole program, in one place so that tests can answer them.
+// A queued answer (or file name list) is taken instead of showing the window; every box shown is recorded.
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace MsgBox {
+
+// One box as the program asked for it (recorded whether it was shown or answered from the queue).
+struct Record
+{
+    QMessageBox::Icon icon;
+    QString caption;
+    QString text;
+};
+
+// Shows a message box and returns the button chosen. With a queued answer the box is not shown.
+QMessageBox::StandardButton Show(QWidget *parent, QMessageBox::Icon icon, const QString &caption,
+                                 const QString &text, QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                 QMessageBox::StandardButton default_button = QMessageBox::NoButton);
+
+// Warning icon, one "OK" button.
+void Warning(QWidget *parent, const QString &caption, const QString &text);
+// The program's standard error display: the error's message, captioned with the product name.
+void Error(QWidget *parent, const QString &text);
+// A question with the given buttons (default: Yes and No), question icon.
+QMessageBox::StandardButton Question(QWidget *parent, const QString &caption, const QString &text,
+                                     QMessageBox::StandardButtons buttons = QMessageBox::Yes |
+                                                                            QMessageBox::No,
+                                     QMessageBox::StandardButton default_button = QMessageBox::NoButton);
+
+// File dialogs; an empty result means the user cancelled.
+QString OpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
+QStringList OpenFileNames(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
+QString SaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
+QString ExistingDirectory(QWidget *parent, const QString &caption, const QString &dir);
+
+// Test hooks. Answers and file name lists are taken first in, first out; an empty list answers a file
+// dialog as cancelled. In unattended mode a box or dialog without a queued answer is not shown either:
+// a box answers with its default button (else its first), a file dialog as cancelled.
+void QueueAnswer(QMessageBox::StandardButton answer);
+void QueueFileNames(const QStringList &names);
+void SetUnattended(bool on);
+const QList<Record> &Recorded();
+void ClearHooks(); // drops queued answers and the record, leaves unattended mode off
+
+} // namespace MsgBox
