@@ -1,0 +1,50 @@
+// Image codecs of image documents: decoding image files and stored JPEG bytes, encoding the stored JPEG,
+// and writing the export formats. Qt's readers and writers first; ImageMagick for what Qt lacks.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+// Largest image that is decoded: at most this many pixels on a side and in all (256 megapixels, 1 GiB as
+// 32-bit pixels). Larger images are refused before their pixels are allocated. ImageMagick is further
+// bound by the system's ImageMagick policy (Debian: 16000 pixels on a side).
+inline constexpr int kMaxImageSide = 32768;
+inline constexpr qint64 kMaxImagePixels = 256LL * 1024 * 1024;
+
+// Sets Qt's image allocation limit and ImageMagick's resource limits, once per process. Every function
+// below calls it; calling it earlier does no harm.
+void InitImageCodecs();
+
+// The format that a path's extension (the text after its last ".", any case) names for decoding:
+// "jpeg" for JPG, "tiff" for TIF and TIFF, "png", "pcx", "tga", "gif", "wmf", "bmp"; empty for any other
+// extension (JPEG, MNG and the rest are recognised by content).
+QByteArray NamedImageFormat(const QString &path);
+
+// Decodes an image file, first in the format its extension names (NamedImageFormat), then by content.
+// Never throws: when nothing decodes, or the image is larger than the limits above, the result is a null
+// image (0 by 0 pixels) and *error, when given, says why. Multi-image files give their first image.
+QImage LoadImageFile(const QString &path, QString *error = nullptr);
+// The same with the format to try first given by the caller (a NamedImageFormat value, or empty).
+QImage LoadImageFile(const QString &path, const QByteArray &format_hint, QString *error = nullptr);
+// The same, throwing xError with the reason instead of returning a null image.
+QImage LoadImageFileChecked(const QString &path);
+
+// Decodes JPEG bytes held in memory; no other format is tried. Bytes that do not decode, or an image over
+// the limits, give a null image.
+QImage DecodeJpeg(const QByteArray &bytes);
+// True when the bytes start a JPEG file whose header reads.
+bool IsJpeg(const QByteArray &bytes);
+// Reads the JPEG header of the bytes and throws xError when it is not one.
+void CheckJpeg(const QByteArray &bytes);
+
+// The stored form of an image: baseline JPEG at quality 90 with a JFIF header, 8 bits per channel colour
+// (24-bit RGB; transparent parts are laid on white). Throws xError for a null image or a failing encoder.
+QByteArray EncodeJpeg(const QImage &image);
+
+// Writes the image in the format that the path's extension names: BMP, TIF/TIFF (one page, LZW),
+// JPG/JPEG (as EncodeJpeg), PNG, PCX, TGA, GIF. The file is replaced only once the new one is complete.
+// Throws xError for a null image, an extension with no image writer (WMF included) or a failed write.
+void SaveImageFile(const QImage &image, const QString &path);
+// The same with the format given by name ("BMP", "TIFF", "JPG", ... as above, any case).
+void SaveImageFile(const QImage &image, const QString &path, const QString &format);
