@@ -305,6 +305,7 @@ void Tmain_form::BuildToolBar()
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     ToolBar1->setIconSize(QSize(24, 24));
     ToolBar1->toggleViewAction()->setEnabled(false);
+    ToolBar1->setFixedHeight(62);
     addToolBar(Qt::TopToolBarArea, ToolBar1);
 
     const QStyle *st = style();
@@ -317,6 +318,7 @@ void Tmain_form::BuildToolBar()
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setAutoRaise(true);
         b->setMinimumWidth(52);
+        b->setFixedHeight(55);
         if (!hint.isEmpty())
             SetHint(b, hint);
         ToolBar1->addWidget(b);
