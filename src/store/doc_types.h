@@ -1,0 +1,26 @@
+// Document types: the doc_typs table's answers for a file name (its kind) and the filters of the import
+// and export file dialogs, in the table's own "description|patterns|..." text and as Qt dialog filters.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class xDbLink;
+
+// The doc_type of the file's extension (from its last "." to the end, dot included, upper case; a name
+// without a "." is taken whole), or 0 when it has no row or the extension is empty. The extension is a
+// bound parameter, so any character in it is harmless.
+int DocumentKindOfFile(xDbLink &link, const QString &file_name);
+
+// "All Files(*.*)|*.*|All Documents|*.EXT;...|Type name(*.EXT)|*.EXT..." over every row in table order.
+QString ImportFileFilter(xDbLink &link);
+
+// "Type name(*.EXT)|*.EXT|" for every row whose progid begins with the class name's prefix (the text
+// before its last "."; empty for a name without one, which selects every row). Empty when none match.
+QString ExportFileFilter(xDbLink &link, const QString &class_name);
+
+// The same filter text as Qt file dialog filters ("Description (patterns)"), one per entry. Patterns
+// match extensions in any letter case ("*.PDF" becomes "*.[pP][dD][fF]"), and "*.*" becomes "*" so that
+// names without a dot are offered too. Use with QFileDialog::HideNameFilterDetails to show only the
+// descriptions.
+QStringList QtFileDialogFilters(const QString &filter_text);
