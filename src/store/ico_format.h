@@ -14,7 +14,7 @@ struct IconPair
     QByteArray small; // .ico bytes, one 16x16 entry
 };
 
-// The picture scaled to fit a side x side square (aspect ratio kept, never enlarged beyond the square),
+// The picture scaled up or down to fit a side x side square (aspect ratio kept),
 // centred on transparent pixels, as 32-bit ARGB.
 QImage FitIconImage(const QImage &picture, int side);
 
