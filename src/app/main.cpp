@@ -13,7 +13,9 @@
 #include "ui/startup.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QSqlDatabase>
+#include <QTimer>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -74,6 +76,19 @@ int Run(QApplication &app)
     return 0;
 }
 
+// FOLIOQUELL_SCREENSHOT=<file.png>: a picture of the whole screen is saved a few seconds after start, for
+// checking the look on a display without a screen grabber (also while a start-up dialog is open).
+void ScheduleScreenshot(QApplication &app)
+{
+    const QString path = qEnvironmentVariable("FOLIOQUELL_SCREENSHOT");
+    if (path.isEmpty())
+        return;
+    QTimer::singleShot(3000, &app, [path] {
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            screen->grabWindow(0).save(path);
+    });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -81,6 +96,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     InitApplicationIdentity();
     InitLogFromEnvironment();
+    ScheduleScreenshot(app);
     try {
         return Run(app);
     } catch (const xError &e) {

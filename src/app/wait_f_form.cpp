@@ -67,6 +67,15 @@ void Twait_f::showEvent(QShowEvent *event)
     xLangDialog::showEvent(event);
 }
 
+void Twait_f::paintEvent(QPaintEvent *event)
+{
+    xLangDialog::paintEvent(event);
+    // Borderless, so it draws its own frame.
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::Dark));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
 void Twait_f::ShowNow()
 {
     show();

@@ -17,6 +17,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 };
 
 // Remembers the cursor, sets the hourglass and shows the busy window (when one is given) for its lifetime.

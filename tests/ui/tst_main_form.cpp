@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QSplitter>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -108,6 +109,7 @@ private slots:
     void closeRecordsLayoutAndNextRunRestoresIt();
     void exitSkipsCloseSteps();
     void firstActivation();
+    void languageFile();
 };
 
 void TestMainForm::commandNames_data()
@@ -485,6 +487,33 @@ void TestMainForm::firstActivation()
     QVERIFY(f.close());
     w.Destroy();
     QCOMPARE(Saved().AsInteger(u"sel_folder"_s), 5);
+}
+
+void TestMainForm::languageFile()
+{
+    // The window's texts are addressed by the names above in the section of the window.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"pvx_rus.lng"_s);
+    QFile lng(path);
+    QVERIFY(lng.open(QIODevice::WriteOnly));
+    lng.write("[main_form]\n"
+              "main_form_Exit1_caption=Quit\n"
+              "main_form_SpeedButton3_hint=Find|Find documents\n"
+              "main_form_docs_list_columns=Title`Kind\n"
+              "main_form_Label5_caption=Look\n");
+    lng.close();
+    SetLangPath(path);
+    ResetLanguageCache();
+    Window w;
+    SetLangPath(QString());
+    ResetLanguageCache();
+    Tmain_form &f = *w.form;
+    QCOMPARE(f.Exit1->text(), u"Quit"_s);
+    QCOMPARE(f.SpeedButton3->toolTip(), u"Find"_s);
+    QCOMPARE(f.SpeedButton3->statusTip(), u"Find documents"_s);
+    QCOMPARE(f.docs_list->model()->headerData(0, Qt::Horizontal).toString(), u"Title"_s);
+    QCOMPARE(f.docs_list->model()->headerData(2, Qt::Horizontal).toString(), u"Size"_s);
+    QCOMPARE(f.Label5->text(), u"Look"_s);
 }
 
 QTEST_MAIN(TestMainForm)
