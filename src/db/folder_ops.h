@@ -1,0 +1,53 @@
+// Folder operations on the open document database: reading the folder tree, creating, renaming and
+// deleting folders. The windows and the command line both call these; none of them touches a widget.
+#pragma once
+
+#include <QString>
+#include <QVector>
+#include <functional>
+
+class xDocDatabase;
+
+// Identifier of the folder tree's root node; folders created at the top level carry it as f_parent.
+inline constexpr int kRootFolderId = -1;
+
+// One folder as the tree shows it.
+struct xFolderRow
+{
+    int id = 0;
+    int parent = kRootFolderId; // the parent's f_id, or kRootFolderId for a top-level folder
+    QString name;
+    QString access; // f_access: password digest, empty without one
+};
+
+// The folders in the order the tree loader adds them: rows read by f_parent, f_id, f_name; every
+// folder follows its parent, and a folder whose parent is not in the tree is left out (with its
+// sub-tree). A stored f_parent of 0 or less is given as kRootFolderId.
+QVector<xFolderRow> LoadFolderRows(xDocDatabase &db);
+
+// Sibling order of the tree. By name: both names upper-cased with the system's locale rules and
+// compared as bytes; otherwise by identifier (creation order). Never reports two folders as equal:
+// when a does not come after b, it comes before.
+bool FolderSortsBefore(const QString &a_name, int a_id, const QString &b_name, int b_id, bool by_name);
+
+// The next folder identifier from the folder counter (throws xError when none can be issued).
+int NewFolderId(xDocDatabase &db);
+// Adds the folders row (name, id, parent) with bound values. A parent of 0 or less is stored as
+// kRootFolderId.
+void InsertFolderRow(xDocDatabase &db, int id, int parent, const QString &name);
+// Takes the next identifier and adds the folder; returns its identifier. Touches no tree.
+int CreateFolderRecord(xDocDatabase &db, int parent, const QString &name);
+// Renames the folder (bound values); false when no folder has that identifier.
+bool RenameFolder(xDocDatabase &db, int id, const QString &name);
+// The folder's name, or an empty string when there is no such folder; *found tells which.
+QString FolderName(xDocDatabase &db, int id, bool *found = nullptr);
+bool FolderExists(xDocDatabase &db, int id);
+
+// Asked before a folder is deleted, with its name; false keeps it.
+using xConfirmFolderDeletion = std::function<bool(const QString &name)>;
+
+// Deletes the folder with its sub-folders (depth first), and every document placed in any of them
+// with all its references in other folders. Unless silent_mode is set, confirm is asked first (an
+// empty confirm counts as yes); false comes back when it declined. Everything happens in one
+// transaction: an error leaves every row in place and propagates as xError.
+bool DeleteFolderTree(xDocDatabase &db, int id, bool silent_mode, const xConfirmFolderDeletion &confirm);
