@@ -45,11 +45,16 @@ int NextId(xPVXDataSet &ds, int row)
         } restore{ds, saved_wait};
 
         ds.Open();
-        if (ds.RecordCount() <= row)
-            throw xError(u"The counters table has no row %1"_s.arg(row + 1));
-        ds.First();
-        for (int i = 0; i < row; ++i)
-            ds.Next();
+        // The counter's row is found by its name: servers such as PostgreSQL return an updated row
+        // last, so the position of the rows changes under use. A table without the names falls back
+        // to the position (first row folders, second row documents).
+        if (!ds.Locate(u"cntr_name"_s, row == 0 ? u"folders_counter"_s : u"documents_counter"_s)) {
+            if (ds.RecordCount() <= row)
+                throw xError(u"The counters table has no row %1"_s.arg(row + 1));
+            ds.First();
+            for (int i = 0; i < row; ++i)
+                ds.Next();
+        }
         ds.Edit();
         const int value = ds.FieldByName(u"cntr_value"_s).AsInteger();
         ds.FieldByName(u"cntr_value"_s).SetValue(value + 1);

@@ -3,8 +3,9 @@
 
 class xPVXDataSet;
 
-// The counters facade holds "select * from counters"; its first row is the folder counter and its
-// second row the document counter. Reading and increasing the value is one transaction holding the
+// The counters facade holds "select * from counters"; the folder counter is the row named
+// "folders_counter" and the document counter the row named "documents_counter" (without those names:
+// the first and the second row). Reading and increasing the value is one transaction holding the
 // row's lock, so two connections never get the same identifier.
 // A local database error gives -1 (the counter is left unchanged); a server error propagates as xError.
 int NextFolderId(xPVXDataSet &counters);

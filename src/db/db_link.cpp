@@ -131,21 +131,38 @@ void xDbLink::Throw(const QSqlError &error) const
     throw xError(message);
 }
 
+void xDbLink::Fail(QSqlQuery &q)
+{
+    const QSqlError error = q.lastError();
+    // PostgreSQL refuses every statement of a transaction after an error, even freeing the failed
+    // statement; undo the failed level now, while the statement still exists.
+    if (engine_ == Engine::PostgreSQL && depth_ > 0) {
+        if (depth_ > 1) {
+            QSqlQuery undo(Db());
+            undo.exec(u"ROLLBACK TO SAVEPOINT fq_sp%1"_s.arg(depth_));
+        } else {
+            depth_ = 0;
+            Db().rollback();
+        }
+    }
+    Throw(error);
+}
+
 QSqlQuery xDbLink::Exec(const QString &sql, const QVariantList &params, bool forward_only)
 {
     QSqlQuery q(Db());
     q.setForwardOnly(forward_only);
     if (params.isEmpty()) {
         if (!q.exec(sql))
-            Throw(q.lastError());
+            Fail(q);
         return q;
     }
     if (!q.prepare(sql))
-        Throw(q.lastError());
+        Fail(q);
     for (const QVariant &v : params)
         q.addBindValue(v);
     if (!q.exec())
-        Throw(q.lastError());
+        Fail(q);
     return q;
 }
 
@@ -155,15 +172,15 @@ QSqlQuery xDbLink::ExecNamed(const QString &sql, const QVariantHash &params)
     q.setForwardOnly(true);
     if (params.isEmpty()) {
         if (!q.exec(sql))
-            Throw(q.lastError());
+            Fail(q);
         return q;
     }
     if (!q.prepare(sql))
-        Throw(q.lastError());
+        Fail(q);
     for (auto it = params.begin(); it != params.end(); ++it)
         q.bindValue(it.key().startsWith(u':') ? it.key() : u':' + it.key(), it.value());
     if (!q.exec())
-        Throw(q.lastError());
+        Fail(q);
     return q;
 }
 

@@ -73,6 +73,7 @@ public:
 private:
     xDbLink(QSqlDatabase db, QString location, bool local);
     void SetBusyTimeout(int ms);
+    [[noreturn]] void Fail(QSqlQuery &failed);
 
     QString name_;
     QString location_;

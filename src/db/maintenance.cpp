@@ -35,6 +35,9 @@ void PackDatabase(xDbLink &link)
         return;
     try {
         link.Exec(u"VACUUM"_s);
+        // VACUUM writes the rebuilt database into the write-ahead log; moving it into the database
+        // file and truncating the log is what actually gives the space back.
+        link.Exec(u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
     } catch (const xError &) {
         // Packing is an optimisation: a busy database is simply left as it is.
     }

@@ -3,6 +3,7 @@
 #include "db/pvx_dataset.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlField>
@@ -404,12 +405,36 @@ void xPVXDataSet::DescribeTable(const QStringList &wanted)
     }
 
     key_cols_.clear();
+    keys_unique_ = false;
     if (link.engine() == xDbLink::Engine::SQLite) {
         id_mode_ = IdMode::RowId;
     } else {
         const QSqlIndex pk = link.Db().primaryIndex(table_);
         for (int i = 0; i < pk.count(); ++i)
             key_cols_.append(pk.fieldName(i));
+        keys_unique_ = !key_cols_.isEmpty();
+        if (key_cols_.isEmpty()) {
+            // The program's tables carry no declared key on most servers; their identifying columns
+            // (the ones SQL Server gets as primary keys) find a row even after another user changed it.
+            // A change is still refused when they match more than one row.
+            static const QHash<QString, QStringList> natural = {
+                {u"folders"_s, {u"f_id"_s}},
+                {u"fastdocs"_s, {u"progid"_s}},
+                {u"doc_refs"_s, {u"doc_id"_s}},
+                {u"doc"_s, {u"id"_s}},
+                {u"counters"_s, {u"cntr_name"_s}},
+                {u"doc_typs"_s, {u"type_name"_s}},
+                {u"referenc"_s, {u"folder_id"_s, u"doc_id"_s}},
+            };
+            for (const QString &k : natural.value(table_.toLower())) {
+                const int i = find(k);
+                if (i < 0 || tcols[i].blob) {
+                    key_cols_.clear();
+                    break;
+                }
+                key_cols_.append(tcols[i].name);
+            }
+        }
         if (!key_cols_.isEmpty()) {
             id_mode_ = IdMode::Keys;
         } else if (link.engine() == xDbLink::Engine::PostgreSQL) {
@@ -516,7 +541,7 @@ void xPVXDataSet::Open()
         const QStringList id_exprs = IdSelectExprs();
         QStringList exprs = id_exprs;
         for (Column &c : cols_) {
-            if (c.blob)
+            if (c.blob && !prefetch_blobs_)
                 continue;
             c.fetch_index = int(exprs.size());
             exprs.append(link.Quote(c.name));
@@ -530,7 +555,7 @@ void xPVXDataSet::Open()
             r.values.resize(cols_.size());
             r.loaded.fill(true, cols_.size());
             for (int c = 0; c < cols_.size(); ++c) {
-                if (cols_[c].blob)
+                if (cols_[c].fetch_index < 0)
                     r.loaded[c] = false;
                 else
                     r.values[c] = q.value(cols_[c].fetch_index);
@@ -1054,7 +1079,7 @@ void xPVXDataSet::Delete()
         xDbTransaction txn(link, kDeleteLockWaitMs);
         QVariantList params;
         const QString where = IdWhere(row->id, &params);
-        if (id_mode_ == IdMode::Keys) {
+        if (id_mode_ == IdMode::Keys && !keys_unique_) {
             QSqlQuery c = link.Exec(u"select count(*) from "_s + table_ + u" where "_s + where, params);
             const int n = c.next() ? c.value(0).toInt() : 0;
             if (n > 1)

@@ -91,6 +91,10 @@ public:
     QVariantHash Params() const { return params_; }
     void SetParams(const QVariantHash &params) { params_ = params; }
 
+    // Whether Open also fetches the BLOB columns of every row at once (a list that shows every row's
+    // icon); by default they are read when a row's field is asked for.
+    void SetPrefetchBlobs(bool prefetch) { prefetch_blobs_ = prefetch; }
+
     // How long Edit waits for another connection's lock before failing with xLockError (default 0).
     void SetLockWait(int ms) { lock_wait_ms_ = ms; }
     int LockWait() const { return lock_wait_ms_; }
@@ -198,11 +202,13 @@ private:
     QStringList sql_;
     QVariantHash params_;
     int lock_wait_ms_ = 0;
+    bool prefetch_blobs_ = false;
 
     State state_ = State::Inactive;
     QString table_; // source table of an updatable result, else empty
     IdMode id_mode_ = IdMode::None;
-    QStringList key_cols_; // IdMode::Keys: the key columns (or every non-BLOB column of the table)
+    QStringList key_cols_;     // IdMode::Keys: the key columns (or every non-BLOB column of the table)
+    bool keys_unique_ = false; // key_cols_ is a declared primary key
     QVector<Column> cols_;
     QVector<Row> rows_;
     QVector<int> visible_;

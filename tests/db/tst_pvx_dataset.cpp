@@ -124,10 +124,15 @@ void tst_pvx_dataset::blobRoundTrip()
     ds->Post();
     ds->Close();
 
-    ds->SetSQL(u"select * from doc where id = :id"_s);
+    ds->SetSQL(u"select id, document from doc where id = :id"_s);
     ds->SetParam(u"id"_s, 5);
+    ds->SetPrefetchBlobs(true);
     ds->Open();
     QCOMPARE(ds->RecordCount(), 1);
+    QVERIFY(ds->FieldByName(u"document"_s).AsBytes() == big);
+    ds->Close();
+    ds->SetPrefetchBlobs(false);
+    ds->Open();
     {
         auto in = ds->CreateBlobStream(ds->FieldByName(u"document"_s), QIODevice::ReadOnly);
         const QByteArray back = in->readAll();
@@ -139,7 +144,8 @@ void tst_pvx_dataset::blobRoundTrip()
     ds->FieldByName(u"document"_s).SetValue(QByteArray("small"));
     ds->Post();
     auto link = PrivateLink(source);
-    QCOMPARE(QueryValue(*link, u"select document from doc where id = 5"_s).toByteArray(), QByteArray("small"));
+    QCOMPARE(QueryValue(*link, u"select document from doc where id = 5"_s).toByteArray(),
+             QByteArray("small"));
 }
 
 void tst_pvx_dataset::execSqlKeepsOpenResult()
@@ -213,6 +219,7 @@ void tst_pvx_dataset::lockedRow()
     mine->Post();
     other.Close();
     other.Open();
+    QVERIFY(other.Locate(u"cntr_name"_s, u"folders_counter"_s));
     QCOMPARE(other.FieldByName(u"cntr_value"_s).AsInteger(), 41);
 }
 
@@ -227,15 +234,36 @@ void tst_pvx_dataset::rowsThatCannotBeTold()
     ds->Open();
     QCOMPARE(ds->RecordCount(), 2);
     auto link = PrivateLink(source);
-    if (source.name == "mariadb"_L1) {
-        // No key, no row id: two identical rows cannot be told apart, so nothing is changed.
+    if (source.db_type == 2) {
+        // No declared key and no row id: two identical rows cannot be told apart, so nothing changes.
         QVERIFY_THROWS_EXCEPTION(xError, ds->Delete());
         QVERIFY_THROWS_EXCEPTION(xError, ds->Edit());
+        QCOMPARE(ds->state(), xPVXDataSet::State::Browse);
         QCOMPARE(QueryValue(*link, u"select count(*) from referenc"_s).toInt(), 2);
     } else {
-        ds->Delete(); // SQLite's rowid and PostgreSQL's ctid name exactly one row
+        ds->Delete(); // SQLite's rowid names exactly one row
         QCOMPARE(QueryValue(*link, u"select count(*) from referenc"_s).toInt(), 1);
     }
+    // A table of someone else's without any key: on PostgreSQL the row's ctid still tells them apart.
+    ds->Close();
+    ds->SetSQL(u"create table extra (a INTEGER, b VARCHAR(10))"_s);
+    ds->ExecSQL();
+    ds->SetSQL(u"insert into extra (a, b) values (1, 'x')"_s);
+    ds->ExecSQL();
+    ds->ExecSQL();
+    ds->SetSQL(u"select * from extra"_s);
+    ds->Open();
+    if (source.name == "mariadb"_L1) {
+        QVERIFY_THROWS_EXCEPTION(xError, ds->Edit());
+        QVERIFY_THROWS_EXCEPTION(xError, ds->Delete());
+        return;
+    }
+    ds->Edit();
+    ds->FieldByName(u"b"_s).SetValue(u"y"_s);
+    ds->Post();
+    ds->Next();
+    ds->Delete();
+    QCOMPARE(QueryColumn(*link, u"select b from extra"_s), QStringList{u"y"_s});
 }
 
 void tst_pvx_dataset::readOnlyResultsAndErrors()
