@@ -33,39 +33,49 @@ void tst_create_database::statementsAsText_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("local fastdocs") << 0 << u"FASTDOCS"_s
-                                    << u"create table FASTDOCS (NAME VARCHAR(40), PROGID VARCHAR(40), ICON BLOB(1,2))"_s;
-    QTest::newRow("local folders") << 0 << u"folders"_s
-                                   << u"create table folders (f_name VARCHAR(50), f_id INTEGER, f_parent INTEGER, "
-                                      "f_access VARCHAR(32))"_s;
-    QTest::newRow("access doc_refs")
-        << 2 << u"DOC_REFS"_s
-        << u"create table DOC_REFS (FOLDER_ID INTEGER, DOC_ID INTEGER, DOC_NAME VARCHAR(80), DOC_TYPE VARCHAR(30), "
-           "NOTES VARBINARY, D_CREATED TIMESTAMP, D_MODIFIED TIMESTAMP, L_ICON LONGBINARY, S_ICON LONGBINARY, "
-           "COMPRESSED INTEGER, DOC_SIZE INTEGER, PRINTABLE INTEGER)"_s;
-    QTest::newRow("sql server doc") << 3 << u"DOC"_s
-                                    << u"create table DOC (NAME VARCHAR(40), ID INTEGER not null, DOCUMENT IMAGE, "
-                                       "DOC_TYPE VARCHAR(40), COMPRESSED INTEGER)"_s;
+    QTest::newRow("local fastdocs")
+        << 0 << u"FASTDOCS"_s
+        << u"create table FASTDOCS (NAME VARCHAR(40), PROGID VARCHAR(40), ICON BLOB(1,2))"_s;
+    QTest::newRow("local folders")
+        << 0 << u"folders"_s
+        << u"create table folders (f_name VARCHAR(50), f_id INTEGER, f_parent INTEGER, "
+           "f_access VARCHAR(32))"_s;
+    QTest::newRow("access doc_refs") << 2 << u"DOC_REFS"_s
+                                     << u"create table DOC_REFS (FOLDER_ID INTEGER, DOC_ID INTEGER, DOC_NAME "
+                                        u"VARCHAR(80), DOC_TYPE VARCHAR(30), "
+                                        "NOTES VARBINARY, D_CREATED TIMESTAMP, D_MODIFIED TIMESTAMP, L_ICON "
+                                        "LONGBINARY, S_ICON LONGBINARY, "
+                                        "COMPRESSED INTEGER, DOC_SIZE INTEGER, PRINTABLE INTEGER)"_s;
+    QTest::newRow("sql server doc")
+        << 3 << u"DOC"_s
+        << u"create table DOC (NAME VARCHAR(40), ID INTEGER not null, DOCUMENT IMAGE, "
+           "DOC_TYPE VARCHAR(40), COMPRESSED INTEGER)"_s;
     QTest::newRow("oracle doc_refs")
         << 4 << u"doc_refs"_s
-        << u"create table doc_refs (folder_id INTEGER, doc_id INTEGER not null, doc_name VARCHAR(80), doc_type "
+        << u"create table doc_refs (folder_id INTEGER, doc_id INTEGER not null, doc_name VARCHAR(80), "
+           u"doc_type "
            "VARCHAR(30), notes RAW(2000), d_created DATE, d_modified DATE, l_icon LONG RAW, s_icon BLOB, "
            "compressed INTEGER, doc_size INTEGER, printable INTEGER)"_s;
-    QTest::newRow("oracle folders") << 4 << u"folders"_s
-                                    << u"create table folders (f_name VARCHAR(30), f_id INTEGER not null, f_parent "
-                                       "INTEGER, f_access VARCHAR(32))"_s;
-    QTest::newRow("mysql doc") << 5 << u"doc"_s
-                               << u"create table doc (name VARCHAR(40), id INTEGER not null, document LONGBLOB, "
-                                  "doc_type VARCHAR(40), compressed INTEGER, primary key (id))"_s;
-    QTest::newRow("other doc_typs") << 99 << u"doc_typs"_s
-                                    << u"create table doc_typs (doc_ext VARCHAR(6), doc_type INTEGER, type_name "
-                                       "VARCHAR(40) not null, progid VARCHAR(40) not null, use_exted INTEGER, "
-                                       "exted_cmd VARCHAR(200))"_s;
-    QTest::newRow("unknown kind is 99") << 42 << u"fastdocs"_s
-                                        << u"create table fastdocs (name VARCHAR(40), progid VARCHAR(40), icon BLOB)"_s;
+    QTest::newRow("oracle folders")
+        << 4 << u"folders"_s
+        << u"create table folders (f_name VARCHAR(30), f_id INTEGER not null, f_parent "
+           "INTEGER, f_access VARCHAR(32))"_s;
+    QTest::newRow("mysql doc")
+        << 5 << u"doc"_s
+        << u"create table doc (name VARCHAR(40), id INTEGER not null, document LONGBLOB, "
+           "doc_type VARCHAR(40), compressed INTEGER, primary key (id))"_s;
+    QTest::newRow("other doc_typs")
+        << 99 << u"doc_typs"_s
+        << u"create table doc_typs (doc_ext VARCHAR(6), doc_type INTEGER, type_name "
+           "VARCHAR(40) not null, progid VARCHAR(40) not null, use_exted INTEGER, "
+           "exted_cmd VARCHAR(200))"_s;
+    QTest::newRow("unknown kind is 99")
+        << 42 << u"fastdocs"_s
+        << u"create table fastdocs (name VARCHAR(40), progid VARCHAR(40), icon BLOB)"_s;
     QTest::newRow("postgresql doc_refs")
         << int(kProviderPostgreSQL) << u"doc_refs"_s
-        << u"create table doc_refs (folder_id INTEGER, doc_id INTEGER not null, doc_name VARCHAR(80), doc_type "
+        << u"create table doc_refs (folder_id INTEGER, doc_id INTEGER not null, doc_name VARCHAR(80), "
+           u"doc_type "
            "VARCHAR(30), notes bytea, d_created TIMESTAMP, d_modified TIMESTAMP, l_icon bytea, s_icon bytea, "
            "compressed INTEGER, doc_size INTEGER, printable INTEGER)"_s;
 }
@@ -112,8 +122,9 @@ void tst_create_database::insertedTypesForAccessAndMySql()
         const xCreateScript s = CreateDatabaseScript(kind);
         QVERIFY(!s.append_types);
         QCOMPARE(s.type_inserts.size(), 15);
-        QCOMPARE(s.type_inserts.at(3), u"INSERT INTO doc_typs (doc_ext,doc_type,type_name,progid,use_exted,exted_cmd) "
-                                       "VALUES ('.PPT',1,'PowerPoint Presentation','PowerPont.Show',0,'0')"_s);
+        QCOMPARE(s.type_inserts.at(3),
+                 u"INSERT INTO doc_typs (doc_ext,doc_type,type_name,progid,use_exted,exted_cmd) "
+                 "VALUES ('.PPT',1,'PowerPoint Presentation','PowerPont.Show',0,'0')"_s);
     }
 }
 
@@ -168,7 +179,8 @@ void tst_create_database::newDatabase()
     QVERIFY(!c.next());
     c.finish();
 
-    QSqlQuery t = link->Exec(u"select doc_ext, doc_type, type_name, progid, use_exted, exted_cmd from doc_typs"_s);
+    QSqlQuery t =
+        link->Exec(u"select doc_ext, doc_type, type_name, progid, use_exted, exted_cmd from doc_typs"_s);
     int n = 0;
     while (t.next()) {
         const xDefaultDocType &want = DefaultDocumentTypes().at(n++);
