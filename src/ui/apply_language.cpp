@@ -29,15 +29,19 @@
 
 namespace {
 
-// Blank (spaces, tabs, CR, LF only) and "--" leave the designed text.
-bool IsUsable(const QString &value)
+// Empty, or only spaces, tabs, CR and LF.
+bool IsBlank(const QString &value)
 {
-    if (value == QLatin1String("--"))
-        return false;
     for (const QChar c : value)
         if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n')
-            return true;
-    return false;
+            return false;
+    return true;
+}
+
+// Blank values and "--" leave the designed text.
+bool IsUsable(const QString &value)
+{
+    return !IsBlank(value) && value != QLatin1String("--");
 }
 
 QString Lookup(const QString &section, const QString &key)
@@ -72,7 +76,7 @@ QStringList ValueFields(const QString &value, qsizetype max_count)
     QStringList fields;
     const QStringList parts = value.split(u'`');
     for (qsizetype i = 0; i < parts.size() && i < max_count; ++i) {
-        if (!IsUsable(parts.at(i)) && parts.at(i) != QLatin1String("--"))
+        if (IsBlank(parts.at(i)))
             break;
         fields.append(parts.at(i));
     }
