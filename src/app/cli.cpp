@@ -16,6 +16,7 @@ namespace {
 void AddBuiltinCliCommands(std::vector<xCliCommand> &commands)
 {
     AddDatabaseCliCommands(commands);
+    AddStoreCliCommands(commands);
     AddFolderCliCommands(commands);
 }
 

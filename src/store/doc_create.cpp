@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
@@ -203,6 +204,11 @@ IconPair ClassIcons(const xDocClass *cls)
 IconPair PdfIcons(const QString &path)
 {
     const IconPair drawn = DrawnIcons(u"application-pdf"_s);
+    // A file without a PDF header anywhere near its start is not handed to the renderer at all.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.read(1024).contains("%PDF-"))
+        return drawn;
+    file.close();
     std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(path);
     if (!doc || doc->isLocked() || doc->numPages() < 1)
         return drawn;
