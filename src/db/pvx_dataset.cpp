@@ -590,7 +590,7 @@ void xPVXDataSet::Open()
 void xPVXDataSet::Close()
 {
     if (state_ == State::Edit)
-        EndTransaction(false);
+        EndTransaction(true); // releases the lock only: an edit writes nothing before Post
     state_ = State::Inactive;
     rows_.clear();
     visible_.clear();
@@ -1052,8 +1052,11 @@ void xPVXDataSet::Post()
 
 void xPVXDataSet::Cancel()
 {
+    // The edit's transaction holds the row lock and nothing else of this facade (its change is written
+    // only by Post), so ending it is a commit: a rollback would also undo what other facades on the
+    // same connection stored meanwhile.
     if (state_ == State::Edit)
-        EndTransaction(false);
+        EndTransaction(true);
     if (state_ == State::Edit || state_ == State::Insert)
         state_ = State::Browse;
     buf_.clear();

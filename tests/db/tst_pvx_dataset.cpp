@@ -87,10 +87,15 @@ void tst_pvx_dataset::rowChanges()
     QCOMPARE(again->RecordCount(), 2);
     again->Close();
 
-    // Cancel drops an edit.
+    // Cancel drops an edit, but not what another facade of the same connection stored meanwhile.
     again->Open();
     again->Edit();
     again->FieldByName(u"doc_name"_s).SetValue(u"never stored"_s);
+    xPVXDataSet folders(source.db_type);
+    folders.SetConnection(SharedLink(source));
+    folders.SetSQL(u"select * from folders"_s);
+    folders.Open();
+    folders.AppendRecord({u"made while editing"_s, 1, 0});
     again->Cancel();
     QCOMPARE(again->FieldByName(u"doc_name"_s).AsString(), u"Alpha report"_s);
 
@@ -99,6 +104,7 @@ void tst_pvx_dataset::rowChanges()
              (QStringList{u"Alpha report"_s, u"Beta (changed)"_s}));
     QCOMPARE(QueryValue(*link, u"select doc_size from doc_refs where doc_id = 2"_s).toInt(), 1234);
     QCOMPARE(QueryValue(*link, u"select doc_type from doc_refs where doc_id = 2"_s).toString(), u"Picture"_s);
+    QCOMPARE(QueryValue(*link, u"select f_name from folders"_s).toString(), u"made while editing"_s);
 }
 
 void tst_pvx_dataset::blobRoundTrip()
