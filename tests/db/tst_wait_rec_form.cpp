@@ -56,7 +56,7 @@ void tst_wait_rec_form::closesWithOkWhenReleased()
         ++attempts;
         return TryEdit(mine);
     });
-    QTimer::singleShot(1200, &other, [&] { other.Cancel(); });
+    QTimer::singleShot(1200, &dialog, [&] { other.Cancel(); });
     QTimer::singleShot(20000, &dialog, [&] { dialog.reject(); }); // safety net only
     QCOMPARE(dialog.exec(), int(QDialog::Accepted));
     QVERIFY(attempts >= 2);
