@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVector>
 
+struct xDocListRow;
+
 struct DocListEntry
 {
     int doc_id = 0;
@@ -45,6 +47,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
                        int role = Qt::EditRole) override;
+    // Names are edited in place; a confirmed edit is reported by NameEdited and changes nothing here
+    // until the caller stores it (SetName).
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
     // The icon views show the large icon in the large-icon view and the small one elsewhere.
     void SetUseLargeIcons(bool on);
@@ -53,11 +59,27 @@ public:
     void Clear();
     const DocListEntry &Entry(int row) const { return entries_.at(row); }
     const QVector<DocListEntry> &Entries() const { return entries_; }
+    // The row of the document, -1 when it is not listed.
+    int RowOf(int doc_id) const;
+    void SetName(int row, const QString &name);
+
+    // The entries of listed rows with their icons decoded once (equal icon bytes share one icon); an
+    // entry whose stored icons cannot be read gets the default pair.
+    static QVector<DocListEntry> EntriesFromRows(const QVector<xDocListRow> &rows);
+
+    // Ascending order by a column: 0 name and 1 type case-insensitively (ASCII letters folded), 2 size
+    // as a number, 3 and 4 by date and time; an unknown size or date goes first. Equal rows keep their
+    // order. Selections and persistent indexes follow their rows.
+    void Sort(int column);
+    static bool Less(const DocListEntry &a, const DocListEntry &b, int column);
 
     // The size column's text: the number of bytes, or "Unknown" (interface text 1008) for 0.
     static QString SizeText(qint64 size);
     // Dates as the system shows them: short date and long time.
     static QString DateText(const QDateTime &when);
+
+signals:
+    void NameEdited(int row, const QString &name);
 
 private:
     QVector<DocListEntry> entries_;
