@@ -2,6 +2,8 @@
 // with the menus, toolbar and actions; its life cycle restores and records the layout in the settings.
 #pragma once
 
+#include "db/doc_database.h"
+
 #include <QMainWindow>
 #include <QString>
 #include <memory>
@@ -48,7 +50,13 @@ public:
     bool show_preview = true;
 
     // --- Database (main_form_db.cpp) ------------------------------------------------------------------
+    // The open document database: its connection and the seven facades ds_cntrs ... ds_doc_types.
+    xDocDatabase db;
+    // Opens the database the settings name, replacing everything the previous opening built. Throws
+    // xError; db_busy then stays set until the next successful opening.
     void OpenDatabase();
+    void Pack1Click();
+    void Information1Click();
 
     // --- Commands ---------------------------------------------------------------------------------------
     void ButtonCaptions1Click();

@@ -1,11 +1,18 @@
-// Main window Tmain_form: opening the document database, and the first activation's report when that fails.
-// For now the parts that need no database object: the busy flag, the default location, the menu state.
+// Main window Tmain_form: opening the document database, the first activation's report when that fails,
+// and the Database menu's "&Pack" and "&Information..." commands.
 #include "ui/main_form.h"
 
 #include "app/errors.h"
-#include "app/paths.h"
 #include "app/reg_vals.h"
+#include "app/wait_f_form.h"
 #include "db/db_crushed_form.h"
+#include "db/db_info_form.h"
+#include "ui/app_windows.h"
+#include "ui/doc_list_model.h"
+#include "ui/doc_list_view.h"
+
+#include <QLabel>
+#include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -13,19 +20,28 @@ void Tmain_form::OpenDatabase()
 {
     db_busy = true;
 
-    // No location yet: the local database lives in the user's data folder.
-    if (reg_vals.AsString(u"db_path"_s).isEmpty())
-        reg_vals.Set(u"db_path"_s, UserDataDir() + u'/');
+    // The previous database's list and preview go first: nothing may refer to its facades any more.
+    docs_view->model()->Clear();
+    pvx_img->hide();
+    pvx_img->clear();
+
+    // Facades, connection, default location, the column upgrade and the opening of the facades.
+    db.OpenDatabase(reg_vals);
+    db_caption = db.db_caption();
+
+    // The quick-document menus, the document store and the folder tree are built here by their owners.
 
     const bool local = reg_vals.AsInteger(u"db_type"_s) == 1;
     Backup1->setEnabled(local);
     Restore1->setEnabled(local);
+    Information1->setEnabled(true);
 
     db_busy = false;
 }
 
 void Tmain_form::OpenDatabaseAtFirstActivation()
 {
+    Pack1->setEnabled(reg_vals.AsInteger(u"db_type"_s) == 1);
     QString message;
     try {
         OpenDatabase();
@@ -37,7 +53,28 @@ void Tmain_form::OpenDatabaseAtFirstActivation()
     }
     // The program keeps running; the open-failure dialog offers another database.
     Tdb_crushed dialog(this);
-    if (QObject *memo = dialog.findChild<QObject *>(u"Memo1"_s))
-        memo->setProperty("plainText", message);
+    dialog.SetMessage(message);
+    dialog.on_open_existing = [this] { Location1->trigger(); };
+    dialog.on_create_new = [this] { CreateNew1->trigger(); };
+    dialog.on_restore = [this] {
+        Restore1->trigger();
+        return false;
+    };
     dialog.exec();
+}
+
+void Tmain_form::Pack1Click()
+{
+    BusyScope busy(windows() ? windows()->wait_f.get() : nullptr);
+    if (reg_vals.AsInteger(u"db_type"_s) == 1)
+        db.Pack();
+}
+
+void Tmain_form::Information1Click()
+{
+    if (!db.IsOpen() || !windows())
+        return;
+    Tdb_info *dialog = windows()->db_info.get();
+    dialog->SetInfo(db.Information());
+    dialog->exec();
 }

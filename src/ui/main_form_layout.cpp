@@ -228,6 +228,8 @@ void Tmain_form::BuildMenus()
     connect(List2, &QAction::triggered, this, &Tmain_form::List1Click);
     connect(Details2, &QAction::triggered, this, &Tmain_form::Details1Click);
     connect(ButtonCaptions1, &QAction::triggered, this, &Tmain_form::ButtonCaptions1Click);
+    connect(Pack1, &QAction::triggered, this, &Tmain_form::Pack1Click);
+    connect(Information1, &QAction::triggered, this, &Tmain_form::Information1Click);
     connect(DocumentPreview1, &QAction::triggered, this, &Tmain_form::DocumentPreview1Click);
     connect(Printersetup1, &QAction::triggered, this, &Tmain_form::Printersetup1Click);
     connect(Exit1, &QAction::triggered, this, &Tmain_form::Exit1Click);
