@@ -3,12 +3,15 @@
 #pragma once
 
 #include "db/doc_database.h"
+#include "store/doc_saver.h"
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class AppWindows;
+class BusyScope;
 class DocListView;
 class QLabel;
 class QMenu;
@@ -57,6 +60,19 @@ public:
     void OpenDatabase();
     void Pack1Click();
     void Information1Click();
+
+    // --- Document store and Import (main_form_import.cpp) ---------------------------------------------
+    // The open database's document store; none while no database is open. Declared after db, so it
+    // goes first.
+    std::unique_ptr<xOleDocSaver> doc_saver;
+    // Makes the store for the database just opened (OpenDatabase calls it).
+    void BuildDocumentStore();
+    void ImportExecute();
+    // Imports one file into the folder and returns its identifier; on failure closes busy (when given),
+    // shows "Import Error" over owner (this window when none) and returns 0.
+    int AddDocumentFromFile(const QString &path, const QString &notes, int folder_id,
+                            BusyScope *busy = nullptr, QWidget *owner = nullptr);
+    void ShowImportError(const QString &path, const QString &message, QWidget *owner = nullptr);
 
     // --- Commands ---------------------------------------------------------------------------------------
     void ButtonCaptions1Click();
@@ -160,6 +176,7 @@ private:
     void ApplyButtonCaptions(bool on);
     void ApplyPreview(bool on, int list_height);
 
+    QStringList import_filters_; // the import dialog's filters, read once per database
     std::unique_ptr<AppWindows> windows_;
     std::unique_ptr<QPrinter> printer_;
     bool activated_once_ = false;

@@ -10,6 +10,7 @@
 #include "ui/app_windows.h"
 #include "ui/doc_list_model.h"
 #include "ui/doc_list_view.h"
+#include "ui/message_box.h"
 
 #include <QLabel>
 #include <QTreeWidget>
@@ -25,9 +26,12 @@ void Tmain_form::OpenDatabase()
     pvx_img->hide();
     pvx_img->clear();
 
+    // The store works on the facades, so it goes before them and is made again after them.
+    doc_saver.reset();
     // Facades, connection, default location, the column upgrade and the opening of the facades.
     db.OpenDatabase(reg_vals);
     db_caption = db.db_caption();
+    BuildDocumentStore();
 
     // The quick-document menus, the document store and the folder tree are built here by their owners.
 
@@ -60,7 +64,7 @@ void Tmain_form::OpenDatabaseAtFirstActivation()
         Restore1->trigger();
         return false;
     };
-    dialog.exec();
+    MsgBox::Exec(&dialog);
 }
 
 void Tmain_form::Pack1Click()

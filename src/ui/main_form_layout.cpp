@@ -230,6 +230,7 @@ void Tmain_form::BuildMenus()
     connect(ButtonCaptions1, &QAction::triggered, this, &Tmain_form::ButtonCaptions1Click);
     connect(Pack1, &QAction::triggered, this, &Tmain_form::Pack1Click);
     connect(Information1, &QAction::triggered, this, &Tmain_form::Information1Click);
+    connect(Import, &QAction::triggered, this, &Tmain_form::ImportExecute);
     connect(DocumentPreview1, &QAction::triggered, this, &Tmain_form::DocumentPreview1Click);
     connect(Printersetup1, &QAction::triggered, this, &Tmain_form::Printersetup1Click);
     connect(Exit1, &QAction::triggered, this, &Tmain_form::Exit1Click);
@@ -285,6 +286,7 @@ void Tmain_form::BuildPopupMenus()
     NewDocument2 = NewItem(PopupMenu2, u"NewDocument2"_s, u"&New document..."_s);
     PasteDocument2 = NewItem(PopupMenu2, u"PasteDocument2"_s, u"&Paste as new document"_s);
     Import2 = NewItem(PopupMenu2, u"Import2"_s, u"&Import..."_s);
+    connect(Import2, &QAction::triggered, this, &Tmain_form::ImportExecute);
     PopupMenu2->addSeparator();
     EditDocument1 = NewItem(PopupMenu2, u"EditDocument1"_s, u"&Edit document"_s);
     copyref = NewItem(PopupMenu2, u"copyref"_s, u"Copy &reference to..."_s);

@@ -3,6 +3,7 @@
 #include "ui/message_box.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QQueue>
 
@@ -16,6 +17,7 @@ struct Hooks
 {
     QQueue<QMessageBox::StandardButton> answers;
     QQueue<QStringList> file_names;
+    QQueue<std::function<int(QDialog *)>> dialogs;
     QList<Record> recorded;
     bool unattended = false;
 };
@@ -101,6 +103,15 @@ QStringList OpenFileNames(QWidget *parent, const QString &caption, const QString
     return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
 }
 
+QStringList OpenFileNames(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+                          QString *selected_filter, QFileDialog::Options options)
+{
+    QStringList names;
+    if (TakeFileNames(&names))
+        return names;
+    return QFileDialog::getOpenFileNames(parent, caption, dir, filter, selected_filter, options);
+}
+
 QString SaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
 {
     QStringList names;
@@ -120,6 +131,21 @@ QString ExistingDirectory(QWidget *parent, const QString &caption, const QString
 void QueueAnswer(QMessageBox::StandardButton answer)
 {
     hooks().answers.enqueue(answer);
+}
+
+int Exec(QDialog *dialog)
+{
+    Hooks &h = hooks();
+    if (!h.dialogs.isEmpty())
+        return h.dialogs.dequeue()(dialog);
+    if (h.unattended)
+        return QDialog::Rejected;
+    return dialog->exec();
+}
+
+void QueueDialog(std::function<int(QDialog *)> handler)
+{
+    hooks().dialogs.enqueue(std::move(handler));
 }
 
 void QueueFileNames(const QStringList &names)
@@ -142,6 +168,7 @@ void ClearHooks()
     Hooks &h = hooks();
     h.answers.clear();
     h.file_names.clear();
+    h.dialogs.clear();
     h.recorded.clear();
     h.unattended = false;
 }

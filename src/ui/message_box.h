@@ -2,10 +2,13 @@
 // A queued answer (or file name list) is taken instead of showing the window; every box shown is recorded.
 #pragma once
 
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
+class QDialog;
 class QWidget;
 
 namespace MsgBox {
@@ -36,12 +39,21 @@ QMessageBox::StandardButton Question(QWidget *parent, const QString &caption, co
 // File dialogs; an empty result means the user cancelled.
 QString OpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
 QStringList OpenFileNames(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
+// The same with the entry of filter (";;"-separated) shown first in *selected_filter (it receives the one
+// chosen) and the dialog's options.
+QStringList OpenFileNames(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+                          QString *selected_filter, QFileDialog::Options options);
 QString SaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
 QString ExistingDirectory(QWidget *parent, const QString &caption, const QString &dir);
 
 // Test hooks. Answers and file name lists are taken first in, first out; an empty list answers a file
 // dialog as cancelled. In unattended mode a box or dialog without a queued answer is not shown either:
 // a box answers with its default button (else its first), a file dialog as cancelled.
+// Modal windows of the program are run through Exec: a queued handler gets the dialog (to fill it in or press
+// its buttons) and its return value is taken as the dialog's result instead of showing it; in unattended mode a
+// dialog without a handler is not shown and answers QDialog::Rejected.
+int Exec(QDialog *dialog);
+void QueueDialog(std::function<int(QDialog *)> handler);
 void QueueAnswer(QMessageBox::StandardButton answer);
 void QueueFileNames(const QStringList &names);
 void SetUnattended(bool on);

@@ -9,6 +9,7 @@
 #include "db/fst_start_form.h"
 #include "ui/app_windows.h"
 #include "ui/dts_form.h"
+#include "ui/folder_tree.h"
 #include "ui/main_form.h"
 #include "ui/message_box.h"
 
@@ -17,33 +18,32 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// One file named on the command line. Documents cannot be stored yet, so the user is told so plainly.
-void ImportArgFile(Tmain_form &main_form, const QString &name)
-{
-    MsgBox::Warning(&main_form, u"Import Error"_s,
-                    name + u'\n' +
-                        u"Importing documents is not available in this version yet; "
-                        u"the file was not imported."_s);
-}
-
-} // namespace
-
 void ImportArgFiles(Tmain_form &main_form, const QString &cmdline)
 {
     main_form.OpenDatabase();
 
     AppWindows *windows = main_form.windows();
-    if (!windows || windows->dts_form->exec() != QDialog::Accepted)
+    if (!windows)
         return;
+    Tdts_form *chooser = windows->dts_form.get();
+    LoadFolderTree(chooser->tree_nav, main_form.db, false, QString(),
+                   main_form.reg_vals.AsBoolean(u"sort_folders"_s), true);
+    chooser->CheckBox1->hide();
+    if (chooser->exec() != QDialog::Accepted)
+        return;
+    const int folder = chooser->SelectedFolder();
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     main_form.SetStatusText(LangString(1012));
     // Names are cut to the 511 characters the program has always accepted.
     const QStringList names = SplitArgFiles(cmdline);
-    for (const QString &name : names)
-        ImportArgFile(main_form, name.left(511));
+    for (const QString &name : names) {
+        // Without a folder nothing may be stored; each file says so instead of passing silently.
+        if (folder <= 0)
+            main_form.ShowImportError(name.left(511), LangString(1011));
+        else
+            main_form.AddDocumentFromFile(name.left(511), QString(), folder);
+    }
     QApplication::restoreOverrideCursor();
     main_form.SetStatusText(QString());
 }
