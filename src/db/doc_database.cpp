@@ -74,7 +74,7 @@ void xDocDatabase::OpenDatabase(xDbSettings &settings)
     CloseDatabase();
     db_caption_.clear();
     if (settings.db_path.isEmpty())
-        settings.db_path = UserDataDir();
+        settings.db_path = UserDataDir() + u'/'; // stored with its trailing separator
     db_type_ = settings.db_type == 1 ? 1 : 2;
     provider_kind_ = RecognizeProvider(db_type_, settings.ado_conn_str);
 

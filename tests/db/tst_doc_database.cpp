@@ -88,7 +88,7 @@ void tst_doc_database::defaultLocationIsCreatedOnFirstUse()
     xDocDatabase db;
     xDbSettings s; // db_type 1, db_path empty
     db.OpenDatabase(s);
-    QCOMPARE(s.db_path, data);
+    QCOMPARE(s.db_path, data + u'/');
     QVERIFY(QFileInfo::exists(QDir(data).filePath(u"pvx.sqlite"_s)));
     QCOMPARE(db.ds_doc_types()->RecordCount(), 15);
 }
