@@ -24,6 +24,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTextEdit>
+#include <QTimer>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -69,6 +70,13 @@ void Tmain_form::showEvent(QShowEvent *e)
 {
     ApplyLanguage(this);
     QMainWindow::showEvent(e);
+    // Without a window manager (a bare X server, a kiosk session) the window may never be activated;
+    // the first activation's work must still happen once the window is up.
+    if (!activated_once_)
+        QTimer::singleShot(0, this, [this] {
+            if (!activated_once_)
+                FormActivate();
+        });
 }
 
 void Tmain_form::SetStatusText(const QString &text)
