@@ -41,6 +41,7 @@ Tmain_form::Tmain_form(xRegValues &settings, bool silent, QWidget *parent)
     BuildPopupMenus();
     BuildToolBar();
     BuildPanes();
+    ConnectFolderAndDocumentCommands();
     RestoreLayout();
     ApplyLanguage(this);
 }

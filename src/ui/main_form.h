@@ -23,6 +23,7 @@ class QToolBar;
 class QToolButton;
 class QTreeView;
 class QTreeWidget;
+class QTreeWidgetItem;
 class xRegValues;
 
 class Tmain_form : public QMainWindow
@@ -101,6 +102,50 @@ public:
     // Text of the status bar's panel.
     void SetStatusText(const QString &text);
 
+    // --- Folder tree (main_form_tree.cpp) -------------------------------------------------------------
+    bool creating_folder = false; // a new folder node waits for its row (the next edit inserts it)
+    QString current_password;     // digest of the last folder password set or changed in this run
+    // Fills TreeView1 from the database, under the root node.
+    void LoadFolderTree();
+    void NewFolderClick();
+    bool TreeView1Editing(const QTreeWidgetItem *node) const;
+    void TreeView1Edited(QTreeWidgetItem *node, const QString &text);
+    void SortbyName1Click();
+    void fold_menuPopup();
+    // Deletes the folder's sub-tree with its documents after the question (none in silent_mode).
+    bool DeleteFolderTree(int folder_id);
+    // The folder branch of the delete command.
+    void DeleteSelectedFolder();
+    int CreateFolderRecord(int parent, const QString &name);
+    void SetPassword1Click();
+    void ChangePassword1Click();
+    void RefreshFolderIcons();
+    // The selected node's folder identifier (-1 the root), 0 without a selection.
+    int SelectedFolder() const;
+
+    // --- Document list (main_form_docs.cpp) ----------------------------------------------------------
+    bool refilling_list = false;  // the list is being emptied or filled
+    bool adding_document = false; // a creation path is storing a new document
+    int sort_column = 0;
+    int current_kind = 0;         // kind of the selected document (1 OLE, 2 image, 3 PDF)
+    // Lists the selected folder's documents again.
+    void TreeView1Change();
+    void docs_listSelectItem(int doc_id, bool selected);
+    void docs_listEnter();
+    void docs_listEdited(int row, const QString &text);
+    void docs_listColumnClick(int column);
+    void d_notesExit();
+    void copyrefClick();
+    void Copyreference1Click();
+    // The delete command: the selected folder when the tree has the focus, else the selected document.
+    void DelbtnClick();
+    void DeleteSelectedDocument();
+    void PopupMenu2Popup();
+    void UpdatePasteState();
+    bool AskNewDocumentProperties(QString &name, QStringList &notes);
+    // The selected document of the list, 0 without one.
+    int SelectedDocument() const;
+
     // --- Components, by their names ---------------------------------------------------------------------
     QToolBar *ToolBar1 = nullptr;
     QToolButton *NewFolder = nullptr, *SpeedButton2 = nullptr, *SpeedButton9 = nullptr,
@@ -175,6 +220,10 @@ private:
     // main_form_views.cpp
     void ApplyButtonCaptions(bool on);
     void ApplyPreview(bool on, int list_height);
+
+    // main_form_commands.cpp: connects the folder tree, the document list and their commands.
+    void ConnectFolderAndDocumentCommands();
+    int notes_doc_id_ = 0; // document whose notes d_notes shows
 
     QStringList import_filters_; // the import dialog's filters, read once per database
     std::unique_ptr<AppWindows> windows_;

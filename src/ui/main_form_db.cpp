@@ -34,6 +34,7 @@ void Tmain_form::OpenDatabase()
     BuildDocumentStore();
 
     // The quick-document menus, the document store and the folder tree are built here by their owners.
+    LoadFolderTree();
 
     const bool local = reg_vals.AsInteger(u"db_type"_s) == 1;
     Backup1->setEnabled(local);

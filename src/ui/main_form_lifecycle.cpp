@@ -154,7 +154,9 @@ void Tmain_form::UpdateFolderCommands()
     New1->menuAction()->setEnabled(on);
     for (QAction *a : {Scan, Import, Scan1, Delete2})
         a->setEnabled(on);
-    if (!on)
+    if (on)
+        UpdatePasteState();
+    else
         Paste->setEnabled(false);
 }
 
