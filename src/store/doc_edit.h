@@ -1,0 +1,118 @@
+// Editing a stored document outside the database and writing it back, and exporting it to a file:
+// working files, the desktop application of a MIME type, watching an edit's end, the write-back.
+#pragma once
+
+#include <QDateTime>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class xOleDocSaver;
+
+// --- Working files and applications -------------------------------------------------------------------
+
+// A plain file name for a working file: path separators ("\", "/") and the characters file systems refuse
+// (":", "*", "?", '"', "<", ">", "|") become "_", so "a\b:c.jpg" is "a_b_c.jpg". An empty or dot-only
+// name becomes "document".
+QString SanitizeWorkFileName(const QString &name);
+
+// The desktop entry (.desktop file path) of the default application for a MIME type: the
+// "[Default Applications]" then "[Added Associations]" of every mimeapps.list ($XDG_CONFIG_HOME,
+// $XDG_CONFIG_DIRS, $XDG_DATA_HOME/applications, $XDG_DATA_DIRS/applications, in that order), then any
+// entry whose MimeType= names the type. Empty when none is found.
+QString DesktopEntryForMimeType(const QString &mime_type);
+// The program and its arguments for opening file with a desktop entry: its Exec= line split as desktop
+// entries quote it, %f %F %u %U replaced by the one file argument (appended when the line has none),
+// %i %c %k dropped, %% a plain "%". Empty when the entry has no usable Exec= line.
+QStringList DesktopEntryCommand(const QString &desktop_file, const QString &file);
+// An editor command ("gimp -n", say) split into arguments, with the file as its last argument. Empty
+// for an empty command.
+QStringList EditorCommand(const QString &command, const QString &file);
+
+// True when some process holds the file open (a scan of /proc/*/fd), other than this one.
+bool FileHeldOpen(const QString &path);
+// True when an office lock file ".~lock.<name>#" lies beside the file.
+bool OfficeLockFilePresent(const QString &path);
+
+// --- An edit ------------------------------------------------------------------------------------------
+
+// Called when the row is locked by another user: gets the retry (true once the row is taken) and
+// returns false when the user gave up. Without one, a locked row fails the edit with the lock error.
+using xLockWaitFn = std::function<bool(const std::function<bool()> &retry)>;
+
+// One external edit of the store's current document, from the working file to the write-back.
+// The store's doc row stays in edit mode (locked) from the start until Finish.
+class xExternalEdit
+{
+public:
+    explicit xExternalEdit(xOleDocSaver &saver);
+    ~xExternalEdit(); // ends an unfinished edit without writing anything (Finish(false))
+    xExternalEdit(const xExternalEdit &) = delete;
+    xExternalEdit &operator=(const xExternalEdit &) = delete;
+
+    // Image or PDF document id: writes its content to the working file temp_dir + the sanitised file name
+    // and starts the editor: with through_shell the default application of the content's MIME type, else
+    // the editor command. False (nothing left behind) when there is no row, the user gave up waiting for
+    // a locked row, the document is an embedded object, or the editor cannot be started. Throws xError
+    // when the working file cannot be written.
+    bool ExtractForEditing(int id, const QString &file_name, bool through_shell,
+                           const QString &editor_command, const xLockWaitFn &wait = {});
+    // Embedded object id: its native file goes to temp_dir + the sanitised caption + the class's extension
+    // and is opened in the application registered for the class's MIME type. False as above.
+    bool OpenForEditing(int id, const QString &caption, const xLockWaitFn &wait = {});
+
+    bool Active() const { return active_; }
+    QString WorkFile() const { return work_file_; }
+    // The kind of the document being edited.
+    int Kind() const { return kind_; }
+    // Whether the end can be seen: false when the application could only be handed the file (no process
+    // of ours to watch); the window then offers "Finish editing".
+    bool Observable() const { return observable_; }
+    // The end of the edit: the started process has ended, no process holds the working file open and no
+    // office lock file is beside it. Always false while not observable.
+    bool EditEnded() const;
+    // The working file's modification time differs from when it was written.
+    bool FileChanged() const;
+    // Whether the question is asked at the end: always for an embedded object, else when the file changed.
+    bool ShouldAsk() const { return active_ && (kind_ == 1 || FileChanged()); }
+
+    // Ends the edit. With write_back: writes the edited file through FlushDocument (an image must be
+    // JPEG, else the JPEG error is thrown and nothing is updated; an embedded object is rebuilt with its
+    // new native file when that changed) and sets the entry's d_modified to today (date only) and
+    // doc_size to the stored size. The working file is deleted and the row's lock released in any case.
+    // Returns whether the entry was updated.
+    bool Finish(bool write_back);
+
+private:
+    bool LockRow(const xLockWaitFn &wait);
+    QByteArray StoredContent();
+    bool Start(const QStringList &command);
+    void Abandon();
+
+    xOleDocSaver &saver_;
+    std::unique_ptr<QProcess> process_;
+    QString work_file_;
+    qint64 work_time_ = 0;
+    int id_ = 0;
+    int kind_ = 0;
+    bool active_ = false;
+    bool observable_ = true;
+};
+
+// Sets the doc_refs entry of the document: d_modified to today's date (time 0:00), doc_size to size.
+void UpdateEntryAfterEdit(xOleDocSaver &saver, int doc_id, int size);
+
+// --- Export -------------------------------------------------------------------------------------------
+
+// The extension a chosen export filter adds: the pattern part of a "description|*.ext|" entry without
+// its leading "*" (".ext"); empty for an empty filter.
+QString ExportFilterExtension(const QString &filter_entry);
+
+// Writes document id to path (replacing it): an image in the format the path's extension names (BMP,
+// TIF/TIFF one page, JPG quality 90, PNG, PCX, TGA, GIF), a PDF as its bytes, an embedded object as its
+// native file when the extension is the class's native one, else as the compound file. Loads the
+// document first (load = false uses the store's current document). False when no row has the
+// identifier. Throws xError for an extension no image writer knows and for write failures.
+bool ExportDocument(xOleDocSaver &saver, int id, const QString &path, bool load = true);
