@@ -3,7 +3,9 @@
 #include "app/lang.h"
 #include "app/paths.h"
 #include "app/reg_vals.h"
+#include "db/db_link.h"
 #include "db/db_types_form.h"
+#include "db/schema.h"
 #include "ui/app_windows.h"
 #include "ui/doc_list_view.h"
 #include "ui/main_form.h"
@@ -451,23 +453,21 @@ void TestMainForm::exitSkipsCloseSteps()
 void TestMainForm::firstActivation()
 {
     StoreSettings({{u"sel_folder"_s, 5}, {u"db_type"_s, 1}});
+    // The tree is loaded from the default database at the first activation; the stored folder is
+    // selected there (protected folders are never selected this way: tst_main_form_tree).
+    CreateDatabase(UserDataDir(), 1);
+    xDbLink::Local(UserDataDir())
+        ->Exec(u"insert into folders (f_name, f_id, f_parent) values ('other', 4, -1)"_s);
+    xDbLink::Local(UserDataDir())
+        ->Exec(u"insert into folders (f_name, f_id, f_parent) values ('plain', 5, -1)"_s);
     Window w;
     Tmain_form &f = *w.form;
-    // Only a plain folder (icon 0) with the stored identifier is selected, never a protected one.
-    auto *root = new QTreeWidgetItem(f.TreeView1, {u"root"_s});
-    root->setData(0, Tmain_form::NodeIdRole, -1);
-    root->setData(0, Tmain_form::NodeImageRole, 6);
-    auto *locked = new QTreeWidgetItem(root, {u"locked"_s});
-    locked->setData(0, Tmain_form::NodeIdRole, 5);
-    locked->setData(0, Tmain_form::NodeImageRole, 2);
-    auto *plain = new QTreeWidgetItem(root, {u"plain"_s});
-    plain->setData(0, Tmain_form::NodeIdRole, 5);
-    plain->setData(0, Tmain_form::NodeImageRole, 0);
 
     w.Show();
     f.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f));
-    QTRY_COMPARE(f.TreeView1->currentItem(), plain);
+    QTRY_VERIFY(f.TreeView1->currentItem());
+    QCOMPARE(f.TreeView1->currentItem()->text(0), u"plain"_s);
 
     QVERIFY(!f.db_busy);
     QVERIFY(!f.starting_up);
