@@ -42,6 +42,7 @@ Tmain_form::Tmain_form(xRegValues &settings, bool silent, QWidget *parent)
     BuildToolBar();
     BuildPanes();
     ConnectFolderAndDocumentCommands();
+    ConnectPreviewAndEditCommands();
     RestoreLayout();
     ApplyLanguage(this);
 }

@@ -24,6 +24,10 @@ class QToolButton;
 class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QTimer;
+class xExternalEdit;
+class xObjectView;
+class xPdfView;
 class xRegValues;
 
 class Tmain_form : public QMainWindow
@@ -146,6 +150,24 @@ public:
     // The selected document of the list, 0 without one.
     int SelectedDocument() const;
 
+    // --- Preview, editing, export and printing (main_form_preview.cpp, main_form_edit.cpp) ---------------
+    // Shows the document in the preview (loaded when the preview is on, else only its kind is read) and
+    // returns its kind.
+    int ShowPreview(int doc_id);
+    void ClearPreview();
+    void LayoutPreview();
+    // Loads the selected document into the preview again after the preview was switched on.
+    void ReloadPreviewAfterSwitch();
+    void EditExecute();
+    void ed_timerTimer();
+    void ExportExecute();
+    void SpeedButton8Click();
+    void PropertiesExecute();
+    QString SelectedDocumentCaption() const;
+    xPdfView *pvx_ie = nullptr;
+    xObjectView *PVX = nullptr;
+    QTimer *ed_timer = nullptr;
+
     // --- Components, by their names ---------------------------------------------------------------------
     QToolBar *ToolBar1 = nullptr;
     QToolButton *NewFolder = nullptr, *SpeedButton2 = nullptr, *SpeedButton9 = nullptr,
@@ -225,6 +247,19 @@ private:
     void ConnectFolderAndDocumentCommands();
     int notes_doc_id_ = 0; // document whose notes d_notes shows
 
+    // main_form_preview.cpp, main_form_edit.cpp
+    void ConnectPreviewAndEditCommands();
+    void BuildPreviewViews();
+    bool EnsureDocumentLoaded(int id);
+    void PrintObject(int id);
+    void PrintObjectThroughApplication(int id);
+    void SetEditLock(bool locked);
+    void EndEdit();
+    std::shared_ptr<xExternalEdit> editing_;
+    int edit_doc_id_ = 0;
+    QString edit_caption_;
+    QWidget *finish_bar_ = nullptr;
+
     QStringList import_filters_; // the import dialog's filters, read once per database
     std::unique_ptr<AppWindows> windows_;
     std::unique_ptr<QPrinter> printer_;
@@ -235,3 +270,7 @@ private:
 // first pane of a two-pane splitter to size, giving the rest to the second.
 void SetFirstPaneSize(QSplitter *splitter, int size);
 int FirstPaneSize(const QSplitter *splitter);
+
+// An image at its pixel size at the top left of the page; a PDF page after page. Throw xError.
+void PrintImage(QPrinter &printer, const QImage &image, const QString &title);
+void PrintPdf(QPrinter &printer, const QString &pdf_file, const QString &title);

@@ -109,7 +109,7 @@ void Tmain_form::docs_listSelectItem(int doc_id, bool selected)
     if (adding_document || !db.IsOpen())
         return;
     if (!selected) {
-        pvx_img->hide();
+        ClearPreview();
         SetDocumentCommandsEnabled(false);
         if (d_notes->document()->isModified() && doc_id > 0) {
             try {
@@ -131,8 +131,7 @@ void Tmain_form::docs_listSelectItem(int doc_id, bool selected)
     if (!db_busy && !refilling_list) {
         try {
             SetDocumentCommandsEnabled(true);
-            // The preview loads the document here when it is shown; the kind comes from the stored row.
-            current_kind = StoredDocumentKind(db, doc_id);
+            current_kind = ShowPreview(doc_id);
             const QSignalBlocker block(d_notes);
             d_notes->setPlainText(ReadDocumentNotes(db, doc_id).trimmed());
             d_notes->document()->setModified(false);

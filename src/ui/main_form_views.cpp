@@ -97,4 +97,5 @@ void Tmain_form::DocumentPreview1Click()
     show_preview = DocumentPreview1->isChecked();
     reg_vals.Set(u"show_preview"_s, show_preview);
     ApplyPreview(show_preview, 204);
+    ReloadPreviewAfterSwitch();
 }

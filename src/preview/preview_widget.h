@@ -1,0 +1,94 @@
+// The preview pane's document views: a PDF shown page after page through Poppler, an embedded office
+// document as the picture of its first page (LibreOffice, when installed) or as a card, and mouse panning.
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+class QScrollArea;
+class xOleObject;
+namespace Poppler {
+class Document;
+}
+
+// A PDF file rendered page after page, each page as wide as the view (less a margin) and drawn at the
+// screen's device pixel ratio; pages are rendered when they come into sight and kept.
+class xPdfView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit xPdfView(QWidget *parent = nullptr);
+    ~xPdfView() override;
+
+    // Opens the file (a copy of its bytes is read, so the file may go afterwards). False when it is not
+    // a PDF Poppler can read; the view is then empty.
+    bool LoadFile(const QString &path);
+    void Clear();
+    int PageCount() const;
+    // The height the pages need at the given width.
+    int HeightForWidth(int width) const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    std::unique_ptr<Poppler::Document> doc_;
+    std::vector<QSizeF> page_sizes_; // in points
+    QHash<int, QImage> rendered_;
+    int rendered_width_ = 0;
+};
+
+// An embedded document: the first page as LibreOffice renders it when "soffice" is on the PATH (one
+// conversion per document content, kept for the run), otherwise a card with the class icon, the type
+// name, the native file name and its size.
+class xObjectView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit xObjectView(QWidget *parent = nullptr);
+
+    // Shows the object; work_dir is a private folder for the conversion.
+    void SetObject(const xOleObject &object, const QString &work_dir);
+    bool ShowsPicture() const { return !picture_.isNull(); }
+    QString CardText() const { return card_text_; }
+    // The size the view wants: the picture's, else the card's.
+    QSize PreferredSize() const;
+
+    // The first page of a document file as LibreOffice renders it; null when LibreOffice is not
+    // installed or the conversion fails.
+    static QImage RenderFirstPage(const QString &native_file, const QString &work_dir);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QImage picture_;
+    QImage icon_;
+    QString card_text_;
+};
+
+// Panning a scroll area's content with the left mouse button: open hand while hovering, closed hand
+// while dragging, the mouse captured by the pressed widget until release. Install on each widget that
+// shows the content.
+class xPanFilter : public QObject
+{
+    Q_OBJECT
+public:
+    xPanFilter(QScrollArea *area, QObject *parent = nullptr);
+    void Watch(QWidget *widget);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QScrollArea *area_;
+    QPoint start_;
+    bool dragging_ = false;
+};
