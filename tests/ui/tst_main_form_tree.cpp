@@ -14,6 +14,8 @@
 #include "ui/folder_tree.h"
 #include "ui/main_form.h"
 #include "ui/message_box.h"
+#include "ui/pwd_chng_form.h"
+#include "ui/pwd_set_form.h"
 
 #include <QAction>
 #include <QApplication>
@@ -139,6 +141,7 @@ private slots:
     void deleteDocumentChoices_data();
     void deleteDocumentChoices();
     void copyReference();
+    void folderPasswords();
 };
 
 void TestMainFormTree::treeLoadsUnderRoot()
@@ -427,6 +430,62 @@ void TestMainFormTree::copyReference()
     QCOMPARE(CountRowsWhere(Db(), u"referenc"_s), 2);
     Select(4);
     QCOMPARE(Listed(), QList<int>{7});
+}
+
+void TestMainFormTree::folderPasswords()
+{
+    OpenWindow();
+    ThreeLevels();
+    Select(2);
+    // A mismatch keeps the dialog open with both boxes emptied.
+    AnswerNextDialog<Tpwd_set>([](Tpwd_set *d) {
+        d->Edit1->setText(u"A"_s);
+        d->Edit2->setText(u"B"_s);
+        d->Button1->click();
+        QVERIFY(d->isVisible());
+        QVERIFY(d->Edit1->text().isEmpty());
+        QCOMPARE(d->Edit1->echoMode(), QLineEdit::Password);
+        d->Edit1->setText(u"A"_s);
+        d->Edit2->setText(u"A"_s);
+        d->Button1->click();
+    });
+    form_->SetPassword1Click();
+    QCOMPARE(MsgBox::Recorded().value(0).text,
+             u"Entered passwords doesn't matches. Please enter passwords again."_s);
+    QCOMPARE(FolderNodeImage(Node(1)), 0);
+    QCOMPARE(FolderNodeImage(Node(2)), 4);
+    QCOMPARE(FolderNodeImage(Node(3)), 4);
+
+    Select(4);
+    AnswerNextDialog<Tpwd_set>([](Tpwd_set *d) {
+        d->Edit1->setText(u"B"_s);
+        d->Edit2->setText(u"B"_s);
+        d->Button1->click();
+    });
+    form_->SetPassword1Click();
+    QCOMPARE(FolderNodeImage(Node(2)), 2);
+    QCOMPARE(FolderNodeImage(Node(4)), 4);
+
+    Select(2);
+    AnswerNextDialog<Tpwd_chng>([](Tpwd_chng *d) {
+        d->Edit1->setText(u"wrong"_s);
+        d->Edit2->setText(u"C"_s);
+        d->Edit3->setText(u"C"_s);
+        d->Button1->click();
+    });
+    form_->ChangePassword1Click();
+    QCOMPARE(MsgBox::Recorded().last().text, u"Old password is invalid . Password was not changed"_s);
+    QCOMPARE(MsgBox::Recorded().last().caption, u"Error"_s);
+
+    // Removing A's password: its sub-tree shows plain folders, B keeps the current password.
+    AnswerNextDialog<Tpwd_chng>([](Tpwd_chng *d) {
+        d->Edit1->setText(u"A"_s);
+        d->Button1->click();
+    });
+    form_->ChangePassword1Click();
+    QCOMPARE(FolderNodeImage(Node(2)), 0);
+    QCOMPARE(FolderNodeImage(Node(3)), 0);
+    QCOMPARE(FolderNodeImage(Node(4)), 4);
 }
 
 QTEST_MAIN(TestMainFormTree)
