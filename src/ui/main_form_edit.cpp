@@ -169,7 +169,15 @@ void Tmain_form::ExportExecute()
         if (!EnsureDocumentLoaded(id))
             return;
         // The filter follows the class of the current doc row.
-        const QString filter_text = ExportFileFilter(*db.Link(), doc_saver->class_name);
+        QString filter_text = ExportFileFilter(*db.Link(), doc_saver->class_name);
+        // An object whose own format the document types lack (a .docx beside the table's .DOC) is offered in
+        // that format first, so the exported file opens in other programs.
+        if (current_kind == kDocumentKindOle && !doc_saver->object.IsNull()) {
+            const QString native = QFileInfo(doc_saver->object.NativeFileName()).suffix().toUpper();
+            if (!native.isEmpty() && !filter_text.contains(u"|*."_s + native + u'|'))
+                filter_text.prepend(doc_saver->object.UserTypeName() + u"(*."_s + native + u")|*."_s +
+                                    native + u'|');
+        }
         QStringList entries;
         const QStringList parts = filter_text.split(u'|');
         for (qsizetype i = 0; i + 1 < parts.size(); i += 2)

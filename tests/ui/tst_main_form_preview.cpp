@@ -1,0 +1,252 @@
+// Main window with an open local database: the preview of an image, a PDF and an office document, the
+// preview switch, editing an image with an editor command, export and printing an image to a PDF file.
+#include "app/paths.h"
+#include "app/reg_vals.h"
+#include "db/folder_fixture.h"
+#include "preview/preview_widget.h"
+#include "store/compression.h"
+#include "ui/app_windows.h"
+#include "ui/doc_list_model.h"
+#include "ui/doc_list_view.h"
+#include "ui/folder_tree.h"
+#include "ui/main_form.h"
+#include "ui/message_box.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSplitter>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString Write(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QImage Picture(int w, int h, QRgb c)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(c);
+    return img;
+}
+
+} // namespace
+
+class TestMainFormPreview : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir scratch_;
+    xRegValues settings_;
+    std::unique_ptr<Tmain_form> form_;
+    int photo_ = 0, pdf_ = 0, docx_ = 0;
+
+    QString file(const QString &name) const { return scratch_.filePath(name); }
+    DocListModel *Model() { return form_->docs_view->model(); }
+    void SelectDocument(int doc_id)
+    {
+        const int row = Model()->RowOf(doc_id);
+        QVERIFY(row >= 0);
+        form_->docs_view->selectionModel()->select(
+            Model()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    bool Shown(QWidget *w) const { return w->isVisibleTo(form_.get()); }
+
+    // A window on a new local database with a photo, a two-page PDF and a .docx in folder 1.
+    void OpenWindow(const QString &tag)
+    {
+        const QString dir = file(u"db_"_s + tag);
+        CreateDatabase(dir, 1);
+        QFile::remove(xRegValues::DefaultFilePath());
+        settings_.Load();
+        settings_.Set(u"db_type"_s, 1);
+        settings_.Set(u"db_path"_s, dir);
+        settings_.Set(u"sel_folder"_s, 0);
+        settings_.Set(u"show_preview"_s, true);
+        settings_.Set(u"preview_size"_s, 2);
+        form_ = std::make_unique<Tmain_form>(settings_);
+        form_->AdoptWindows(std::make_unique<AppWindows>());
+        form_->resize(1000, 800);
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        QVERIFY(form_->db.IsOpen());
+        AddFolderRow(form_->db, 1, -1, u"Inbox"_s);
+        ExecBound(form_->db, u"update counters set cntr_value=10 where cntr_name='folders_counter'"_s);
+        form_->LoadFolderTree();
+
+        const QString photo = file(tag + u"_photo.jpg"_s);
+        QVERIFY(Picture(120, 80, qRgb(200, 30, 30)).save(photo, "JPEG"));
+        const QString pdf = file(tag + u"_pages.pdf"_s);
+        {
+            QPdfWriter w(pdf);
+            QPainter p(&w);
+            p.drawText(200, 200, u"page one"_s);
+            w.newPage();
+            p.drawText(200, 200, u"page two"_s);
+        }
+        const QString docx = Write(file(tag + u"_letter.docx"_s),
+                                   xOleObject::CreateFromClass(u"Word.Document.12"_s).NativeBytes());
+        photo_ = form_->AddDocumentFromFile(photo, QString(), 1);
+        pdf_ = form_->AddDocumentFromFile(pdf, QString(), 1);
+        docx_ = form_->AddDocumentFromFile(docx, QString(), 1);
+        QVERIFY(photo_ > 0 && pdf_ > 0 && docx_ > 0);
+        form_->TreeView1->setCurrentItem(FindFolderNode(form_->TreeView1, 1));
+        QCOMPARE(Model()->Entries().size(), 3);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        InitApplicationIdentity();
+        MsgBox::SetUnattended(true);
+    }
+    void cleanup()
+    {
+        form_.reset();
+        MsgBox::ClearHooks();
+        MsgBox::SetUnattended(true);
+    }
+
+    void previewFollowsSelection();
+    void previewSwitchReloads();
+    void editImageWithEditorCommand();
+    void exportAppendsFilterExtension();
+    void printImageToPdfFile();
+};
+
+void TestMainFormPreview::previewFollowsSelection()
+{
+    OpenWindow(u"sel"_s);
+    SelectDocument(photo_);
+    QCOMPARE(form_->current_kind, 2);
+    QVERIFY(Shown(form_->pvx_img));
+    QVERIFY(!Shown(form_->pvx_ie) && !Shown(form_->PVX));
+    // Fit Width never enlarges a small picture.
+    QCOMPARE(form_->pvx_img->size(), QSize(120, 80));
+
+    SelectDocument(pdf_);
+    QCOMPARE(form_->current_kind, 3);
+    QVERIFY(Shown(form_->pvx_ie));
+    QVERIFY(!Shown(form_->pvx_img) && !Shown(form_->PVX));
+    QCOMPARE(form_->pvx_ie->PageCount(), 2);
+    QVERIFY(form_->xPanel2->height() > form_->xPanel2->width()); // two portrait pages, one under the other
+
+    SelectDocument(docx_);
+    QCOMPARE(form_->current_kind, 1);
+    QVERIFY(Shown(form_->PVX));
+    QVERIFY(!Shown(form_->pvx_img) && !Shown(form_->pvx_ie));
+    if (!form_->PVX->ShowsPicture()) {
+        QVERIFY(form_->PVX->CardText().contains(u"_letter.docx"_s) ||
+                form_->PVX->CardText().contains(u".docx"_s));
+        QVERIFY(form_->PVX->CardText().contains(u"Word"_s));
+    }
+
+    form_->docs_view->selectionModel()->clearSelection();
+    QVERIFY(!Shown(form_->PVX) && !Shown(form_->pvx_img) && !Shown(form_->pvx_ie));
+}
+
+void TestMainFormPreview::previewSwitchReloads()
+{
+    OpenWindow(u"switch"_s);
+    SelectDocument(photo_);
+    form_->DocumentPreview1->trigger(); // off
+    QVERIFY(!form_->show_preview);
+    QVERIFY(!Shown(form_->preview_panel));
+    // With the preview off only the kind is read.
+    SelectDocument(pdf_);
+    QCOMPARE(form_->current_kind, 3);
+    QVERIFY(!Shown(form_->pvx_ie));
+    form_->DocumentPreview1->trigger(); // on: the selected document is loaded again
+    QVERIFY(form_->show_preview);
+    QCOMPARE(FirstPaneSize(form_->Splitter2), 204);
+    QVERIFY(Shown(form_->pvx_ie));
+    QCOMPARE(form_->pvx_ie->PageCount(), 2);
+}
+
+void TestMainFormPreview::editImageWithEditorCommand()
+{
+    OpenWindow(u"edit"_s);
+    const QString edited = file(u"edited.jpg"_s);
+    QVERIFY(Picture(30, 20, qRgb(0, 0, 255)).save(edited, "JPEG"));
+    const QString editor =
+        Write(file(u"editor.sh"_s),
+              (u"#!/bin/sh\ncp '"_s + edited + u"' \"$1\"\ntouch -m -d '2030-01-01' \"$1\"\n"_s).toUtf8());
+    QFile::setPermissions(editor, QFile::permissions(editor) | QFileDevice::ExeOwner);
+    settings_.Set(u"img_sys_editor"_s, false);
+    settings_.Set(u"img_editor"_s, editor);
+
+    SelectDocument(photo_);
+    MsgBox::QueueAnswer(QMessageBox::Yes);
+    form_->Edit->trigger();
+    QVERIFY(form_->ed_timer->isActive());
+    QCOMPARE(form_->ed_timer->interval(), 100);
+    QVERIFY(!form_->ToolBar1->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!form_->ed_timer->isActive(), 20000);
+    QVERIFY(form_->ToolBar1->isEnabled());
+
+    const QList<MsgBox::Record> &boxes = MsgBox::Recorded();
+    QVERIFY(!boxes.isEmpty());
+    QCOMPARE(boxes.last().caption, u"Document has changed"_s);
+    QVERIFY(boxes.last().text.startsWith(u"Do you want to update '"_s));
+    QSqlQuery q = form_->db.Link()->Exec(u"select document, compressed from doc where id=?"_s, {photo_});
+    QVERIFY(q.next());
+    QByteArray stored = q.value(0).toByteArray();
+    if (q.value(1).toInt() == 1)
+        stored = DecompressContent(stored);
+    QCOMPARE(stored, ReadAll(edited));
+    // The preview shows the new picture.
+    QCOMPARE(form_->pvx_img->size(), QSize(30, 20));
+}
+
+void TestMainFormPreview::exportAppendsFilterExtension()
+{
+    OpenWindow(u"export"_s);
+    SelectDocument(docx_);
+    // The document types know .DOC only; the object's own .DOCX is offered first. The name as typed ends
+    // in .docx: the filter's extension is appended all the same, and the object is written as its native
+    // file.
+    MsgBox::QueueFileNames({file(u"exported.docx"_s)});
+    form_->Export->trigger();
+    QCOMPARE(ReadAll(file(u"exported.docx.DOCX"_s)),
+             xOleObject::CreateFromClass(u"Word.Document.12"_s).NativeBytes());
+    QVERIFY(!QFile::exists(file(u"exported.docx"_s)));
+}
+
+void TestMainFormPreview::printImageToPdfFile()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString out = file(u"printed.pdf"_s);
+    printer.setOutputFileName(out);
+    PrintImage(printer, Picture(50, 40, qRgb(1, 2, 3)), u"PVX - photo"_s);
+    QVERIFY(ReadAll(out).startsWith("%PDF"));
+    QCOMPARE(printer.docName(), u"PVX - photo"_s);
+}
+
+QTEST_MAIN(TestMainFormPreview)
+#include "tst_main_form_preview.moc"
