@@ -134,7 +134,10 @@ int RmDocCommand(xCliContext &ctx)
         RequireFolder(db, only_from);
         if (!HasReference(db, id, only_from))
             throw xError(u"The document %1 is not in the folder %2"_s.arg(id).arg(only_from));
-        DeleteDocumentRows(db, id, only_from, xDocDeletion::ReferenceOnly);
+        // As in the window: a document whose last reference goes is removed entirely, so that no content
+        // is left behind that no folder lists.
+        const bool last = CountReferences(db, id) <= 1;
+        DeleteDocumentRows(db, id, only_from, last ? xDocDeletion::Everything : xDocDeletion::ReferenceOnly);
     } else {
         DeleteDocumentRows(db, id, 0, xDocDeletion::Everything);
     }
