@@ -54,5 +54,7 @@ int RunCli(const QStringList &arguments, QTextStream &out, QTextStream &err);
 void AddDatabaseCliCommands(std::vector<xCliCommand> &commands);
 // The document store commands: import, show (cli_store.cpp).
 void AddStoreCliCommands(std::vector<xCliCommand> &commands);
+// export ID PATH (cli_export.cpp), registered with the store commands.
+void AddExportCliCommands(std::vector<xCliCommand> &commands);
 // The folder and document entry commands: mkdir, tree, ls, rm-folder, rm-doc, link (cli_folders.cpp).
 void AddFolderCliCommands(std::vector<xCliCommand> &commands);

@@ -151,4 +151,5 @@ void AddStoreCliCommands(std::vector<xCliCommand> &commands)
                         u"import files as documents of a folder; prints each new identifier"_s, RunImport});
     commands.push_back(
         {u"show"_s, u"ID"_s, u"show how a document is stored and its folder entry"_s, RunShow});
+    AddExportCliCommands(commands);
 }

@@ -72,6 +72,10 @@ int Run(QApplication &app)
     if (automation)
         return 0;
     main_form.show();
+    // FOLIOQUELL_SELECT_DOCUMENT=<id>: the document is selected in the restored folder once the window is
+    // up, so a screenshot can show its preview.
+    if (const int doc_id = qEnvironmentVariableIntValue("FOLIOQUELL_SELECT_DOCUMENT"); doc_id > 0)
+        QTimer::singleShot(1000, &main_form, [&main_form, doc_id] { main_form.SelectDocumentById(doc_id); });
     app.exec();
     return 0;
 }

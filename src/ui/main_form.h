@@ -164,6 +164,8 @@ public:
     void SpeedButton8Click();
     void PropertiesExecute();
     QString SelectedDocumentCaption() const;
+    // Selects the document in the list when it is listed; false otherwise.
+    bool SelectDocumentById(int doc_id);
     xPdfView *pvx_ie = nullptr;
     xObjectView *PVX = nullptr;
     QTimer *ed_timer = nullptr;

@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPainter>
 #include <QPrintDialog>
@@ -25,6 +26,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSqlQuery>
+#include <QStyle>
 #include <QTreeView>
 #include <poppler-qt6.h>
 
@@ -80,8 +82,14 @@ void Tmain_form::LayoutPreview()
     const QSize panel = ScrollBox1->viewport()->size();
     switch (doc_saver->kind) {
     case kDocumentKindImage: {
-        const xPreviewLayout l =
-            LayoutImagePreview(doc_saver->image.size(), panel, reg_vals.AsInteger(u"preview_size"_s));
+        const int mode = reg_vals.AsInteger(u"preview_size"_s);
+        xPreviewLayout l = LayoutImagePreview(doc_saver->image.size(), panel, mode);
+        // The scroll bar that the fitted picture brings takes room from the fitted side: fit to what is left.
+        const int bar = ScrollBox1->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        if (mode == kPreviewFitHeight && l.size.width() > panel.width())
+            l = LayoutImagePreview(doc_saver->image.size(), panel - QSize(0, bar), mode);
+        else if (mode != kPreviewActual && mode != kPreviewFitHeight && l.size.height() > panel.height())
+            l = LayoutImagePreview(doc_saver->image.size(), panel - QSize(bar, 0), mode);
         pvx_img->setPixmap(QPixmap::fromImage(doc_saver->image));
         pvx_img->setGeometry(0, 0, l.size.width(), l.size.height());
         xPanel2->resize(std::max(l.h_range, l.size.width()), std::max(l.v_range, l.size.height()));
@@ -90,7 +98,9 @@ void Tmain_form::LayoutPreview()
     }
     case kDocumentKindPdf: {
         pvx_ie->LoadFile(doc_saver->work_file);
-        const int w = std::max(100, panel.width());
+        int w = std::max(100, panel.width());
+        if (pvx_ie->HeightForWidth(w) > panel.height())
+            w = std::max(100, w - ScrollBox1->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
         xPanel2->resize(w, pvx_ie->HeightForWidth(w));
         pvx_ie->setGeometry(0, 0, w, xPanel2->height());
         pvx_ie->show();
@@ -138,6 +148,16 @@ QString SelectedCaption(DocListView *view)
 }
 
 } // namespace
+
+bool Tmain_form::SelectDocumentById(int doc_id)
+{
+    const int row = docs_view->model()->RowOf(doc_id);
+    if (row < 0)
+        return false;
+    docs_view->selectionModel()->select(docs_view->model()->index(row, 0),
+                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    return true;
+}
 
 QString Tmain_form::SelectedDocumentCaption() const
 {
