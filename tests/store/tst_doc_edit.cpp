@@ -2,6 +2,7 @@
 // association made here, the end of an edit, and the write-back of images and embedded documents.
 // needs: servers
 #include "app/errors.h"
+#include "db/doc_database.h"
 #include "store/compression.h"
 #include "store/doc_edit.h"
 #include "store/image_codec.h"
@@ -54,6 +55,8 @@ private slots:
     void imageWriteBack();
     void embeddedWriteBack_data() { AddTestSourceRows(scratch_.path()); }
     void embeddedWriteBack();
+    void lockedRowWaits_data() { AddTestSourceRows(scratch_.path()); }
+    void lockedRowWaits();
 };
 
 void tst_doc_edit::sanitize_data()
@@ -185,6 +188,70 @@ void tst_doc_edit::embeddedWriteBack()
     QCOMPARE(fx.saver->class_name, u"Word.Document.12"_s);
     QCOMPARE(fx.entryValue(id, u"doc_size"_s).toInt(), int(fx.blob(id).size()));
     QCOMPARE(fx.entryValue(id, u"d_modified"_s).toDateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
+}
+
+void tst_doc_edit::lockedRowWaits()
+{
+    FQ_FETCH_SOURCE(source);
+    StoreFixture fx(source);
+    const QString photo = WriteImage(file(source.name + u"_locked.jpg"_s), TestPicture(), "JPEG");
+    xDocTarget t = fx.target(false);
+    const int id = AddDocumentFromFile(t, photo, QString(), kTestFolder);
+
+    // Another user holds the row: a second connection of its own (SQLite: a write transaction on the file).
+    xDocDatabase other;
+    std::function<void()> release;
+    if (source.db_type == 1) {
+        QSqlDatabase locker = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"locker"_s);
+        locker.setDatabaseName(QDir(source.location).filePath(u"pvx.sqlite"_s));
+        QVERIFY(locker.open());
+        QVERIFY(QSqlQuery(locker).exec(u"BEGIN IMMEDIATE"_s));
+        release = [] {
+            QSqlDatabase l = QSqlDatabase::database(u"locker"_s);
+            QSqlQuery(l).exec(u"ROLLBACK"_s);
+            l.close();
+        };
+    } else {
+        xDbSettings settings;
+        settings.db_type = source.db_type;
+        settings.ado_conn_str = source.location;
+        other.OpenDatabase(settings);
+        xPVXDataSet &theirs = *other.ds_d_cont();
+        theirs.SetSQL(u"select * from doc where id="_s + QString::number(id));
+        theirs.Open();
+        theirs.Edit();
+        release = [&theirs] { theirs.Cancel(); };
+    }
+
+    const QString editor = WriteEditor(file(source.name + u"_noop.sh"_s), photo);
+    // Giving up: nothing is left behind.
+    int asked = 0;
+    xExternalEdit edit(*fx.saver);
+    QVERIFY(
+        !edit.ExtractForEditing(id, u"locked.jpg"_s, false, editor, [&](const std::function<bool()> &retry) {
+            ++asked;
+            return retry(); // still locked
+        }));
+    QCOMPARE(asked, 1);
+    QVERIFY(!edit.Active());
+    QVERIFY(!QFileInfo::exists(fx.saver->temp_dir + u"locked.jpg"_s));
+
+    // The other user lets go while the dialog waits: the edit goes on.
+    QVERIFY(
+        edit.ExtractForEditing(id, u"locked.jpg"_s, false, editor, [&](const std::function<bool()> &retry) {
+            ++asked;
+            if (retry())
+                return true;
+            release();
+            return retry();
+        }));
+    QCOMPARE(asked, 2);
+    QVERIFY(edit.Active());
+    QTRY_VERIFY_WITH_TIMEOUT(edit.EditEnded(), 20000);
+    edit.Finish(false);
+    if (other.IsOpen())
+        other.CloseDatabase();
+    QSqlDatabase::removeDatabase(u"locker"_s);
 }
 
 QTEST_MAIN(tst_doc_edit)
