@@ -317,23 +317,36 @@ bool xExternalEdit::Start(const QStringList &command)
 {
     if (command.isEmpty())
         return false;
-    process_ = std::make_unique<QProcess>();
-    process_->setProgram(command.first());
-    process_->setArguments(command.mid(1));
-    process_->setProcessChannelMode(QProcess::ForwardedChannels);
-    process_->setStandardInputFile(QProcess::nullDevice());
-    process_->start();
-    if (!process_->waitForStarted(10000)) {
-        process_.reset();
+    // Detached, so that closing this program never ends the editor (and the user's unsaved work); the
+    // process is watched through its identifier.
+    QProcess p;
+    p.setProgram(command.first());
+    p.setArguments(command.mid(1));
+    p.setStandardInputFile(QProcess::nullDevice());
+    qint64 pid = 0;
+    if (!p.startDetached(&pid) || pid <= 0)
         return false;
-    }
+    pid_ = pid;
     return true;
+}
+
+bool xExternalEdit::ProcessRunning() const
+{
+    if (pid_ <= 0)
+        return false;
+    QFile stat(u"/proc/"_s + QString::number(pid_) + u"/stat"_s);
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    // "pid (name) S ...": a zombie (Z) or dead (X) process has ended.
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    const char state = close >= 0 && close + 2 < line.size() ? line.at(close + 2) : '?';
+    return state != 'Z' && state != 'X';
 }
 
 void xExternalEdit::Abandon()
 {
-    process_.reset();
-    saver_.watched_process = nullptr;
+    pid_ = 0;
     if (!work_file_.isEmpty())
         QFile::remove(work_file_);
     work_file_.clear();
@@ -389,7 +402,6 @@ bool xExternalEdit::ExtractForEditing(int id, const QString &file_name, bool thr
         Abandon();
         return false;
     }
-    saver_.watched_process = process_.get();
     saver_.content_current = true;
     saver_.external_edit = true;
     active_ = true;
@@ -438,7 +450,6 @@ bool xExternalEdit::OpenForEditing(int id, const QString &caption, const xLockWa
         Abandon();
         return false;
     }
-    saver_.watched_process = process_.get();
     saver_.content_current = true;
     active_ = true;
     return true;
@@ -448,7 +459,7 @@ bool xExternalEdit::EditEnded() const
 {
     if (!active_ || !observable_)
         return false;
-    if (process_ && process_->state() != QProcess::NotRunning)
+    if (ProcessRunning())
         return false;
     return !FileHeldOpen(work_file_) && !OfficeLockFilePresent(work_file_);
 }

@@ -78,6 +78,8 @@ public:
     // Whether the question is asked at the end: always for an embedded object, else when the file changed.
     bool ShouldAsk() const { return active_ && (kind_ == 1 || FileChanged()); }
 
+    // The editor's process identifier (0 when none runs for this edit).
+    qint64 ProcessId() const { return pid_; }
     // Ends the edit. With write_back: writes the edited file through FlushDocument (an image must be
     // JPEG, else the JPEG error is thrown and nothing is updated; an embedded object is rebuilt with its
     // new native file when that changed) and sets the entry's d_modified to today (date only) and
@@ -89,10 +91,11 @@ private:
     bool LockRow(const xLockWaitFn &wait);
     QByteArray StoredContent();
     bool Start(const QStringList &command);
+    bool ProcessRunning() const;
     void Abandon();
 
     xOleDocSaver &saver_;
-    std::unique_ptr<QProcess> process_;
+    qint64 pid_ = 0; // the started editor
     QString work_file_;
     qint64 work_time_ = 0;
     int id_ = 0;
