@@ -227,7 +227,9 @@ void xOleDocSaver::BeginCreation(bool compress)
 void xOleDocSaver::FinishPreparing()
 {
     QByteArray stored;
-    ProduceContent(stored);
+    // A new document always has content; nothing produced means the source could not be read.
+    if (!ProduceContent(stored))
+        throw xError(u"The document's content could not be read; nothing was stored"_s);
     pending_ = compress_next ? CompressContent(stored) : std::move(stored);
     prepared_ = true;
 }
@@ -242,6 +244,8 @@ void xOleDocSaver::PrepareFromFile(const QString &path, const QByteArray *pdf_bl
         prepared_ = true;
         return;
     }
+    if (QFileInfo fi(path); !fi.isFile() || !fi.isReadable())
+        throw xError(u"Cannot open the file %1"_s.arg(QDir::toNativeSeparators(path)));
     kind = KindOfFile(path);
     switch (kind) {
     case kDocumentKindOle:

@@ -194,16 +194,17 @@ void tst_doc_create::failureLeavesNoRows()
     const QString good = WriteFile(d + u"/good.txt"_s, "good");
     const QString broken = WriteFile(d + u"/broken.png"_s, "this is no picture");
     const QString missing = d + u"/missing.odt"_s;
+    const QString missing_pdf = d + u"/missing.pdf"_s;
     xDocTarget t = fx.target(false);
 
     // Files that cannot be read or decoded: each reported, the others imported, no identifier used.
     QStringList failed;
-    const QList<int> ids = ImportFiles(t, {missing, good, broken}, QString(), kTestFolder,
+    const QList<int> ids = ImportFiles(t, {missing_pdf, missing, good, broken}, QString(), kTestFolder,
                                        [&](const QString &p, const QString &message) {
                                            QVERIFY(!message.isEmpty());
                                            failed << p;
                                        });
-    QCOMPARE(failed, (QStringList{broken, missing}));
+    QCOMPARE(failed, (QStringList{broken, missing, missing_pdf}));
     QCOMPARE(ids, QList<int>{1});
     QCOMPARE(fx.count(u"doc"_s), 1);
     QCOMPARE(fx.count(u"doc_refs"_s), 1);
