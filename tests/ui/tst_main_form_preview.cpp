@@ -17,9 +17,12 @@
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -137,6 +140,7 @@ private slots:
     void editImageWithEditorCommand();
     void exportAppendsFilterExtension();
     void printImageToPdfFile();
+    void panWithTheMouse();
 };
 
 void TestMainFormPreview::previewFollowsSelection()
@@ -246,6 +250,42 @@ void TestMainFormPreview::printImageToPdfFile()
     PrintImage(printer, Picture(50, 40, qRgb(1, 2, 3)), u"PVX - photo"_s);
     QVERIFY(ReadAll(out).startsWith("%PDF"));
     QCOMPARE(printer.docName(), u"PVX - photo"_s);
+}
+
+void TestMainFormPreview::panWithTheMouse()
+{
+    OpenWindow(u"pan"_s);
+    settings_.Set(u"preview_size"_s, 0); // Actual: the picture is larger than the pane
+    const QString big = file(u"big.jpg"_s);
+    QVERIFY(Picture(2400, 1800, qRgb(20, 160, 90)).save(big, "JPEG"));
+    const int id = form_->AddDocumentFromFile(big, QString(), 1);
+    form_->TreeView1Change();
+    SelectDocument(id);
+    QCOMPARE(form_->pvx_img->size(), QSize(2400, 1800));
+    QScrollBar *h = form_->ScrollBox1->horizontalScrollBar();
+    QScrollBar *v = form_->ScrollBox1->verticalScrollBar();
+    h->setValue(100);
+    v->setValue(100);
+
+    QLabel *img = form_->pvx_img;
+    auto send = [img](QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, local, img->mapToGlobal(local), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(img, &e);
+    };
+    send(QEvent::MouseMove, QPoint(300, 300), Qt::NoButton, Qt::NoButton);
+    QCOMPARE(img->cursor().shape(), Qt::OpenHandCursor);
+    send(QEvent::MouseButtonPress, QPoint(300, 300), Qt::LeftButton, Qt::LeftButton);
+    QCOMPARE(img->cursor().shape(), Qt::ClosedHandCursor);
+    // Dragging up and to the left by (50, 80) scrolls right and down by as much.
+    send(QEvent::MouseMove, QPoint(250, 220), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(h->value(), 150);
+    QCOMPARE(v->value(), 180);
+    send(QEvent::MouseButtonRelease, QPoint(250, 220), Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(img->cursor().shape(), Qt::OpenHandCursor);
+    // Another button does nothing.
+    send(QEvent::MouseButtonPress, QPoint(250, 220), Qt::RightButton, Qt::RightButton);
+    send(QEvent::MouseMove, QPoint(100, 100), Qt::NoButton, Qt::RightButton);
+    QCOMPARE(h->value(), 150);
 }
 
 QTEST_MAIN(TestMainFormPreview)
