@@ -149,6 +149,18 @@ void WriteFileBytes(const QString &path, const QByteArray &bytes)
         throw xError(u"Cannot write \"%1\": %2"_s.arg(QDir::toNativeSeparators(path), f.errorString()));
 }
 
+// The desktop's own opener for a file: xdg-open, else "gio open"; empty when neither is installed.
+QStringList DesktopOpener(const QString &file)
+{
+    const QString xdg = QStandardPaths::findExecutable(u"xdg-open"_s);
+    if (!xdg.isEmpty())
+        return {xdg, file};
+    const QString gio = QStandardPaths::findExecutable(u"gio"_s);
+    if (!gio.isEmpty())
+        return {gio, u"open"_s, file};
+    return {};
+}
+
 } // namespace
 
 QString SanitizeWorkFileName(const QString &name)
@@ -362,6 +374,7 @@ bool xExternalEdit::ExtractForEditing(int id, const QString &file_name, bool thr
 {
     if (active_)
         throw xError(u"Another document is being edited"_s);
+    error_.clear();
     saver_.stored_size = 0;
     if (!saver_.LoadDocument(id))
         return false;
@@ -395,10 +408,13 @@ bool xExternalEdit::ExtractForEditing(int id, const QString &file_name, bool thr
     }
     if (command.isEmpty() && through_shell) {
         // No application can be named: the desktop's opener gets the file, and the end cannot be seen.
-        command = QStringList{u"xdg-open"_s, work_file_};
+        command = DesktopOpener(work_file_);
         observable_ = false;
     }
     if (!Start(command)) {
+        error_ = command.isEmpty()
+                     ? u"No program is registered to open \"%1\"."_s.arg(QFileInfo(work_file_).fileName())
+                     : u"The program \"%1\" could not be started."_s.arg(command.first());
         Abandon();
         return false;
     }
@@ -412,6 +428,7 @@ bool xExternalEdit::OpenForEditing(int id, const QString &caption, const xLockWa
 {
     if (active_)
         throw xError(u"Another document is being edited"_s);
+    error_.clear();
     saver_.stored_size = 0;
     if (!saver_.LoadDocument(id))
         return false;
@@ -443,10 +460,13 @@ bool xExternalEdit::OpenForEditing(int id, const QString &caption, const xLockWa
     if (!entry.isEmpty())
         command = DesktopEntryCommand(entry, work_file_);
     if (command.isEmpty()) {
-        command = QStringList{u"xdg-open"_s, work_file_};
+        command = DesktopOpener(work_file_);
         observable_ = false;
     }
     if (!Start(command)) {
+        error_ = command.isEmpty()
+                     ? u"No program is registered to open \"%1\"."_s.arg(QFileInfo(work_file_).fileName())
+                     : u"The program \"%1\" could not be started."_s.arg(command.first());
         Abandon();
         return false;
     }

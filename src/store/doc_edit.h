@@ -64,6 +64,9 @@ public:
     bool OpenForEditing(int id, const QString &caption, const xLockWaitFn &wait = {});
 
     bool Active() const { return active_; }
+    // Why the last start failed when no editor could be started; empty otherwise (a missing row or a
+    // user who gave up waiting is no error).
+    QString ErrorMessage() const { return error_; }
     QString WorkFile() const { return work_file_; }
     // The kind of the document being edited.
     int Kind() const { return kind_; }
@@ -96,6 +99,7 @@ private:
 
     xOleDocSaver &saver_;
     qint64 pid_ = 0; // the started editor
+    QString error_;
     QString work_file_;
     qint64 work_time_ = 0;
     int id_ = 0;

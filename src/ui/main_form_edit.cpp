@@ -112,7 +112,11 @@ void Tmain_form::EditExecute()
             break;
         }
         if (!ok) {
+            // Nothing to say when the user gave up waiting; a program that cannot be started is reported.
+            const QString why = editing_->ErrorMessage();
             editing_.reset();
+            if (!why.isEmpty())
+                MsgBox::Warning(this, LangString(1002), why);
             return;
         }
         edit_doc_id_ = id;

@@ -15,12 +15,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -141,6 +143,7 @@ private slots:
     void exportAppendsFilterExtension();
     void printImageToPdfFile();
     void panWithTheMouse();
+    void finishEditingBar();
 };
 
 void TestMainFormPreview::previewFollowsSelection()
@@ -286,6 +289,53 @@ void TestMainFormPreview::panWithTheMouse()
     send(QEvent::MouseButtonPress, QPoint(250, 220), Qt::RightButton, Qt::RightButton);
     send(QEvent::MouseMove, QPoint(100, 100), Qt::NoButton, Qt::RightButton);
     QCOMPARE(h->value(), 150);
+}
+
+void TestMainFormPreview::finishEditingBar()
+{
+    OpenWindow(u"finish"_s);
+    // No application is registered for JPEG images, so the desktop's opener gets the file; this one
+    // rewrites it and hands it on, as openers do, so the end of the edit cannot be seen.
+    QTemporaryDir env;
+    QDir(env.path()).mkpath(u"bin"_s);
+    const QString edited = file(u"finish_edited.jpg"_s);
+    QVERIFY(Picture(16, 16, qRgb(9, 9, 9)).save(edited, "JPEG"));
+    const QString opener =
+        Write(env.filePath(u"bin/xdg-open"_s),
+              (u"#!/bin/sh\ncp '"_s + edited + u"' \"$1\"\ntouch -m -d '2030-01-01' \"$1\"\n"_s).toUtf8());
+    QFile::setPermissions(opener, QFile::permissions(opener) | QFileDevice::ExeOwner);
+    const QByteArray old_path = qgetenv("PATH");
+    qputenv("PATH", env.filePath(u"bin"_s).toUtf8() + ':' + old_path);
+    for (const char *var : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
+        qputenv(var, env.filePath(u"none"_s).toUtf8());
+    settings_.Set(u"img_sys_editor"_s, true);
+
+    SelectDocument(photo_);
+    form_->Edit->trigger();
+    qputenv("PATH", old_path);
+    QWidget *bar = form_->findChild<QWidget *>(u"finish_bar"_s);
+    QVERIFY(bar);
+    QVERIFY(Shown(bar));
+    QVERIFY(form_->ed_timer->isActive());
+    // Once the opener has rewritten the file and gone, the edit still waits for the user.
+    const QString work = form_->doc_saver->temp_dir + u"finish_photo.jpg"_s;
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(work).lastModified().date().year() == 2030, 20000);
+    QTest::qWait(250); // a few ticks of the edit timer
+    QVERIFY(form_->ed_timer->isActive());
+
+    MsgBox::QueueAnswer(QMessageBox::Yes);
+    auto *finish = bar->findChild<QPushButton *>(u"finish_editing"_s);
+    QVERIFY(finish);
+    finish->click();
+    QVERIFY(!Shown(bar));
+    QVERIFY(!form_->ed_timer->isActive());
+    QCOMPARE(MsgBox::Recorded().last().caption, u"Document has changed"_s);
+    QSqlQuery q = form_->db.Link()->Exec(u"select document, compressed from doc where id=?"_s, {photo_});
+    QVERIFY(q.next());
+    QByteArray stored = q.value(0).toByteArray();
+    if (q.value(1).toInt() == 1)
+        stored = DecompressContent(stored);
+    QCOMPARE(stored, ReadAll(edited));
 }
 
 QTEST_MAIN(TestMainFormPreview)
