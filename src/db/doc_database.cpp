@@ -162,3 +162,20 @@ xDbInfo xDocDatabase::Information()
     info.folders = CountRows(*ds_folders_, u"folders"_s);
     return info;
 }
+
+std::unique_ptr<xPVXDataSet> xDocDatabase::NewDataSet(const QString &sql) const
+{
+    if (!IsOpen())
+        throw xError(u"No document database is open"_s);
+    auto ds = std::make_unique<xPVXDataSet>(db_type_ == 1 ? xPVXDataSet::kLocal : xPVXDataSet::kServer);
+    ds->SetConnection(link_);
+    ds->SetSQL(sql);
+    return ds;
+}
+
+void xDocDatabase::ExecSQL(const QString &sql, const QVariantHash &params) const
+{
+    auto ds = NewDataSet(sql);
+    ds->SetParams(params);
+    ds->ExecSQL();
+}

@@ -52,6 +52,12 @@ public:
     // Location (passwords masked), size, documents and folders of the open database.
     xDbInfo Information();
 
+    // A record set of its own on the open connection (the caller owns it), holding sql; throws when no
+    // database is open.
+    std::unique_ptr<xPVXDataSet> NewDataSet(const QString &sql) const;
+    // Runs one statement with :name parameters bound on the open connection.
+    void ExecSQL(const QString &sql, const QVariantHash &params = {}) const;
+
     const QString &db_caption() const { return db_caption_; }
     int db_type() const { return db_type_; }
     int ProviderKind() const { return provider_kind_; }

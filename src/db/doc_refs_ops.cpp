@@ -28,22 +28,6 @@ void RequireOpen(xDocDatabase &db)
         throw xError(u"No document database is open"_s);
 }
 
-std::unique_ptr<xPVXDataSet> PrivateDataSet(xDocDatabase &db, const QString &sql)
-{
-    RequireOpen(db);
-    auto ds = std::make_unique<xPVXDataSet>(db.db_type() == 1 ? xPVXDataSet::kLocal : xPVXDataSet::kServer);
-    ds->SetConnection(db.Link());
-    ds->SetSQL(sql);
-    return ds;
-}
-
-void Exec(xDocDatabase &db, const QString &sql, const QVariantHash &params = {})
-{
-    auto ds = PrivateDataSet(db, sql);
-    ds->SetParams(params);
-    ds->ExecSQL();
-}
-
 QString Num(int n)
 {
     return QString::number(n);
@@ -108,7 +92,7 @@ IconPair MakeBuiltin(int kind)
 
 QVector<xDocListRow> ListFolderDocuments(xDocDatabase &db, int folder_id)
 {
-    auto ds = PrivateDataSet(db, QString::fromLatin1(kDocListingStatement) + Num(folder_id));
+    auto ds = db.NewDataSet(QString::fromLatin1(kDocListingStatement) + Num(folder_id));
     ds->Open();
     const int c_id = ds->FieldIndex(u"doc_id"_s), c_name = ds->FieldIndex(u"doc_name"_s),
               c_type = ds->FieldIndex(u"doc_type"_s), c_created = ds->FieldIndex(u"d_created"_s),
@@ -142,27 +126,27 @@ QVector<xDocListRow> ListFolderDocuments(xDocDatabase &db, int folder_id)
 
 bool DocumentExists(xDocDatabase &db, int doc_id)
 {
-    auto ds = PrivateDataSet(db, u"select doc_id from doc_refs where doc_id="_s + Num(doc_id));
+    auto ds = db.NewDataSet(u"select doc_id from doc_refs where doc_id="_s + Num(doc_id));
     ds->Open();
     return !ds->Eof();
 }
 
 QString DocumentName(xDocDatabase &db, int doc_id)
 {
-    auto ds = PrivateDataSet(db, u"select doc_name from doc_refs where doc_id="_s + Num(doc_id));
+    auto ds = db.NewDataSet(u"select doc_name from doc_refs where doc_id="_s + Num(doc_id));
     ds->Open();
     return ds->Eof() ? QString() : ds->Fields(0).AsString();
 }
 
 void RenameDocument(xDocDatabase &db, int doc_id, const QString &name)
 {
-    Exec(db, u"update doc_refs set doc_name=:name where doc_id=:id"_s,
-         {{u"name"_s, name}, {u"id"_s, doc_id}});
+    db.ExecSQL(u"update doc_refs set doc_name=:name where doc_id=:id"_s,
+               {{u"name"_s, name}, {u"id"_s, doc_id}});
 }
 
 QString ReadDocumentNotes(xDocDatabase &db, int doc_id)
 {
-    auto ds = PrivateDataSet(db, u"select * from  doc_refs where doc_id="_s + Num(doc_id));
+    auto ds = db.NewDataSet(u"select * from  doc_refs where doc_id="_s + Num(doc_id));
     ds->Open();
     return ds->Eof() ? QString() : ds->FieldByName(u"notes"_s).AsString();
 }
@@ -171,14 +155,14 @@ bool SaveDocumentNotes(xDocDatabase &db, int doc_id, const QString &notes)
 {
     if (!DocumentExists(db, doc_id))
         return false;
-    Exec(db, u"update doc_refs set notes=:notes where doc_id=:id"_s,
-         {{u"notes"_s, notes.toUtf8()}, {u"id"_s, doc_id}});
+    db.ExecSQL(u"update doc_refs set notes=:notes where doc_id=:id"_s,
+               {{u"notes"_s, notes.toUtf8()}, {u"id"_s, doc_id}});
     return true;
 }
 
 int StoredDocumentKind(xDocDatabase &db, int doc_id)
 {
-    auto ds = PrivateDataSet(db, u"select name from doc where id="_s + Num(doc_id));
+    auto ds = db.NewDataSet(u"select name from doc where id="_s + Num(doc_id));
     ds->Open();
     if (ds->Eof())
         return 0;
@@ -192,8 +176,8 @@ int StoredDocumentKind(xDocDatabase &db, int doc_id)
 
 bool HasReference(xDocDatabase &db, int doc_id, int folder_id)
 {
-    auto ds = PrivateDataSet(db, u"select doc_id from referenc where doc_id="_s + Num(doc_id) +
-                                     u" and folder_id="_s + Num(folder_id));
+    auto ds = db.NewDataSet(u"select doc_id from referenc where doc_id="_s + Num(doc_id) +
+                            u" and folder_id="_s + Num(folder_id));
     ds->Open();
     return !ds->Eof();
 }
@@ -204,15 +188,15 @@ bool CopyReference(xDocDatabase &db, int doc_id, int folder_id)
     xDbTransaction txn(*db.Link(), kDeleteLockWaitMs);
     if (HasReference(db, doc_id, folder_id))
         return false;
-    Exec(db, u"insert into referenc (folder_id, doc_id) values (:folder, :doc)"_s,
-         {{u"folder"_s, folder_id}, {u"doc"_s, doc_id}});
+    db.ExecSQL(u"insert into referenc (folder_id, doc_id) values (:folder, :doc)"_s,
+               {{u"folder"_s, folder_id}, {u"doc"_s, doc_id}});
     txn.Commit();
     return true;
 }
 
 int CountReferences(xDocDatabase &db, int doc_id)
 {
-    auto ds = PrivateDataSet(db, u"select * from referenc where doc_id="_s + Num(doc_id));
+    auto ds = db.NewDataSet(u"select * from referenc where doc_id="_s + Num(doc_id));
     ds->Open();
     return ds->RecordCount();
 }
@@ -234,12 +218,12 @@ void DeleteDocumentRows(xDocDatabase &db, int doc_id, int folder_id, xDocDeletio
     RequireOpen(db);
     xDbTransaction txn(*db.Link(), kDeleteLockWaitMs);
     if (what == xDocDeletion::ReferenceOnly) {
-        Exec(db, u"delete from referenc where (doc_id="_s + Num(doc_id) + u" and folder_id="_s +
-                     Num(folder_id) + u')');
+        db.ExecSQL(u"delete from referenc where (doc_id="_s + Num(doc_id) + u" and folder_id="_s +
+                   Num(folder_id) + u')');
     } else {
-        Exec(db, u"delete from referenc where doc_id="_s + Num(doc_id));
-        Exec(db, u"delete from doc where id="_s + Num(doc_id));
-        Exec(db, u"delete from doc_refs where doc_id="_s + Num(doc_id));
+        db.ExecSQL(u"delete from referenc where doc_id="_s + Num(doc_id));
+        db.ExecSQL(u"delete from doc where id="_s + Num(doc_id));
+        db.ExecSQL(u"delete from doc_refs where doc_id="_s + Num(doc_id));
     }
     txn.Commit();
 }

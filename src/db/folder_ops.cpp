@@ -26,21 +26,6 @@ xPVXDataSet &Folders(xDocDatabase &db)
     return *db.ds_folders();
 }
 
-std::unique_ptr<xPVXDataSet> PrivateDataSet(xDocDatabase &db, const QString &sql)
-{
-    auto ds = std::make_unique<xPVXDataSet>(db.db_type() == 1 ? xPVXDataSet::kLocal : xPVXDataSet::kServer);
-    ds->SetConnection(db.Link());
-    ds->SetSQL(sql);
-    return ds;
-}
-
-void Exec(xDocDatabase &db, const QString &sql, const QVariantHash &params = {})
-{
-    auto ds = PrivateDataSet(db, sql);
-    ds->SetParams(params);
-    ds->ExecSQL();
-}
-
 // Runs "head id in (...)" for the identifiers, a bounded number per statement.
 void DeleteWhereIn(xDocDatabase &db, const QString &head, const QVector<int> &ids)
 {
@@ -48,7 +33,7 @@ void DeleteWhereIn(xDocDatabase &db, const QString &head, const QVector<int> &id
         QStringList chunk;
         for (qsizetype i = from; i < std::min(ids.size(), from + kIdsPerStatement); ++i)
             chunk.append(QString::number(ids[i]));
-        Exec(db, head + u" in ("_s + chunk.join(u',') + u')');
+        db.ExecSQL(head + u" in ("_s + chunk.join(u',') + u')');
     }
 }
 
@@ -57,7 +42,7 @@ void DeleteWhereIn(xDocDatabase &db, const QString &head, const QVector<int> &id
 void DeleteSubTree(xDocDatabase &db, int id, QSet<int> &path)
 {
     path.insert(id);
-    auto children = PrivateDataSet(db, u"select * from folders where f_parent="_s + QString::number(id));
+    auto children = db.NewDataSet(u"select * from folders where f_parent="_s + QString::number(id));
     for (;;) {
         children->Close();
         children->Open();
@@ -77,10 +62,10 @@ void DeleteSubTree(xDocDatabase &db, int id, QSet<int> &path)
     }
     children->Close();
 
-    Exec(db, u"delete from folders where f_id="_s + QString::number(id));
+    db.ExecSQL(u"delete from folders where f_id="_s + QString::number(id));
 
     // Every document placed here goes entirely, with its references in other folders.
-    auto refs = PrivateDataSet(db, u"select * from referenc where folder_id="_s + QString::number(id));
+    auto refs = db.NewDataSet(u"select * from referenc where folder_id="_s + QString::number(id));
     refs->Open();
     QVector<int> docs;
     for (refs->First(); !refs->Eof(); refs->Next())
@@ -188,7 +173,7 @@ bool RenameFolder(xDocDatabase &db, int id, const QString &name)
 
 QString FolderName(xDocDatabase &db, int id, bool *found)
 {
-    auto ds = PrivateDataSet(db, u"select * from folders where f_id="_s + QString::number(id));
+    auto ds = db.NewDataSet(u"select * from folders where f_id="_s + QString::number(id));
     ds->Open();
     const bool have = !ds->Eof();
     if (found)

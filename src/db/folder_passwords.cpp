@@ -17,25 +17,15 @@ namespace {
 
 constexpr int kLockWaitMs = 10000;
 
-std::unique_ptr<xPVXDataSet> PrivateDataSet(xDocDatabase &db, const QString &sql)
-{
-    if (!db.IsOpen())
-        throw xError(u"No document database is open"_s);
-    auto ds = std::make_unique<xPVXDataSet>(db.db_type() == 1 ? xPVXDataSet::kLocal : xPVXDataSet::kServer);
-    ds->SetConnection(db.Link());
-    ds->SetSQL(sql);
-    return ds;
-}
-
 // Runs "update folders set f_access=... where_tail". An empty digest is stored as an empty text (a
 // bound empty string would reach some drivers as NULL).
 void UpdateAccess(xDocDatabase &db, const QString &digest, const QString &where_tail)
 {
     if (digest.isEmpty()) {
-        PrivateDataSet(db, u"update folders set f_access='' where "_s + where_tail)->ExecSQL();
+        db.NewDataSet(u"update folders set f_access='' where "_s + where_tail)->ExecSQL();
         return;
     }
-    auto ds = PrivateDataSet(db, u"update folders set f_access=:access where "_s + where_tail);
+    auto ds = db.NewDataSet(u"update folders set f_access=:access where "_s + where_tail);
     ds->SetParam(u"access"_s, digest);
     ds->ExecSQL();
 }
@@ -48,7 +38,7 @@ void StoreDigest(xDocDatabase &db, int folder_id, const QString &digest)
 void Propagate(xDocDatabase &db, int folder_id, const QString &current, QSet<int> &seen)
 {
     seen.insert(folder_id);
-    auto ds = PrivateDataSet(db, u"select * from folders where f_parent="_s + QString::number(folder_id));
+    auto ds = db.NewDataSet(u"select * from folders where f_parent="_s + QString::number(folder_id));
     ds->Open();
     QVector<int> children;
     for (ds->First(); !ds->Eof(); ds->Next()) {
@@ -103,7 +93,7 @@ bool SetFolderPassword(xDocDatabase &db, int folder_id, const QString &typed, QS
 xPasswordChange ChangeFolderPassword(xDocDatabase &db, int folder_id, const QString &old_typed,
                                      const QString &new_typed, QString &current)
 {
-    auto ds = PrivateDataSet(db, u"select * from folders where f_id="_s + QString::number(folder_id));
+    auto ds = db.NewDataSet(u"select * from folders where f_id="_s + QString::number(folder_id));
     ds->Open();
     if (ds->Eof())
         return xPasswordChange::NoFolder;
@@ -126,7 +116,7 @@ xPasswordChange ChangeFolderPassword(xDocDatabase &db, int folder_id, const QStr
 QHash<int, int> FolderIconStates(xDocDatabase &db, const QString &current)
 {
     QHash<int, int> states;
-    auto ds = PrivateDataSet(db, u"select * from folders"_s);
+    auto ds = db.NewDataSet(u"select * from folders"_s);
     ds->Open();
     const int access_col = ds->FieldIndex(u"f_access"_s);
     for (ds->First(); !ds->Eof(); ds->Next()) {
