@@ -13,6 +13,8 @@
 #include "ui/doc_list_view.h"
 #include "ui/message_box.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
@@ -187,17 +189,13 @@ void Tmain_form::ExportExecute()
         for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
             entries.append(parts[i] + u'|' + parts[i + 1] + u'|');
         const QStringList qt_filters = QtFileDialogFilters(filter_text);
+        QString selected = qt_filters.value(0);
         const QString name = MsgBox::SaveFileName(this, u"Export Document"_s, SelectedDocumentCaption(),
-                                                  qt_filters.join(u";;"_s));
+                                                  qt_filters.join(u";;"_s), &selected);
         if (name.isEmpty())
             return;
-        // The filter of the typed extension, else the first one; its extension is appended even when the
-        // name ends with it already.
-        qsizetype chosen = 0;
-        const QString typed = u'.' + QFileInfo(name).suffix();
-        for (qsizetype i = 0; i < entries.size(); ++i)
-            if (ExportFilterExtension(entries[i]).compare(typed, Qt::CaseInsensitive) == 0)
-                chosen = i;
+        // The chosen filter's extension is appended even when the name ends with it already.
+        const qsizetype chosen = std::max<qsizetype>(0, qt_filters.indexOf(selected));
         const QString path = name + ExportFilterExtension(entries.value(chosen));
         ExportDocument(*doc_saver, id, path, !show_preview);
     } catch (const xError &e) {

@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QQueue>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -118,6 +120,31 @@ QString SaveFileName(QWidget *parent, const QString &caption, const QString &dir
     if (TakeFileNames(&names))
         return names.value(0);
     return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
+QString SaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+                     QString *selected_filter)
+{
+    QStringList names;
+    if (TakeFileNames(&names)) {
+        const QString name = names.value(0);
+        const QString file = QFileInfo(name).fileName();
+        for (const QString &entry : filter.split(u";;"_s)) {
+            const qsizetype open = entry.lastIndexOf(u'('), close = entry.lastIndexOf(u')');
+            if (open < 0 || close < open)
+                continue;
+            for (const QString &pattern :
+                 entry.mid(open + 1, close - open - 1).split(u' ', Qt::SkipEmptyParts)) {
+                const auto re = QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
+                if (re.match(file).hasMatch()) {
+                    *selected_filter = entry;
+                    return name;
+                }
+            }
+        }
+        return name;
+    }
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter, selected_filter);
 }
 
 QString ExistingDirectory(QWidget *parent, const QString &caption, const QString &dir)

@@ -44,14 +44,18 @@ QStringList OpenFileNames(QWidget *parent, const QString &caption, const QString
 QStringList OpenFileNames(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
                           QString *selected_filter, QFileDialog::Options options);
 QString SaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
+// The same reporting the filter the user chose in *selected_filter (preset: the entry shown first). Answered
+// from the queue, the chosen filter is the first entry whose patterns match the queued name, else the preset.
+QString SaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+                     QString *selected_filter);
 QString ExistingDirectory(QWidget *parent, const QString &caption, const QString &dir);
 
 // Test hooks. Answers and file name lists are taken first in, first out; an empty list answers a file
 // dialog as cancelled. In unattended mode a box or dialog without a queued answer is not shown either:
 // a box answers with its default button (else its first), a file dialog as cancelled.
 // Modal windows of the program are run through Exec: a queued handler gets the dialog (to fill it in or press
-// its buttons) and its return value is taken as the dialog's result instead of showing it; in unattended mode a
-// dialog without a handler is not shown and answers QDialog::Rejected.
+// its buttons) and its return value is taken as the dialog's result instead of showing it; in unattended mode
+// a dialog without a handler is not shown and answers QDialog::Rejected.
 int Exec(QDialog *dialog);
 void QueueDialog(std::function<int(QDialog *)> handler);
 void QueueAnswer(QMessageBox::StandardButton answer);
