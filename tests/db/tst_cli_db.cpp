@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "cli_process.h"
+
 using namespace Qt::StringLiterals;
 
 class tst_cli_db : public QObject
@@ -12,28 +14,8 @@ class tst_cli_db : public QObject
     Q_OBJECT
     QTemporaryDir home_;
 
-    struct Result
-    {
-        int status = -1;
-        QString out;
-        QString err;
-    };
-
-    Result Run(const QStringList &args)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"HOME"_s, home_.path());
-        env.insert(u"XDG_CONFIG_HOME"_s, home_.filePath(u"config"_s));
-        env.insert(u"XDG_DATA_HOME"_s, home_.filePath(u"data"_s));
-        env.insert(u"XDG_CACHE_HOME"_s, home_.filePath(u"cache"_s));
-        p.setProcessEnvironment(env);
-        p.start(qEnvironmentVariable("FOLIOQUELL_BINARY_DIR") + u"/bin/folioquell-cli"_s, args);
-        if (!p.waitForFinished(60000))
-            return {};
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-    }
+    using Result = CliResult;
+    Result Run(const QStringList &args) { return RunCliProcess(home_, args); }
 
 private slots:
     void versionAndHelp();
