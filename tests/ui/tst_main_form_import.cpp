@@ -9,6 +9,7 @@
 #include "ui/doc_list_view.h"
 #include "ui/folder_tree.h"
 #include "ui/main_form.h"
+#include "ui/main_window_fixture.h"
 #include "ui/message_box.h"
 #include "ui/startup.h"
 
@@ -39,14 +40,7 @@ class TestMainFormImport : public QObject
     void OpenWindow()
     {
         const QString dir = scratch_.filePath(u"db%1"_s.arg(++counter_));
-        CreateDatabase(dir, 1);
-        QFile::remove(xRegValues::DefaultFilePath());
-        settings_.Load();
-        settings_.Set(u"db_type"_s, 1);
-        settings_.Set(u"db_path"_s, dir);
-        settings_.Set(u"sel_folder"_s, 0);
-        form_ = std::make_unique<Tmain_form>(settings_);
-        form_->AdoptWindows(std::make_unique<AppWindows>());
+        form_ = NewMainWindow(settings_, dir);
         form_->show();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
         QVERIFY(Db().IsOpen());

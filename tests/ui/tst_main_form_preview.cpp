@@ -10,6 +10,7 @@
 #include "ui/doc_list_view.h"
 #include "ui/folder_tree.h"
 #include "ui/main_form.h"
+#include "ui/main_window_fixture.h"
 #include "ui/message_box.h"
 
 #include <QAction>
@@ -85,16 +86,10 @@ class TestMainFormPreview : public QObject
     void OpenWindow(const QString &tag)
     {
         const QString dir = file(u"db_"_s + tag);
-        CreateDatabase(dir, 1);
-        QFile::remove(xRegValues::DefaultFilePath());
-        settings_.Load();
-        settings_.Set(u"db_type"_s, 1);
-        settings_.Set(u"db_path"_s, dir);
-        settings_.Set(u"sel_folder"_s, 0);
-        settings_.Set(u"show_preview"_s, true);
-        settings_.Set(u"preview_size"_s, 2);
-        form_ = std::make_unique<Tmain_form>(settings_);
-        form_->AdoptWindows(std::make_unique<AppWindows>());
+        form_ = NewMainWindow(settings_, dir, [](xRegValues &s) {
+            s.Set(u"show_preview"_s, true);
+            s.Set(u"preview_size"_s, 2);
+        });
         form_->resize(1000, 800);
         form_->show();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));

@@ -13,6 +13,7 @@
 #include "ui/dts_form.h"
 #include "ui/folder_tree.h"
 #include "ui/main_form.h"
+#include "ui/main_window_fixture.h"
 #include "ui/message_box.h"
 #include "ui/pwd_chng_form.h"
 #include "ui/pwd_set_form.h"
@@ -74,14 +75,7 @@ class TestMainFormTree : public QObject
     void OpenWindow()
     {
         const QString dir = scratch_.filePath(u"db%1"_s.arg(++counter_));
-        CreateDatabase(dir, 1);
-        QFile::remove(xRegValues::DefaultFilePath());
-        settings_.Load();
-        settings_.Set(u"db_type"_s, 1);
-        settings_.Set(u"db_path"_s, dir);
-        settings_.Set(u"sel_folder"_s, 0);
-        form_ = std::make_unique<Tmain_form>(settings_);
-        form_->AdoptWindows(std::make_unique<AppWindows>());
+        form_ = NewMainWindow(settings_, dir);
         form_->show();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
         QVERIFY(Db().IsOpen());
