@@ -12,8 +12,6 @@
 #include <QTemporaryDir>
 #include <memory>
 
-class QProcess;
-
 // The reading keys stored in doc.name for the program's own kinds.
 inline const QString kImageClassName = QStringLiteral("PVX.Image.1");
 inline const QString kPdfClassName = QStringLiteral("PVX.PDF.1");
@@ -44,16 +42,15 @@ public:
     QString class_name;  // ProgID of the current object, or the image or PDF marker
     QImage image;        // the current image (null when it did not decode)
     xOleObject object;   // the current embedded object
-    bool object_modified = false;        // the object changed since it was last written (set by editing)
-    QRect container_bounds;              // where the preview shows the object; saved in the stored header
-    QString work_file;                   // working file of the current content, or empty
-    qint64 work_file_time = 0;           // modification time of work_file when written or chosen; 0 none
-    QProcess *watched_process = nullptr; // editor process watched while a document is edited (not owned)
-    QString temp_dir;                    // private working folder, with a trailing "/"
-    int db_kind = 1;                     // 1 local database, 2 server
-    bool compress_next = true;           // the next content write compresses
-    bool content_current = false;        // record and preview hold the current document
-    bool external_edit = false;          // an external editor has been started
+    bool object_modified = false; // the object changed since it was last written (set by editing)
+    QRect container_bounds;       // where the preview shows the object; saved in the stored header
+    QString work_file;            // working file of the current content, or empty
+    qint64 work_file_time = 0;    // modification time of work_file when written or chosen; 0 none
+    QString temp_dir;             // private working folder, with a trailing "/"
+    int db_kind = 1;              // 1 local database, 2 server
+    bool compress_next = true;    // the next content write compresses
+    bool content_current = false; // record and preview hold the current document
+    bool external_edit = false;   // an external editor has been started
 
     xPVXDataSet &content_set() const { return doc_set_; }
     xPVXDataSet &counter_set() const { return *counters_; }
