@@ -532,8 +532,10 @@ QSqlDatabase OpenLocalDatabase(const QString &dir, const QString &connection_nam
     const QString path = QDir(dir).filePath(QString::fromLatin1(kLocalDatabaseFile));
     QSqlDatabase db = AddConnection(u"QSQLITE"_s, connection_name);
     db.setDatabaseName(path);
-    // Waiting for a lock is the lock wait dialog's job, so SQLite itself must not wait.
-    db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=0"_s);
+    // Setting the connection up may briefly meet another connection doing the same (switching the journal
+    // mode takes a lock), so that part waits a little; afterwards waiting for a lock is the lock wait
+    // dialog's job and SQLite itself must not wait (the last pragma below).
+    db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
     auto fail = [&](const QString &what, const QSqlError &err) {
         const QString message =
             u"%1 \"%2\": %3"_s.arg(what, QDir::toNativeSeparators(path), err.text().trimmed());
