@@ -1,7 +1,7 @@
 // Throughput of the stored-form codecs: bzip2 compression of document-like contents and JPEG encoding
 // and decoding of generated photographs of a few megapixels. Prints figures; asserts nothing.
-#include "store/compression.h"
-#include "store/image_codec.h"
+#include "core/store/compression.h"
+#include "core/store/image_codec.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // Benchmark of the record-set facade: opening "select * from doc_refs" over 10,000 rows with icons
 // and notes, walking it, and a 10 MB BLOB round trip. Prints figures; asserts nothing about speed.
-#include "db/doc_database.h"
-#include "db/schema.h"
+#include "core/db/doc_database.h"
+#include "core/db/schema.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

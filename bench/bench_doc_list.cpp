@@ -1,11 +1,11 @@
 // Benchmark of the document list: listing a folder of 1,000 and of 10,000 documents with their icons
 // on a local database - the listing statement, decoding the icons, filling and sorting the model, and
 // the first layout of the icon and details views. Prints figures; asserts nothing about speed.
-#include "db/doc_database.h"
-#include "db/doc_refs_ops.h"
-#include "db/schema.h"
-#include "ui/doc_list_model.h"
-#include "ui/doc_list_view.h"
+#include "core/db/doc_database.h"
+#include "core/db/doc_refs_ops.h"
+#include "core/db/schema.h"
+#include "ui/docs/doc_list_model.h"
+#include "ui/docs/doc_list_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
 // Import benchmark: generated photos (JPEG, several megapixels), PDFs and office documents imported into
 // a new local database with compression off and on, beside copying the same files with cp.
-#include "db/doc_database.h"
-#include "db/schema.h"
-#include "store/doc_create.h"
-#include "store/doc_saver.h"
-#include "store/doc_templates.h"
+#include "core/db/doc_database.h"
+#include "core/db/schema.h"
+#include "core/store/doc_create.h"
+#include "core/store/doc_saver.h"
+#include "core/store/doc_templates.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,7 +1,7 @@
 // Entry point of folioquell-cli, the headless command line.
 // All the work is in app/cli.cpp; this only sets up the application and the streams.
-#include "app/cli.h"
-#include "app/paths.h"
+#include "app/cli/cli.h"
+#include "core/shell/paths.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -1,16 +1,16 @@
 // Entry point of the desktop program: checks the SQLite driver, creates the windows, handles the command line
 // (files to import, or "/AUTOMATION" for a hidden run) and the first-start wizard, then runs the event loop.
-#include "app/cmdline.h"
-#include "app/errors.h"
-#include "app/lang.h"
-#include "app/log.h"
-#include "app/paths.h"
-#include "app/reg_vals.h"
-#include "app/splash_form.h"
-#include "ui/app_windows.h"
-#include "ui/main_form.h"
-#include "ui/message_box.h"
-#include "ui/startup.h"
+#include "core/shell/cmdline.h"
+#include "core/shell/errors.h"
+#include "core/shell/lang.h"
+#include "core/shell/log.h"
+#include "core/shell/paths.h"
+#include "core/shell/reg_vals.h"
+#include "ui/shell/splash_form.h"
+#include "ui/main/app_windows.h"
+#include "ui/main/main_form.h"
+#include "ui/shell/message_box.h"
+#include "ui/main/startup.h"
 
 #include <QApplication>
 #include <QScreen>

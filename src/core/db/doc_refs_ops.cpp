@@ -1,0 +1,259 @@
+// Document entries and their references: the folder listing, names, notes, references, deletion
+// (one transaction per deletion) and the built-in entry icons.
+#include "core/db/doc_refs_ops.h"
+
+#include "core/shell/errors.h"
+#include "core/db/doc_database.h"
+#include "core/db/pvx_dataset.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QPainterPath>
+
+using namespace Qt::StringLiterals;
+
+const char *const kDocListingStatement =
+    "select doc_refs.folder_id, doc_refs.doc_id as doc_id, doc_refs.doc_name,         doc_refs.doc_type, "
+    "doc_refs.notes, doc_refs.d_created, doc_refs.d_modified, doc_refs.l_icon,        doc_refs.s_icon, "
+    "doc_refs.compressed, doc_refs.doc_size, doc_refs.printable from doc_refs, referenc where         "
+    "doc_refs.doc_id=referenc.doc_id and referenc.folder_id=";
+
+namespace {
+
+constexpr int kDeleteLockWaitMs = 10000;
+
+void RequireOpen(xDocDatabase &db)
+{
+    if (!db.IsOpen())
+        throw xError(u"No document database is open"_s);
+}
+
+QString Num(int n)
+{
+    return QString::number(n);
+}
+
+// A simple page with a folded corner, in the given colour; `mark` draws the kind's sign on it.
+QImage DrawEntryIcon(int side, QColor paper, QColor mark_colour, int kind)
+{
+    QImage img(side, side, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = side;
+    const qreal fold = s * 0.28;
+    QPainterPath page;
+    page.moveTo(s * 0.15, s * 0.05);
+    page.lineTo(s * 0.85 - fold, s * 0.05);
+    page.lineTo(s * 0.85, s * 0.05 + fold);
+    page.lineTo(s * 0.85, s * 0.95);
+    page.lineTo(s * 0.15, s * 0.95);
+    page.closeSubpath();
+    p.setPen(QPen(QColor(70, 70, 70), std::max(1.0, s / 24)));
+    p.setBrush(paper);
+    p.drawPath(page);
+    p.setBrush(mark_colour);
+    p.setPen(Qt::NoPen);
+    switch (kind) {
+    case 2: { // a landscape: sun and hill
+        p.drawEllipse(QRectF(s * 0.25, s * 0.35, s * 0.16, s * 0.16));
+        QPainterPath hill;
+        hill.moveTo(s * 0.2, s * 0.88);
+        hill.lineTo(s * 0.45, s * 0.55);
+        hill.lineTo(s * 0.8, s * 0.88);
+        hill.closeSubpath();
+        p.drawPath(hill);
+        break;
+    }
+    case 3: // a band across the page
+        p.drawRect(QRectF(s * 0.15, s * 0.55, s * 0.7, s * 0.22));
+        break;
+    default: // lines of text
+        for (int i = 0; i < 4; ++i)
+            p.drawRect(QRectF(s * 0.25, s * (0.35 + i * 0.14), s * 0.5, std::max(1.0, s * 0.06)));
+        break;
+    }
+    p.end();
+    return img;
+}
+
+IconPair MakeBuiltin(int kind)
+{
+    QColor paper(255, 255, 255), mark(90, 90, 90);
+    if (kind == 2)
+        mark = QColor(40, 140, 60);
+    else if (kind == 3)
+        mark = QColor(200, 40, 40);
+    return {EncodeIco(DrawEntryIcon(kLargeIconSide, paper, mark, kind)),
+            EncodeIco(DrawEntryIcon(kSmallIconSide, paper, mark, kind))};
+}
+
+} // namespace
+
+QVector<xDocListRow> ListFolderDocuments(xDocDatabase &db, int folder_id)
+{
+    auto ds = db.NewDataSet(QString::fromLatin1(kDocListingStatement) + Num(folder_id));
+    ds->Open();
+    const int c_id = ds->FieldIndex(u"doc_id"_s), c_name = ds->FieldIndex(u"doc_name"_s),
+              c_type = ds->FieldIndex(u"doc_type"_s), c_created = ds->FieldIndex(u"d_created"_s),
+              c_modified = ds->FieldIndex(u"d_modified"_s), c_l = ds->FieldIndex(u"l_icon"_s),
+              c_s = ds->FieldIndex(u"s_icon"_s), c_size = ds->FieldIndex(u"doc_size"_s);
+    if (c_id < 0 || c_name < 0)
+        throw xError(u"The document listing has no doc_id or doc_name column"_s);
+    QVector<xDocListRow> rows;
+    rows.reserve(ds->RecordCount());
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        xDocListRow r;
+        r.doc_id = ds->Fields(c_id).AsInteger();
+        r.name = ds->Fields(c_name).AsString();
+        if (c_type >= 0)
+            r.type = ds->Fields(c_type).AsString();
+        if (c_size >= 0)
+            r.size = ds->Fields(c_size).AsLargeInt();
+        if (c_created >= 0)
+            r.created = ds->Fields(c_created).AsDateTime();
+        if (c_modified >= 0)
+            r.modified = ds->Fields(c_modified).AsDateTime();
+        if (c_l >= 0)
+            r.l_icon = ds->Fields(c_l).AsBytes();
+        if (c_s >= 0)
+            r.s_icon = ds->Fields(c_s).AsBytes();
+        rows.append(std::move(r));
+    }
+    ds->Close();
+    return rows;
+}
+
+bool DocumentExists(xDocDatabase &db, int doc_id)
+{
+    auto ds = db.NewDataSet(u"select doc_id from doc_refs where doc_id="_s + Num(doc_id));
+    ds->Open();
+    return !ds->Eof();
+}
+
+QString DocumentName(xDocDatabase &db, int doc_id)
+{
+    auto ds = db.NewDataSet(u"select doc_name from doc_refs where doc_id="_s + Num(doc_id));
+    ds->Open();
+    return ds->Eof() ? QString() : ds->Fields(0).AsString();
+}
+
+void RenameDocument(xDocDatabase &db, int doc_id, const QString &name)
+{
+    db.ExecSQL(u"update doc_refs set doc_name=:name where doc_id=:id"_s,
+               {{u"name"_s, name}, {u"id"_s, doc_id}});
+}
+
+QString ReadDocumentNotes(xDocDatabase &db, int doc_id)
+{
+    auto ds = db.NewDataSet(u"select * from  doc_refs where doc_id="_s + Num(doc_id));
+    ds->Open();
+    return ds->Eof() ? QString() : ds->FieldByName(u"notes"_s).AsString();
+}
+
+bool SaveDocumentNotes(xDocDatabase &db, int doc_id, const QString &notes)
+{
+    if (!DocumentExists(db, doc_id))
+        return false;
+    db.ExecSQL(u"update doc_refs set notes=:notes where doc_id=:id"_s,
+               {{u"notes"_s, notes.toUtf8()}, {u"id"_s, doc_id}});
+    return true;
+}
+
+int StoredDocumentKind(xDocDatabase &db, int doc_id)
+{
+    auto ds = db.NewDataSet(u"select name from doc where id="_s + Num(doc_id));
+    ds->Open();
+    if (ds->Eof())
+        return 0;
+    const QString name = ds->Fields(0).AsString().trimmed();
+    if (name == "PVX.Image.1"_L1)
+        return 2;
+    if (name == "PVX.PDF.1"_L1)
+        return 3;
+    return 1;
+}
+
+bool HasReference(xDocDatabase &db, int doc_id, int folder_id)
+{
+    auto ds = db.NewDataSet(u"select doc_id from referenc where doc_id="_s + Num(doc_id) +
+                            u" and folder_id="_s + Num(folder_id));
+    ds->Open();
+    return !ds->Eof();
+}
+
+bool CopyReference(xDocDatabase &db, int doc_id, int folder_id)
+{
+    RequireOpen(db);
+    xDbTransaction txn(*db.Link(), kDeleteLockWaitMs);
+    if (HasReference(db, doc_id, folder_id))
+        return false;
+    db.ExecSQL(u"insert into referenc (folder_id, doc_id) values (:folder, :doc)"_s,
+               {{u"folder"_s, folder_id}, {u"doc"_s, doc_id}});
+    txn.Commit();
+    return true;
+}
+
+int CountReferences(xDocDatabase &db, int doc_id)
+{
+    auto ds = db.NewDataSet(u"select * from referenc where doc_id="_s + Num(doc_id));
+    ds->Open();
+    return ds->RecordCount();
+}
+
+xDocDeletion DecideDocumentDeletion(xDocDatabase &db, int doc_id, const xAskSeveralReferences &ask)
+{
+    const int refs = CountReferences(db, doc_id);
+    if (refs == 0)
+        return xDocDeletion::Nothing;
+    if (refs == 1)
+        return xDocDeletion::Everything;
+    return ask ? ask(DocumentName(db, doc_id)) : xDocDeletion::Nothing;
+}
+
+void DeleteDocumentRows(xDocDatabase &db, int doc_id, int folder_id, xDocDeletion what)
+{
+    if (what == xDocDeletion::Nothing)
+        return;
+    RequireOpen(db);
+    xDbTransaction txn(*db.Link(), kDeleteLockWaitMs);
+    if (what == xDocDeletion::ReferenceOnly) {
+        db.ExecSQL(u"delete from referenc where (doc_id="_s + Num(doc_id) + u" and folder_id="_s +
+                   Num(folder_id) + u')');
+    } else {
+        db.ExecSQL(u"delete from referenc where doc_id="_s + Num(doc_id));
+        db.ExecSQL(u"delete from doc where id="_s + Num(doc_id));
+        db.ExecSQL(u"delete from doc_refs where doc_id="_s + Num(doc_id));
+    }
+    txn.Commit();
+}
+
+xDocDeletion DeleteDocument(xDocDatabase &db, int doc_id, int folder_id, const xAskSeveralReferences &ask)
+{
+    const xDocDeletion what = DecideDocumentDeletion(db, doc_id, ask);
+    DeleteDocumentRows(db, doc_id, folder_id, what);
+    return what;
+}
+
+const IconPair &BuiltinDocumentIcons(int kind)
+{
+    static const IconPair image = MakeBuiltin(2);
+    static const IconPair pdf = MakeBuiltin(3);
+    static const IconPair other = MakeBuiltin(1);
+    return kind == 2 ? image : kind == 3 ? pdf : other;
+}
+
+void StoreDocumentIcons(xPVXDataSet &doc_refs, const IconPair &icons)
+{
+    const auto write = [&doc_refs](const char *column, const QByteArray &bytes) {
+        if (bytes.isEmpty())
+            return;
+        auto stream = doc_refs.CreateBlobStream(doc_refs.FieldByName(QString::fromLatin1(column)),
+                                                QIODevice::WriteOnly);
+        if (stream->write(bytes) != bytes.size())
+            throw xError(u"Cannot write the icon into %1"_s.arg(QString::fromLatin1(column)));
+        stream->close();
+    };
+    write("l_icon", icons.large);
+    write("s_icon", icons.small);
+}

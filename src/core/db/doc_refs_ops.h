@@ -1,0 +1,83 @@
+// Document entries and their references: listing a folder's documents, renaming, notes, copying a
+// reference into another folder, deleting a document or one of its references, and entry icons.
+#pragma once
+
+#include "core/store/ico_format.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QVector>
+#include <functional>
+
+class xDocDatabase;
+class xPVXDataSet;
+
+// The statement that lists a folder's documents; the folder's identifier follows it.
+extern const char *const kDocListingStatement;
+
+// One listed document, as its doc_refs row holds it.
+struct xDocListRow
+{
+    int doc_id = 0;
+    QString name;
+    QString type;
+    qint64 size = 0; // 0: not known
+    QDateTime created;
+    QDateTime modified;
+    QByteArray l_icon; // Windows icon file bytes, possibly empty or unreadable
+    QByteArray s_icon;
+};
+
+// The documents placed in the folder (one per referenc row), in the order the listing returns them.
+QVector<xDocListRow> ListFolderDocuments(xDocDatabase &db, int folder_id);
+
+// Whether the doc_refs row exists.
+bool DocumentExists(xDocDatabase &db, int doc_id);
+// The entry's name (empty when there is no entry).
+QString DocumentName(xDocDatabase &db, int doc_id);
+
+// New name of the entry (bound values); it applies in every folder that lists the document.
+void RenameDocument(xDocDatabase &db, int doc_id, const QString &name);
+// The notes of the entry as stored, and a new text for them (bound; stored as UTF-8 bytes).
+QString ReadDocumentNotes(xDocDatabase &db, int doc_id);
+// False when the entry does not exist (nothing is written then).
+bool SaveDocumentNotes(xDocDatabase &db, int doc_id, const QString &notes);
+
+// Kind of a stored document from its doc row's class name: 2 image, 3 PDF, 1 other; 0 without a row.
+int StoredDocumentKind(xDocDatabase &db, int doc_id);
+
+// Places the document in the folder too; false (and nothing written) when it is there already.
+bool CopyReference(xDocDatabase &db, int doc_id, int folder_id);
+
+// Number of folders the document is placed in.
+int CountReferences(xDocDatabase &db, int doc_id);
+// Whether the document is placed in the folder.
+bool HasReference(xDocDatabase &db, int doc_id, int folder_id);
+
+enum class xDocDeletion
+{
+    Nothing,       // keep everything
+    ReferenceOnly, // take the document out of the given folder only
+    Everything     // remove the document with all its references
+};
+
+// Asked when the document is placed in several folders (its name given); answers what to delete.
+using xAskSeveralReferences = std::function<xDocDeletion(const QString &name)>;
+
+// What the delete command decides for the document listed in folder_id: one reference removes the
+// document entirely, none removes nothing, several ask (no ask: Nothing).
+xDocDeletion DecideDocumentDeletion(xDocDatabase &db, int doc_id, const xAskSeveralReferences &ask);
+// Removes the rows (ReferenceOnly: the referenc row of folder_id; Everything: its referenc, doc and
+// doc_refs rows) in one transaction; an error leaves every row in place and propagates as xError.
+void DeleteDocumentRows(xDocDatabase &db, int doc_id, int folder_id, xDocDeletion what);
+// Both together; returns what was deleted.
+xDocDeletion DeleteDocument(xDocDatabase &db, int doc_id, int folder_id, const xAskSeveralReferences &ask);
+
+// The built-in icon pairs of new entries: kind 2 image, 3 PDF document, anything else the default
+// icon of an entry whose own icons cannot be read.
+const IconPair &BuiltinDocumentIcons(int kind);
+
+// Writes the icons into l_icon and s_icon of the current row of a doc_refs record set that the caller
+// has put into insert or edit state (and posts afterwards). An empty icon is not written.
+void StoreDocumentIcons(xPVXDataSet &doc_refs, const IconPair &icons);

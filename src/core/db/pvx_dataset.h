@@ -1,0 +1,230 @@
+// xPVXDataSet, the record-set facade every table is reached through: a statement, an open result with
+// a current row, and row changes written back to the table the row came from.
+#pragma once
+
+#include "core/db/db_link.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QIODevice>
+#include <QMetaType>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+
+class xPVXDataSet;
+
+// One column of the facade's current row (or of the row being edited or appended).
+class xField
+{
+public:
+    xField(xPVXDataSet *ds, int index) : ds_(ds), index_(index) {}
+
+    QString Name() const;
+    int Index() const { return index_; }
+    bool IsBlob() const;
+
+    QVariant Value() const;
+    void SetValue(const QVariant &value) const;
+    void Clear() const { SetValue(QVariant()); }
+    bool IsNull() const;
+
+    int AsInteger() const;
+    qint64 AsLargeInt() const;
+    double AsFloat() const;
+    bool AsBoolean() const;
+    QString AsString() const;
+    QDateTime AsDateTime() const;
+    QByteArray AsBytes() const;
+
+private:
+    xPVXDataSet *ds_;
+    int index_;
+};
+
+class xPVXDataSet
+{
+public:
+    enum Kind
+    {
+        kLocal = 1,
+        kServer = 2
+    };
+    enum class State
+    {
+        Inactive,
+        Browse,
+        Edit,
+        Insert
+    };
+    enum LocateOption
+    {
+        kCaseInsensitive = 1,
+        kPartialKey = 2
+    };
+
+    explicit xPVXDataSet(int kind);
+    ~xPVXDataSet();
+    xPVXDataSet(const xPVXDataSet &) = delete;
+    xPVXDataSet &operator=(const xPVXDataSet &) = delete;
+
+    int kind() const { return kind_; }
+
+    // Where the statements run. SetDatabaseName: a local facade shares the connection of the local
+    // database in that directory (no effect on a server facade). SetConnectionString: a server facade
+    // opens a connection of its own (no effect on a local facade). SetConnection: shares a connection.
+    void SetDatabaseName(const QString &dir);
+    void SetConnectionString(const QString &conn_str);
+    void SetConnection(std::shared_ptr<xDbLink> link);
+    std::shared_ptr<xDbLink> Connection() const { return link_; }
+
+    // The statement text, as lines. Replacing or clearing it also clears the bound parameters.
+    QStringList &SQL() { return sql_; }
+    QString SQLText() const { return sql_.join(u'\n'); }
+    void SetSQL(const QString &text);
+    void ClearSQL();
+    void AddSQL(const QString &line) { sql_.append(line); }
+    // Named parameters (":name" in the statement) bound when it runs; without any, the text runs as it is.
+    void SetParam(const QString &name, const QVariant &value);
+    void ClearParams() { params_.clear(); }
+    QVariantHash Params() const { return params_; }
+    void SetParams(const QVariantHash &params) { params_ = params; }
+
+    // Whether Open also fetches the BLOB columns of every row at once (a list that shows every row's
+    // icon); by default they are read when a row's field is asked for.
+    void SetPrefetchBlobs(bool prefetch) { prefetch_blobs_ = prefetch; }
+
+    // How long Edit waits for another connection's lock before failing with xLockError (default 0).
+    void SetLockWait(int ms) { lock_wait_ms_ = ms; }
+    int LockWait() const { return lock_wait_ms_; }
+
+    void Open();
+    void Close();
+    void SetActive(bool active);
+    bool Active() const { return state_ != State::Inactive; }
+    State state() const { return state_; }
+
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    int RecordCount() const { return int(visible_.size()); }
+    // Position of the current row among the visible rows (0-based), -1 when there is none.
+    int RecNo() const { return cur_; }
+
+    int FieldCount() const { return int(cols_.size()); }
+    xField Fields(int index);
+    xField FieldByName(const QString &name);   // throws xError when the result has no such column
+    int FieldIndex(const QString &name) const; // -1 when absent
+
+    // Moves to the first visible row whose columns (names separated by ";") equal the values.
+    bool Locate(const QString &columns, const QVariantList &values, int options = 0);
+    bool Locate(const QString &column, const QVariant &value, int options = 0)
+    {
+        return Locate(column, QVariantList{value}, options);
+    }
+
+    // Edit locks the current row's record in the table (waiting LockWait() ms at most) and refreshes it;
+    // Post writes the change and commits, Cancel drops it and releases the lock.
+    void Append();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    void AppendRecord(const QVariantList &values);
+    bool Modified() const { return modified_; }
+
+    // Runs the statement text as a command; an open result set and its current row stay as they are.
+    void ExecSQL();
+
+    // Row filter: "column op value" terms (op one of = <> < > <= >=; a text value in single quotes,
+    // a trailing * matches any ending) joined by "and" / "or" ("and" binds first).
+    void SetFilter(const QString &expression);
+    void SetFiltered(bool filtered);
+    QString Filter() const { return filter_; }
+    bool Filtered() const { return filtered_; }
+
+    // The BLOB column as a byte stream. A stream opened for writing stores its bytes in the field when it
+    // is closed or destroyed, which must happen before the row is posted.
+    std::unique_ptr<QIODevice> CreateBlobStream(const xField &field, QIODevice::OpenMode mode);
+
+    // Whether Edit/Post/Delete can change the table behind the open result (a plain one-table select).
+    bool CanModify() const { return !table_.isEmpty(); }
+    QString TableName() const { return table_; }
+
+private:
+    friend class xField;
+
+    struct Column
+    {
+        QString name;
+        QMetaType::Type type = QMetaType::UnknownType;
+        bool blob = false;
+        int fetch_index = -1; // position in the fetched row, -1 for a BLOB read on demand
+    };
+    struct Row
+    {
+        QVector<QVariant> values;
+        QVector<bool> loaded;
+        QVariantList id;
+    };
+    enum class IdMode
+    {
+        None,
+        RowId,
+        Ctid,
+        Keys
+    };
+
+    xDbLink &Link() const;
+    void RequireActive() const;
+    void RequireBrowse(const char *operation) const;
+    void RequireModifiable() const;
+    bool ParseSimpleSelect(QString *select_list, QString *tail) const;
+    void DescribeTable(const QStringList &wanted);
+    QString IdWhere(const QVariantList &id, QVariantList *params) const;
+    QStringList IdSelectExprs() const;
+    QVariantList IdFromValues(const QVector<QVariant> &values, const QVariantList &fallback) const;
+    QVariant LoadBlob(Row &row, int col);
+    QVariant ReadValue(int col);
+    void WriteValue(int col, const QVariant &value);
+    QVariant Coerce(int col, const QVariant &value) const;
+    void RebuildVisible();
+    bool PassesFilter(const Row &row, const void *parsed_filter);
+    Row *CurrentRow();
+    void EndTransaction(bool commit);
+
+    int kind_;
+    std::shared_ptr<xDbLink> link_;
+    QStringList sql_;
+    QVariantHash params_;
+    int lock_wait_ms_ = 0;
+    bool prefetch_blobs_ = false;
+
+    State state_ = State::Inactive;
+    QString table_; // source table of an updatable result, else empty
+    IdMode id_mode_ = IdMode::None;
+    QStringList key_cols_;     // IdMode::Keys: the key columns (or every non-BLOB column of the table)
+    bool keys_unique_ = false; // key_cols_ is a declared primary key
+    QVector<Column> cols_;
+    QVector<Row> rows_;
+    QVector<int> visible_;
+    int cur_ = -1;
+    bool eof_ = true;
+    bool bof_ = true;
+
+    QVector<QVariant> buf_;
+    QVector<bool> buf_changed_;
+    bool modified_ = false;
+    int txn_level_ = 0;
+
+    QString filter_;
+    bool filtered_ = false;
+};
+
+// One attempt at Edit on the facade's current row: true when the row is now in edit state, false while
+// another connection holds it (the failed attempt is already undone). Other errors propagate.
+bool TryEdit(xPVXDataSet &ds);

@@ -1,0 +1,265 @@
+// Creation statements of the seven tables per provider kind, and CreateDatabase.
+#include "core/db/schema.h"
+
+#include "core/shell/errors.h"
+#include "core/db/connection.h"
+#include "core/db/pvx_dataset.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+const QVector<xDefaultDocType> &DefaultDocumentTypes()
+{
+    static const QVector<xDefaultDocType> types = {
+        {u".WRI"_s, 1, u"WordPad Documents"_s, u"WordPad.Document"_s},
+        {u".DOC"_s, 1, u"Microsoft Word Documents"_s, u"Word.Document"_s},
+        {u".XLS"_s, 1, u"Microsoft Excel Workbooks"_s, u"Excel.Sheet"_s},
+        {u".PPT"_s, 1, u"PowerPoint Presentation"_s, u"PowerPont.Show"_s},
+        {u".PSD"_s, 1, u"Adobe Photoshop Images"_s, u"Photoshop.Image"_s},
+        {u".CDR"_s, 1, u"CorelDraw Images"_s, u"CorelDRAW.Graphic"_s},
+        {u".WPD"_s, 1, u"WordPerfect Documents"_s, u"WordPerfect.Document"_s},
+        {u".PDF"_s, 3, u"Adobe PDF Documents"_s, u"PVX.PDF"_s},
+        {u".JPG"_s, 2, u"JPG Images"_s, u"PVX.Image"_s},
+        {u".PCX"_s, 2, u"PCX Images"_s, u"PVX.Image"_s},
+        {u".TGA"_s, 2, u"TGA Images"_s, u"PVX.Image"_s},
+        {u".BMP"_s, 2, u"BMP Images"_s, u"PVX.Image"_s},
+        {u".GIF"_s, 2, u"GIF Images"_s, u"PVX.Image"_s},
+        {u".PNG"_s, 2, u"PNG Images"_s, u"PVX.Image"_s},
+        {u".TIF"_s, 2, u"TIFF Images"_s, u"PVX.Image"_s},
+    };
+    return types;
+}
+
+namespace {
+
+// Column types of the three tables whose statements differ by provider kind.
+struct Dialect
+{
+    bool upper;    // table and column names in upper case
+    QString icon;  // fastdocs.icon
+    QString notes; // doc_refs.notes
+    QString stamp; // d_created, d_modified
+    QString l_icon;
+    QString s_icon;
+    QString document; // doc.document
+    bool not_null;    // progid, doc_id, id
+    bool doc_primary_key;
+};
+
+Dialect DialectOf(int kind)
+{
+    switch (kind) {
+    case kProviderLocal:
+        return {true,           u"BLOB(1,2)"_s, u"BLOB(1,2)"_s, u"TIMESTAMP"_s, u"BLOB(1,2)"_s,
+                u"BLOB(1,2)"_s, u"BLOB(1,2)"_s, false,          false};
+    case kProviderAccess:
+        return {true,
+                u"LONGBINARY"_s,
+                u"VARBINARY"_s,
+                u"TIMESTAMP"_s,
+                u"LONGBINARY"_s,
+                u"LONGBINARY"_s,
+                u"LONGBINARY"_s,
+                false,
+                false};
+    case kProviderSqlServer:
+        return {true, u"IMAGE"_s, u"IMAGE"_s, u"DATETIME"_s, u"IMAGE"_s, u"IMAGE"_s, u"IMAGE"_s, true, false};
+    case kProviderOracle:
+        return {false,     u"LONG RAW"_s, u"RAW(2000)"_s, u"DATE"_s, u"LONG RAW"_s,
+                u"BLOB"_s, u"LONG RAW"_s, true,           false};
+    case kProviderMySQL:
+        return {false, u"BLOB"_s, u"BLOB"_s, u"TIMESTAMP"_s, u"BLOB"_s, u"BLOB"_s, u"LONGBLOB"_s, true, true};
+    case kProviderPostgreSQL:
+        return {false,      u"bytea"_s, u"bytea"_s, u"TIMESTAMP"_s, u"bytea"_s, u"bytea"_s,
+                u"bytea"_s, true,       true};
+    default:
+        return {false, u"BLOB"_s, u"BLOB"_s, u"TIMESTAMP"_s, u"BLOB"_s, u"BLOB"_s, u"BLOB"_s, false, false};
+    }
+}
+
+struct ColDef
+{
+    QString name;
+    QString type;
+    bool not_null = false;
+};
+
+QString CreateTable(const QString &table, const QVector<ColDef> &cols, bool upper,
+                    bool primary_key_id = false)
+{
+    QStringList defs;
+    for (const ColDef &c : cols)
+        defs.append((upper ? c.name.toUpper() : c.name) + u' ' + c.type +
+                    (c.not_null ? u" not null"_s : QString()));
+    if (primary_key_id)
+        defs.append(upper ? u"primary key (ID)"_s : u"primary key (id)"_s);
+    return u"create table "_s + (upper ? table.toUpper() : table) + u" ("_s + defs.join(u", "_s) + u')';
+}
+
+QString SqlLiteral(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(u'\'', u"''"_s);
+    return u'\'' + escaped + u'\'';
+}
+
+} // namespace
+
+xCreateScript CreateDatabaseScript(int kind)
+{
+    switch (kind) {
+    case kProviderLocal:
+    case kProviderAccess:
+    case kProviderSqlServer:
+    case kProviderOracle:
+    case kProviderMySQL:
+    case kProviderPostgreSQL:
+        break;
+    default:
+        kind = kProviderOther;
+    }
+    const Dialect d = DialectOf(kind);
+    const bool local = kind == kProviderLocal;
+    xCreateScript s;
+
+    // MariaDB/MySQL on Linux tells table names apart by case, so its tables (created in lower case)
+    // are dropped in lower case; elsewhere the names are the same either way.
+    const QStringList tables = {u"FOLDERS"_s,  u"FASTDOCS"_s, u"DOC_REFS"_s, u"DOC"_s,
+                                u"REFERENC"_s, u"COUNTERS"_s, u"DOC_TYPS"_s};
+    const bool lower_drops = kind == kProviderMySQL || kind == kProviderPostgreSQL;
+    for (const QString &t : tables)
+        s.drops.append(u"drop table "_s + (lower_drops ? t.toLower() : t));
+
+    const QString i = u"INTEGER"_s;
+    s.statements.append(CreateTable(
+        u"fastdocs"_s,
+        {{u"name"_s, u"VARCHAR(40)"_s}, {u"progid"_s, u"VARCHAR(40)"_s, d.not_null}, {u"icon"_s, d.icon}},
+        d.upper));
+    s.statements.append(CreateTable(u"doc_refs"_s,
+                                    {{u"folder_id"_s, i},
+                                     {u"doc_id"_s, i, d.not_null},
+                                     {u"doc_name"_s, u"VARCHAR(80)"_s},
+                                     {u"doc_type"_s, u"VARCHAR(30)"_s},
+                                     {u"notes"_s, d.notes},
+                                     {u"d_created"_s, d.stamp},
+                                     {u"d_modified"_s, d.stamp},
+                                     {u"l_icon"_s, d.l_icon},
+                                     {u"s_icon"_s, d.s_icon},
+                                     {u"compressed"_s, i},
+                                     {u"doc_size"_s, i},
+                                     {u"printable"_s, i}},
+                                    d.upper));
+    s.statements.append(CreateTable(u"doc"_s,
+                                    {{u"name"_s, u"VARCHAR(40)"_s},
+                                     {u"id"_s, i, d.not_null},
+                                     {u"document"_s, d.document},
+                                     {u"doc_type"_s, u"VARCHAR(40)"_s},
+                                     {u"compressed"_s, i}},
+                                    d.upper, d.doc_primary_key));
+
+    // folders.f_access holds a folder's password digest.
+    const bool nn = !local;
+    s.statements.append(CreateTable(u"folders"_s,
+                                    {{u"f_name"_s, local ? u"VARCHAR(50)"_s : u"VARCHAR(30)"_s},
+                                     {u"f_id"_s, i, nn},
+                                     {u"f_parent"_s, i},
+                                     {u"f_access"_s, u"VARCHAR(32)"_s}},
+                                    false));
+    s.statements.append(CreateTable(u"referenc"_s, {{u"folder_id"_s, i, nn}, {u"doc_id"_s, i, nn}}, false));
+    s.statements.append(CreateTable(
+        u"counters"_s, {{u"cntr_name"_s, u"VARCHAR(20)"_s, nn}, {u"cntr_value"_s, i, nn}}, false));
+    s.statements.append(CreateTable(u"doc_typs"_s,
+                                    {{u"doc_ext"_s, u"VARCHAR(6)"_s},
+                                     {u"doc_type"_s, i},
+                                     {u"type_name"_s, u"VARCHAR(40)"_s, nn},
+                                     {u"progid"_s, u"VARCHAR(40)"_s, nn},
+                                     {u"use_exted"_s, i},
+                                     {u"exted_cmd"_s, u"VARCHAR(200)"_s}},
+                                    false));
+
+    s.statements.append({
+        u"create index ff_id on folders (f_id)"_s,
+        u"create index dfolder_id on doc_refs (folder_id)"_s,
+        u"create index ddoc_id on doc_refs (doc_id)"_s,
+        u"create index did on doc (id)"_s,
+        u"create index rdoc_id on referenc (doc_id)"_s,
+        u"create index rfolder_id on referenc (folder_id)"_s,
+        u"insert into counters (cntr_name, cntr_value) values ('folders_counter', 1)"_s,
+        u"insert into counters (cntr_name, cntr_value) values ('documents_counter', 1)"_s,
+    });
+    if (kind == kProviderSqlServer) {
+        s.statements.append({
+            u"alter table folders add primary key (f_id)"_s,
+            u"alter table fastdocs add primary key (progid)"_s,
+            u"alter table doc_refs add primary key (doc_id)"_s,
+            u"alter table counters add primary key (cntr_name)"_s,
+            u"alter table doc_typs add primary key (type_name)"_s,
+            u"alter table referenc add primary key (folder_id, doc_id)"_s,
+        });
+    }
+
+    s.append_types = !(kind == kProviderAccess || kind == kProviderMySQL);
+    if (!s.append_types) {
+        for (const xDefaultDocType &t : DefaultDocumentTypes())
+            s.type_inserts.append(
+                u"INSERT INTO doc_typs (doc_ext,doc_type,type_name,progid,use_exted,exted_cmd) VALUES (%1,%2,%3,%4,0,'0')"_s
+                    .arg(SqlLiteral(t.ext))
+                    .arg(t.type)
+                    .arg(SqlLiteral(t.type_name), SqlLiteral(t.progid)));
+    }
+    return s;
+}
+
+namespace {
+
+std::unique_ptr<xPVXDataSet> MakeFacade(const QString &location, int db_type)
+{
+    if (db_type == 1) {
+        auto ds = std::make_unique<xPVXDataSet>(xPVXDataSet::kLocal);
+        ds->SetDatabaseName(location);
+        return ds;
+    }
+    auto ds = std::make_unique<xPVXDataSet>(xPVXDataSet::kServer);
+    ds->SetConnectionString(location);
+    return ds;
+}
+
+} // namespace
+
+void CreateDatabase(const QString &location, int db_type)
+{
+    if (db_type == 1 && !QDir().mkpath(location))
+        throw xError(u"Cannot create the folder \"%1\""_s.arg(location));
+    const int kind = RecognizeProvider(db_type, location);
+    const xCreateScript script = CreateDatabaseScript(kind);
+
+    auto ds = MakeFacade(location, db_type);
+    for (const QString &sql : script.drops) {
+        ds->SetSQL(sql);
+        try {
+            ds->ExecSQL();
+        } catch (const xError &) {
+            // A table that does not exist yet is not a failure.
+        }
+    }
+    for (const QString &sql : script.statements) {
+        ds->SetSQL(sql);
+        ds->ExecSQL();
+    }
+
+    ds.reset();
+    ds = MakeFacade(location, db_type);
+    if (script.append_types) {
+        ds->SetSQL(u"select * from doc_typs"_s);
+        ds->Open();
+        for (const xDefaultDocType &t : DefaultDocumentTypes())
+            ds->AppendRecord({t.ext, t.type, t.type_name, t.progid, 0, 0});
+        ds->Close();
+    } else {
+        for (const QString &sql : script.type_inserts) {
+            ds->SetSQL(sql);
+            ds->ExecSQL();
+        }
+    }
+}

@@ -1,0 +1,293 @@
+// Creating single documents: content made in memory first, then the doc, referenc and doc_refs rows in
+// one transaction, so a failure at any step leaves no part of the document behind.
+#include "core/store/doc_create.h"
+
+#include "core/shell/errors.h"
+#include "core/shell/lang.h"
+#include "core/db/pvx_dataset.h"
+#include "core/store/doc_saver.h"
+#include "core/store/file_kind.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <poppler-qt6.h>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// How long a new document waits for another connection that is writing.
+constexpr int kNewDocumentLockWaitMs = 10000;
+// Widths of doc_refs.doc_name and doc_refs.doc_type; longer texts would make some engines refuse the row.
+constexpr int kDocNameWidth = 80;
+constexpr int kDocTypeWidth = 30;
+// Side of the picture a PDF's first page is rendered to before it is fitted into the icons.
+constexpr int kPdfThumbSide = 64;
+
+QColor BandColour(const QString &icon_name)
+{
+    if (icon_name.contains(u"spreadsheet"_s))
+        return QColor(0x1e, 0x8e, 0x3e);
+    if (icon_name.contains(u"presentation"_s))
+        return QColor(0xd3, 0x54, 0x00);
+    if (icon_name.contains(u"pdf"_s))
+        return QColor(0xc6, 0x28, 0x28);
+    if (icon_name.contains(u"image"_s))
+        return QColor(0x7b, 0x1f, 0xa2);
+    if (icon_name.contains(u"document"_s))
+        return QColor(0x2a, 0x76, 0xc6);
+    return QColor(0x75, 0x75, 0x75);
+}
+
+// A sheet of paper with a folded corner and a coloured band: the icon when the theme has none. Drawn
+// with shapes only, so it needs no fonts and no GUI application.
+QImage DrawnIcon(const QString &icon_name, int side)
+{
+    QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal left = side * 0.16, right = side * 0.84, top = 0.5, bottom = side - 0.5;
+    const qreal fold = side * 0.25;
+    QPainterPath sheet;
+    sheet.moveTo(left, top);
+    sheet.lineTo(right - fold, top);
+    sheet.lineTo(right, top + fold);
+    sheet.lineTo(right, bottom);
+    sheet.lineTo(left, bottom);
+    sheet.closeSubpath();
+    p.setPen(QPen(QColor(0x5a, 0x5a, 0x5a), std::max(1.0, side / 32.0)));
+    p.setBrush(Qt::white);
+    p.drawPath(sheet);
+    QPainterPath corner;
+    corner.moveTo(right - fold, top);
+    corner.lineTo(right - fold, top + fold);
+    corner.lineTo(right, top + fold);
+    corner.closeSubpath();
+    p.setBrush(QColor(0xd0, 0xd0, 0xd0));
+    p.drawPath(corner);
+    p.fillRect(QRectF(left + 1, side * 0.45, right - left - 2, side * 0.22), BandColour(icon_name));
+    p.setPen(QPen(QColor(0xa0, 0xa0, 0xa0), std::max(1.0, side / 32.0)));
+    for (qreal y : {side * 0.78, side * 0.88})
+        p.drawLine(QPointF(left + side * 0.08, y), QPointF(right - side * 0.08, y));
+    return img;
+}
+
+IconPair DrawnIcons(const QString &icon_name)
+{
+    return {EncodeIco(DrawnIcon(icon_name, kLargeIconSide)), EncodeIco(DrawnIcon(icon_name, kSmallIconSide))};
+}
+
+// The theme's picture of the icon at the side, or a null image without a GUI application or such icon.
+QImage ThemeIcon(const QString &icon_name, int side)
+{
+    if (icon_name.isEmpty() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return {};
+    const QIcon icon = QIcon::fromTheme(icon_name);
+    if (icon.isNull())
+        return {};
+    return icon.pixmap(side, side).toImage();
+}
+
+QDateTime WholeSeconds(const QDateTime &t)
+{
+    // Engines keep timestamps to the second (or less precisely); the entry shows what is stored.
+    return t.addMSecs(-t.time().msec());
+}
+
+void RequireSameConnection(xDocTarget &t)
+{
+    const auto link = t.doc_saver.content_set().Connection();
+    if (!link || t.ds_refs.Connection() != link || t.ds_docs.Connection() != link)
+        throw xError(u"The rows of a new document must be written through one database connection"_s);
+}
+
+// Runs write inside one transaction of the store's connection; on failure the facades that may hold
+// rolled-back rows are closed and the error goes on to the caller.
+template <class Write> int InOneTransaction(xDocTarget &t, Write &&write)
+{
+    RequireSameConnection(t);
+    xPVXDataSet &doc_set = t.doc_saver.content_set();
+    try {
+        xDbTransaction txn(*doc_set.Connection(), kNewDocumentLockWaitMs);
+        const int id = write();
+        txn.Commit();
+        return id;
+    } catch (...) {
+        for (xPVXDataSet *ds : {&t.ds_refs, &t.ds_docs, &doc_set}) {
+            ds->Cancel();
+            ds->Close();
+        }
+        throw;
+    }
+}
+
+void AppendReferenceRow(xDocTarget &t, int id, int folder_id)
+{
+    xPVXDataSet &refs = t.ds_refs;
+    refs.Close();
+    refs.SetSQL(u"select * from referenc where doc_id="_s + QString::number(id));
+    refs.Open();
+    refs.Append();
+    refs.FieldByName(u"folder_id"_s).SetValue(folder_id);
+    refs.FieldByName(u"doc_id"_s).SetValue(id);
+    refs.Post();
+}
+
+struct EntryValues
+{
+    int folder_id = 0;
+    QString name;
+    QString notes;
+    QDateTime when;
+    IconPair icons;
+    int printable = 0;
+};
+
+void AppendEntryRow(xDocTarget &t, int id, const EntryValues &v)
+{
+    xPVXDataSet &docs = t.ds_docs;
+    docs.Close();
+    docs.SetSQL(u"select * from doc_refs where doc_id="_s + QString::number(id));
+    docs.Open();
+    docs.Append();
+    docs.FieldByName(u"folder_id"_s).SetValue(v.folder_id);
+    docs.FieldByName(u"doc_id"_s).SetValue(id);
+    docs.FieldByName(u"doc_name"_s).SetValue(v.name.left(kDocNameWidth));
+    docs.FieldByName(u"doc_type"_s).SetValue(DocTypeName(t.doc_saver).left(kDocTypeWidth));
+    docs.FieldByName(u"notes"_s).SetValue(v.notes);
+    docs.FieldByName(u"d_created"_s).SetValue(v.when);
+    docs.FieldByName(u"d_modified"_s).SetValue(v.when);
+    if (!v.icons.large.isEmpty())
+        docs.FieldByName(u"l_icon"_s).SetValue(v.icons.large);
+    if (!v.icons.small.isEmpty())
+        docs.FieldByName(u"s_icon"_s).SetValue(v.icons.small);
+    docs.FieldByName(u"compressed"_s).SetValue(t.use_compression ? 1 : 0);
+    docs.FieldByName(u"doc_size"_s).SetValue(t.doc_saver.stored_size);
+    docs.FieldByName(u"printable"_s).SetValue(v.printable);
+    docs.Post();
+}
+
+} // namespace
+
+QString DocTypeName(const xOleDocSaver &doc_saver)
+{
+    switch (doc_saver.kind) {
+    case kDocumentKindImage:
+        return LangString(1060);
+    case kDocumentKindPdf:
+        return LangString(1061);
+    default:
+        return doc_saver.object.IsNull() ? QString() : doc_saver.object.UserTypeName();
+    }
+}
+
+IconPair ClassIcons(const xDocClass *cls)
+{
+    const QString name = cls ? cls->iconName : PackageDocClass().iconName;
+    const QImage large = ThemeIcon(name, kLargeIconSide);
+    const QImage small = ThemeIcon(name, kSmallIconSide);
+    if (large.isNull() || small.isNull())
+        return DrawnIcons(name);
+    return {EncodeIco(FitIconImage(large, kLargeIconSide)), EncodeIco(FitIconImage(small, kSmallIconSide))};
+}
+
+IconPair PdfIcons(const QString &path)
+{
+    const IconPair drawn = DrawnIcons(u"application-pdf"_s);
+    // A file without a PDF header anywhere near its start is not handed to the renderer at all.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.read(1024).contains("%PDF-"))
+        return drawn;
+    file.close();
+    std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(path);
+    if (!doc || doc->isLocked() || doc->numPages() < 1)
+        return drawn;
+    std::unique_ptr<Poppler::Page> page = doc->page(0);
+    if (!page)
+        return drawn;
+    const QSizeF points = page->pageSizeF();
+    const qreal longest = std::max(points.width(), points.height());
+    if (!(longest > 0))
+        return drawn;
+    // Rendered straight at thumbnail size, whatever the page's size.
+    const qreal dpi = 72.0 * kPdfThumbSide / longest;
+    const QImage thumb = page->renderToImage(dpi, dpi);
+    return thumb.isNull() ? drawn : MakeIconPair(thumb);
+}
+
+IconPair NewDocumentIcons(const xOleDocSaver &doc_saver, const QString &pdf_file)
+{
+    switch (doc_saver.kind) {
+    case kDocumentKindImage:
+        return doc_saver.image.isNull() ? DrawnIcons(u"image-x-generic"_s) : MakeIconPair(doc_saver.image);
+    case kDocumentKindPdf:
+        return pdf_file.isEmpty() ? DrawnIcons(u"application-pdf"_s) : PdfIcons(pdf_file);
+    default:
+        return ClassIcons(doc_saver.object.DocClass());
+    }
+}
+
+int AddDocumentFromFile(xDocTarget &target, const QString &path, const QString &notes, int folder_id)
+{
+    xOleDocSaver &saver = target.doc_saver;
+    // Reading, decoding and compressing happen before the transaction, which then only writes rows.
+    saver.PrepareFromFile(path, nullptr, target.use_compression);
+    EntryValues v;
+    v.folder_id = folder_id;
+    v.name = DocumentNameFromPath(path);
+    v.notes = notes;
+    v.when = WholeSeconds(QFileInfo(path).lastModified());
+    v.icons = NewDocumentIcons(saver, path);
+    return InOneTransaction(target, [&] {
+        const int id = saver.StorePrepared();
+        AppendReferenceRow(target, id, folder_id);
+        AppendEntryRow(target, id, v);
+        return id;
+    });
+}
+
+QList<int> ImportFiles(xDocTarget &target, const QStringList &paths, const QString &notes, int folder_id,
+                       const std::function<void(const QString &path, const QString &message)> &on_error)
+{
+    QList<int> ids;
+    for (qsizetype i = paths.size() - 1; i >= 0; --i) {
+        try {
+            ids.append(AddDocumentFromFile(target, paths[i], notes, folder_id));
+        } catch (const xError &e) {
+            if (on_error)
+                on_error(paths[i], e.message());
+        }
+    }
+    return ids;
+}
+
+int AddDocumentFromClass(xDocTarget &target, const QString &name, const QString &notes, const QString &progId,
+                         int folder_id)
+{
+    xOleDocSaver &saver = target.doc_saver;
+    saver.PrepareFromClass(progId, target.use_compression);
+    EntryValues v;
+    v.folder_id = folder_id;
+    v.name = name;
+    v.notes = notes;
+    v.when = WholeSeconds(QDateTime::currentDateTime());
+    v.icons = ClassIcons(saver.object.DocClass());
+    // Every class a new document can be made of is an office document its application prints.
+    v.printable = 1;
+    return InOneTransaction(target, [&] {
+        const int id = saver.StorePrepared();
+        AppendEntryRow(target, id, v);
+        AppendReferenceRow(target, id, folder_id);
+        return id;
+    });
+}

@@ -1,0 +1,53 @@
+// Creating single documents: the three rows of a new document (its content in doc, its entry in
+// doc_refs, its place in referenc), written in one transaction, with the entry's type text and icons.
+#pragma once
+
+#include "core/store/doc_classes.h"
+#include "core/store/ico_format.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class xOleDocSaver;
+class xPVXDataSet;
+
+// Where new documents go: the store and the facades on referenc and doc_refs, all on the store's
+// connection (the window's ds_refs and ds_docs, or a command's own).
+struct xDocTarget
+{
+    xOleDocSaver &doc_saver;
+    xPVXDataSet &ds_refs; // referenc
+    xPVXDataSet &ds_docs; // doc_refs
+    bool use_compression = false;
+};
+
+// The type text of the store's current document: "Image" (text 1060), "PDF Document" (1061), or the
+// embedded object's user type name (empty without an object).
+QString DocTypeName(const xOleDocSaver &doc_saver);
+
+// Icons of a class: the icon theme's icon of the class when a GUI application is running and the theme
+// has it, else a picture drawn here. Never empty.
+IconPair ClassIcons(const xDocClass *cls);
+// Icons of a PDF: its first page, or a drawn PDF icon when the file does not render.
+IconPair PdfIcons(const QString &path);
+// Icons of the store's current (new) document: an image its own picture, a PDF its first page (read
+// from pdf_file), an embedded object its class's icons.
+IconPair NewDocumentIcons(const xOleDocSaver &doc_saver, const QString &pdf_file = {});
+
+// Imports the file into the folder and returns the new identifier. The file's kind follows its path,
+// its name the file name without its last extension, its dates its modification time. Throws xError
+// (the file cannot be read or decoded, no identifier, a database error) with nothing stored.
+int AddDocumentFromFile(xDocTarget &target, const QString &path, const QString &notes, int folder_id);
+
+// Imports the files from the last to the first, the order the import command has always used. A file
+// that fails goes to on_error with its message (nothing of it is stored) and the others go on. Returns
+// the new identifiers in the order they were issued.
+QList<int> ImportFiles(xDocTarget &target, const QStringList &paths, const QString &notes, int folder_id,
+                       const std::function<void(const QString &path, const QString &message)> &on_error);
+
+// A new empty document of the class (ProgID) named name in the folder; returns its identifier.
+// Throws xError with nothing stored.
+int AddDocumentFromClass(xDocTarget &target, const QString &name, const QString &notes, const QString &progId,
+                         int folder_id);

@@ -1,0 +1,320 @@
+// xOleDocSaver: stored forms of document contents (object stream, JPEG, PDF bytes, optionally bzip2) and
+// the current document they are read into. Contents are made in memory before any row is touched.
+#include "core/store/doc_saver.h"
+
+#include "core/shell/errors.h"
+#include "core/db/counters.h"
+#include "core/store/compression.h"
+#include "core/store/file_kind.h"
+#include "core/store/image_codec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Width of doc.name; a longer class name would make some engines refuse the row.
+constexpr int kDocNameWidth = 40;
+
+QByteArray ReadWholeFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw xError(u"Cannot read \"%1\": %2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw xError(u"Cannot read \"%1\": %2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
+    return bytes;
+}
+
+void WriteWholeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
+        !file.flush())
+        throw xError(u"Cannot write \"%1\": %2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
+}
+
+} // namespace
+
+int KindOfClassName(const QString &name)
+{
+    if (name == kImageClassName)
+        return kDocumentKindImage;
+    if (name == kPdfClassName)
+        return kDocumentKindPdf;
+    return kDocumentKindOle;
+}
+
+qint64 FileTimeStamp(const QString &path)
+{
+    if (path.isEmpty())
+        return 0;
+    const QFileInfo info(path);
+    return info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0;
+}
+
+xOleDocSaver::xOleDocSaver(xPVXDataSet &doc_set, const QString &table)
+    : table_name(table), db_kind(doc_set.kind()), doc_set_(doc_set),
+      counters_(std::make_unique<xPVXDataSet>(doc_set.kind()))
+{
+    if (!doc_set.Connection())
+        throw xError(u"The document store needs an open database"_s);
+    counters_->SetConnection(doc_set.Connection());
+    counters_->SetSQL(u"select * from counters"_s);
+    doc_set_.Close();
+    // A folder of our own (mode 0700): working files never meet other users' or runs' files.
+    dir_ = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(u"folioquell-XXXXXX"_s));
+    if (!dir_->isValid())
+        throw xError(u"Cannot create a working folder: %1"_s.arg(dir_->errorString()));
+    temp_dir = dir_->path() + u'/';
+}
+
+xOleDocSaver::~xOleDocSaver()
+{
+    DropShownPdf();
+}
+
+void xOleDocSaver::DropShownPdf()
+{
+    // Only the preview's own file goes; files handed to editors have names of their own.
+    if (!shown_pdf_.isEmpty())
+        QFile::remove(shown_pdf_);
+    shown_pdf_.clear();
+}
+
+bool xOleDocSaver::ProduceContent(QByteArray &out)
+{
+    out.clear();
+    switch (kind) {
+    case kDocumentKindImage:
+        if (work_file.isEmpty()) {
+            out = EncodeJpeg(image);
+            class_name = kImageClassName;
+            return true;
+        }
+        if (work_file_time == 0 || FileTimeStamp(work_file) == work_file_time)
+            return false;
+        out = ReadWholeFile(work_file);
+        CheckJpeg(out);
+        class_name = kImageClassName;
+        return true;
+    case kDocumentKindPdf:
+        if (work_file.isEmpty() || FileTimeStamp(work_file) == work_file_time)
+            return false;
+        out = ReadWholeFile(work_file);
+        class_name = kPdfClassName;
+        return true;
+    default:
+        if (object.IsNull())
+            throw xError(u"There is no embedded object to store"_s);
+        out = EncodeForm1(object.SaveCompoundFile(), container_bounds);
+        return true;
+    }
+}
+
+bool xOleDocSaver::WriteContent(const QByteArray *block)
+{
+    QByteArray blob;
+    if (block) {
+        blob = *block;
+    } else if (!ProduceContent(blob)) {
+        // Nothing new: the stored content stays as it is rather than being emptied.
+        return false;
+    }
+    if (compress_next)
+        blob = CompressContent(blob);
+
+    xPVXDataSet &ds = doc_set_;
+    ds.Edit();
+    try {
+        ds.FieldByName(u"document"_s).SetValue(blob);
+        ds.FieldByName(u"compressed"_s).SetValue(compress_next ? 1 : 0);
+        if (kind != kDocumentKindOle && !block)
+            ds.FieldByName(u"name"_s).SetValue(class_name);
+        ds.Post();
+    } catch (...) {
+        ds.Cancel();
+        throw;
+    }
+    stored_size = int(blob.size());
+    work_file.clear();
+    if (kind == kDocumentKindOle)
+        object_modified = false;
+    return true;
+}
+
+bool xOleDocSaver::FlushDocument(const QByteArray *block)
+{
+    xPVXDataSet &ds = doc_set_;
+    if ((ds.state() == xPVXDataSet::State::Edit || ds.state() == xPVXDataSet::State::Insert) && ds.Modified())
+        ds.Post();
+    if ((kind == kDocumentKindOle && object_modified && content_current) || kind == kDocumentKindImage ||
+        kind == kDocumentKindPdf)
+        return WriteContent(block);
+    return false;
+}
+
+bool xOleDocSaver::LoadDocument(int id)
+{
+    xPVXDataSet &ds = doc_set_;
+    ds.Close();
+    ds.SetSQL(u"select * from "_s + table_name + u" where id="_s + QString::number(id));
+    ds.Open();
+    if (ds.RecordCount() == 0)
+        return false;
+    ds.First();
+    QByteArray blob = ds.FieldByName(u"document"_s).AsBytes();
+    stored_size = int(blob.size());
+    if (ds.FieldByName(u"compressed"_s).AsInteger() == 1)
+        blob = DecompressContent(blob);
+    ShowContent(blob, id);
+    return true;
+}
+
+void xOleDocSaver::ShowContent(const QByteArray &content, int id)
+{
+    const QString name = doc_set_.FieldByName(u"name"_s).AsString();
+    // Whatever happens below, nothing of the previous document stays current.
+    image = QImage();
+    object = xOleObject();
+    object_modified = false;
+    kind = KindOfClassName(name);
+    switch (kind) {
+    case kDocumentKindImage:
+        class_name = kImageClassName;
+        image = DecodeJpeg(content);
+        break;
+    case kDocumentKindPdf: {
+        class_name = kPdfClassName;
+        const QString path = temp_dir + QString::number(id) + u".pdf"_s;
+        if (shown_pdf_ != path)
+            DropShownPdf();
+        WriteWholeFile(path, content);
+        shown_pdf_ = path;
+        work_file = path;
+        // Recorded so that writing back an unchanged preview file rewrites nothing.
+        work_file_time = FileTimeStamp(path);
+        break;
+    }
+    default: {
+        class_name = name;
+        xForm1 form = DecodeForm1(content);
+        object = xOleObject::LoadCompoundFile(std::move(form.compound));
+        if (!object.ProgId().isEmpty())
+            class_name = object.ProgId();
+        break;
+    }
+    }
+}
+
+void xOleDocSaver::BeginCreation(bool compress)
+{
+    stored_size = 0;
+    work_file.clear();
+    work_file_time = 0;
+    compress_next = compress;
+    image = QImage();
+    object = xOleObject();
+    object_modified = false;
+    pending_.clear();
+    prepared_ = false;
+}
+
+void xOleDocSaver::FinishPreparing()
+{
+    QByteArray stored;
+    // A new document always has content; nothing produced means the source could not be read.
+    if (!ProduceContent(stored))
+        throw xError(u"The document's content could not be read; nothing was stored"_s);
+    pending_ = compress_next ? CompressContent(stored) : std::move(stored);
+    prepared_ = true;
+}
+
+void xOleDocSaver::PrepareFromFile(const QString &path, const QByteArray *pdf_block, bool compress)
+{
+    BeginCreation(compress);
+    if (pdf_block) {
+        kind = kDocumentKindPdf;
+        class_name = kPdfClassName;
+        pending_ = compress_next ? CompressContent(*pdf_block) : *pdf_block;
+        prepared_ = true;
+        return;
+    }
+    if (QFileInfo fi(path); !fi.isFile() || !fi.isReadable())
+        throw xError(u"Cannot open the file %1"_s.arg(QDir::toNativeSeparators(path)));
+    kind = KindOfFile(path);
+    switch (kind) {
+    case kDocumentKindOle:
+        object = xOleObject::CreateFromFile(path);
+        class_name = object.ProgId();
+        break;
+    case kDocumentKindImage:
+        class_name = kImageClassName;
+        // A file that does not decode is refused here instead of being stored as an empty image.
+        image = LoadImageFileChecked(path);
+        break;
+    default:
+        class_name = kPdfClassName;
+        work_file = path;
+        work_file_time = 0; // the file counts as changed, so it is copied
+        break;
+    }
+    FinishPreparing();
+}
+
+void xOleDocSaver::PrepareFromClass(const QString &progId, bool compress)
+{
+    BeginCreation(compress);
+    kind = kDocumentKindOle;
+    object = xOleObject::CreateFromClass(progId);
+    class_name = object.ProgId();
+    FinishPreparing();
+}
+
+int xOleDocSaver::StorePrepared()
+{
+    if (!prepared_)
+        throw xError(u"There is no new document content to store"_s);
+    const int id = NextDocumentId(*counters_);
+    if (id < 0)
+        throw xError(u"No identifier could be issued for the new document; nothing was stored"_s);
+
+    xPVXDataSet &ds = doc_set_;
+    ds.Close();
+    ds.SetSQL(u"select * from "_s + table_name + u" where id="_s + QString::number(id));
+    ds.Open();
+    ds.Append();
+    try {
+        ds.FieldByName(u"name"_s).SetValue(class_name.left(kDocNameWidth));
+        ds.FieldByName(u"id"_s).SetValue(id);
+        ds.FieldByName(u"document"_s).SetValue(pending_);
+        ds.FieldByName(u"doc_type"_s).SetValue(u"0"_s);
+        ds.FieldByName(u"compressed"_s).SetValue(compress_next ? 1 : 0);
+        ds.Post();
+    } catch (...) {
+        ds.Cancel();
+        throw;
+    }
+    stored_size = int(pending_.size());
+    pending_.clear();
+    prepared_ = false;
+    work_file.clear();
+    content_current = true;
+    return id;
+}
+
+int xOleDocSaver::CreateFromFile(const QString &path, const QByteArray *pdf_block, bool compress)
+{
+    PrepareFromFile(path, pdf_block, compress);
+    return StorePrepared();
+}
+
+int xOleDocSaver::CreateFromClass(const QString &progId, bool compress)
+{
+    PrepareFromClass(progId, compress);
+    return StorePrepared();
+}

@@ -1,0 +1,103 @@
+// xOleDocSaver, the document store: reads and writes the content of one `doc` row in its stored form and
+// holds the current document (kind, class, decoded image, embedded object, working file) for the preview.
+#pragma once
+
+#include "core/db/pvx_dataset.h"
+#include "core/store/ole_object.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+// The reading keys stored in doc.name for the program's own kinds.
+inline const QString kImageClassName = QStringLiteral("PVX.Image.1");
+inline const QString kPdfClassName = QStringLiteral("PVX.PDF.1");
+
+// The kind of a stored document from its doc.name alone: exactly "PVX.Image.1" is an image, exactly
+// "PVX.PDF.1" a PDF (both case-sensitive), anything else an embedded object.
+int KindOfClassName(const QString &name);
+
+// Modification time of a file as recorded in work_file_time: milliseconds since the epoch, 0 when the
+// file does not exist.
+qint64 FileTimeStamp(const QString &path);
+
+class xOleDocSaver
+{
+public:
+    // doc_set is the window's facade on the doc table; it must have its connection. The store makes its
+    // own counters facade on the same connection, closes doc_set and makes its private working folder.
+    // Throws xError when the working folder cannot be made.
+    explicit xOleDocSaver(xPVXDataSet &doc_set, const QString &table = QStringLiteral("doc"));
+    ~xOleDocSaver();
+    xOleDocSaver(const xOleDocSaver &) = delete;
+    xOleDocSaver &operator=(const xOleDocSaver &) = delete;
+
+    // --- State, read by the preview, editing and the creation paths ----------------------------------
+    QString table_name;  // the table whose rows are read by identifier
+    int stored_size = 0; // length of the BLOB last read or written (compressed length when compressed)
+    int kind = 1;        // document kind of the current content
+    QString class_name;  // ProgID of the current object, or the image or PDF marker
+    QImage image;        // the current image (null when it did not decode)
+    xOleObject object;   // the current embedded object
+    bool object_modified = false; // the object changed since it was last written (set by editing)
+    QRect container_bounds;       // where the preview shows the object; saved in the stored header
+    QString work_file;            // working file of the current content, or empty
+    qint64 work_file_time = 0;    // modification time of work_file when written or chosen; 0 none
+    QString temp_dir;             // private working folder, with a trailing "/"
+    int db_kind = 1;              // 1 local database, 2 server
+    bool compress_next = true;    // the next content write compresses
+    bool content_current = false; // record and preview hold the current document
+    bool external_edit = false;   // an external editor has been started
+
+    xPVXDataSet &content_set() const { return doc_set_; }
+    xPVXDataSet &counter_set() const { return *counters_; }
+
+    // --- Content operations --------------------------------------------------------------------------
+    // Makes the stored form of the current content (before compression). Returns false and leaves out
+    // empty when nothing changed: an image or PDF whose working file still has work_file_time. Throws
+    // xError when a working file cannot be read or an edited image file is not JPEG, and for a null image.
+    bool ProduceContent(QByteArray &out);
+    // Writes the current content into the current row of the doc facade, compressed when compress_next
+    // says so, and posts it; block (a PDF held in memory) is written instead of the produced content.
+    // Nothing is touched when nothing was produced (the stored content is never emptied). Returns whether
+    // the row was written; work_file is empty afterwards.
+    bool WriteContent(const QByteArray *block = nullptr);
+    // Posts pending field changes of the doc facade, then writes the content back when it may have
+    // changed: an object that was modified while current, or any image or PDF.
+    bool FlushDocument(const QByteArray *block = nullptr);
+    // Reads row id and makes its content current. False when no row has the identifier. Throws xError
+    // for a broken stored content (the bzip2 error name, or the object's header error).
+    bool LoadDocument(int id);
+    // Makes content (the stored form, decompressed) current, by the current row's name.
+    void ShowContent(const QByteArray &content, int id);
+
+    // --- Creation: each makes a new doc row, leaves it current and returns its identifier -------------
+    // The content is made in memory before the identifier is issued, so a file that cannot be read or
+    // decoded consumes no identifier and writes no row. Throws xError, also when no identifier can be
+    // issued (the counter answered -1). The caller wraps the whole new document in one transaction.
+    int CreateFromFile(const QString &path, const QByteArray *pdf_block, bool compress);
+    // A new empty document of the class, from the generated template.
+    int CreateFromClass(const QString &progId, bool compress);
+
+    // The two halves of a creation, for callers that hold a transaction only while rows are written:
+    // Prepare* makes the current document and its stored form (compressed as asked) in memory;
+    // StorePrepared issues the identifier and appends the doc row with that content.
+    void PrepareFromFile(const QString &path, const QByteArray *pdf_block, bool compress);
+    void PrepareFromClass(const QString &progId, bool compress);
+    int StorePrepared();
+
+private:
+    void BeginCreation(bool compress);
+    void FinishPreparing();
+    void DropShownPdf();
+
+    xPVXDataSet &doc_set_;
+    std::unique_ptr<xPVXDataSet> counters_;
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString shown_pdf_;  // PDF working file written by ShowContent, removed when the next one is shown
+    QByteArray pending_; // the BLOB of a prepared creation until StorePrepared writes it
+    bool prepared_ = false;
+};

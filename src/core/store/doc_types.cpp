@@ -1,0 +1,101 @@
+// Document types read from the doc_typs table: kinds of file names and the file dialog filters.
+// Each operation reads the table afresh with its own statement.
+#include "core/store/doc_types.h"
+
+#include "core/db/db_link.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+int DocumentKindOfFile(xDbLink &link, const QString &file_name)
+{
+    const qsizetype dot = file_name.lastIndexOf(u'.');
+    const QString ext = QLocale().toUpper(dot < 0 ? file_name : file_name.mid(dot));
+    if (ext.isEmpty())
+        return 0;
+    QSqlQuery q = link.Exec(u"select doc_type from doc_typs where doc_ext=?"_s, {ext});
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+QString ImportFileFilter(xDbLink &link)
+{
+    QString list = u"All Documents|"_s;
+    QString types;
+    QSqlQuery q = link.Exec(u"select doc_ext, type_name from doc_typs"_s);
+    while (q.next()) {
+        const QString ext = q.value(0).toString();
+        list += u'*' + ext + u';';
+        types += u'|' + q.value(1).toString() + u"(*"_s + ext + u")|*"_s + ext;
+    }
+    return u"All Files(*.*)|*.*|"_s + list + types;
+}
+
+QString ExportFileFilter(xDbLink &link, const QString &class_name)
+{
+    const qsizetype dot = class_name.lastIndexOf(u'.');
+    const QString prefix = dot < 0 ? QString() : class_name.left(dot);
+    // The prefix is compared here rather than in a LIKE pattern, whose wildcards and case rules differ
+    // between engines.
+    QString filter;
+    QSqlQuery q = link.Exec(u"select doc_ext, type_name, progid from doc_typs"_s);
+    while (q.next()) {
+        if (!q.value(2).toString().startsWith(prefix))
+            continue;
+        const QString ext = q.value(0).toString();
+        filter += q.value(1).toString() + u"(*"_s + ext + u")|*"_s + ext + u'|';
+    }
+    return filter;
+}
+
+namespace {
+
+// Characters Qt accepts inside the parentheses of a dialog filter.
+bool QtPatternCharacters(const QString &pattern)
+{
+    static const QRegularExpression allowed(u"^[a-zA-Z0-9_.,*? +#\\-\\[\\]@{}/!<>$%&=^~:]*$"_s);
+    return allowed.match(pattern).hasMatch();
+}
+
+// "*.PDF" as "*.[pP][dD][fF]": file names compare case-sensitively on Linux.
+QString AnyCasePattern(const QString &pattern)
+{
+    if (pattern == u"*.*"_s)
+        return u"*"_s;
+    QString out;
+    for (const QChar c : pattern) {
+        const QChar lower = c.toLower();
+        const QChar upper = c.toUpper();
+        if (lower != upper && c.unicode() < 0x80)
+            out += u'[' + QString(lower) + QString(upper) + u']';
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+QStringList QtFileDialogFilters(const QString &filter_text)
+{
+    QStringList filters;
+    const QStringList parts = filter_text.split(u'|');
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        const QStringList given = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+        for (const QString &p : given) {
+            const QString trimmed = p.trimmed();
+            if (trimmed.isEmpty() || !QtPatternCharacters(trimmed))
+                continue;
+            const QString any_case = AnyCasePattern(trimmed);
+            if (!patterns.contains(any_case))
+                patterns.append(any_case);
+        }
+        if (patterns.isEmpty())
+            continue;
+        filters.append(parts[i] + u" ("_s + patterns.join(u' ') + u')');
+    }
+    return filters;
+}

@@ -1,0 +1,141 @@
+// Windows icon files through Qt's "ico" image plugin, with ImageMagick as the reader of last resort
+// (icons written by other programs may hold PNG-compressed entries).
+#include "core/store/ico_format.h"
+
+#include "core/shell/errors.h"
+#include "core/store/image_codec.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+
+#include <Magick++.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kMaxIcoSide = 256;
+
+bool LooksLikeIco(const QByteArray &bytes)
+{
+    // ICONDIR: reserved 0, type 1 (icon), at least one entry.
+    return bytes.size() >= 6 && bytes.startsWith(QByteArray("\0\0\1\0", 4)) &&
+           (uchar(bytes[4]) | (uchar(bytes[5]) << 8)) > 0;
+}
+
+QImage DecodeWithQt(const QByteArray &bytes, int preferred_side)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "ico");
+    reader.setAutoDetectImageFormat(false);
+    QImage best;
+    const int count = qMax(reader.imageCount(), 1);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0 && !reader.jumpToImage(i))
+            break;
+        QImage entry;
+        if (!reader.read(&entry) || entry.isNull())
+            continue;
+        if (preferred_side > 0 && entry.width() == preferred_side)
+            return entry;
+        if (best.isNull() || entry.width() * entry.height() > best.width() * best.height())
+            best = entry;
+    }
+    return best;
+}
+
+QImage DecodeWithMagick(const QByteArray &bytes, int preferred_side)
+{
+    InitImageCodecs();
+    const Magick::Blob blob(bytes.constData(), size_t(bytes.size()));
+    const int count = qMin(uchar(bytes[4]) | (uchar(bytes[5]) << 8), 64);
+    QImage best;
+    for (int i = 0; i < count; ++i) {
+        try {
+            // The coder is named, so the bytes are never taken for another format.
+            Magick::Image entry;
+            entry.quiet(true);
+            entry.subImage(size_t(i));
+            entry.subRange(1);
+            entry.magick("ICO");
+            entry.read(blob);
+            if (entry.columns() == 0 || entry.columns() > size_t(kMaxIcoSide) || entry.rows() == 0 ||
+                entry.rows() > size_t(kMaxIcoSide))
+                continue;
+            QImage image(int(entry.columns()), int(entry.rows()), QImage::Format_ARGB32);
+            const char *map = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "BGRA" : "ARGB";
+            for (int y = 0; y < image.height(); ++y)
+                entry.write(0, y, size_t(image.width()), 1, map, Magick::CharPixel, image.scanLine(y));
+            if (preferred_side > 0 && image.width() == preferred_side)
+                return image;
+            if (best.isNull() || image.width() * image.height() > best.width() * best.height())
+                best = image;
+        } catch (const Magick::Exception &) {
+            continue;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+QImage FitIconImage(const QImage &picture, int side)
+{
+    QImage icon(side, side, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+    if (picture.isNull())
+        return icon;
+    const QImage scaled = picture.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                              .convertToFormat(QImage::Format_ARGB32);
+    // Copy the scaled picture into the middle row by row; no painter is needed for a plain copy.
+    const int left = (side - scaled.width()) / 2;
+    const int top = (side - scaled.height()) / 2;
+    for (int y = 0; y < scaled.height(); ++y) {
+        const auto *src = reinterpret_cast<const QRgb *>(scaled.constScanLine(y));
+        auto *dst = reinterpret_cast<QRgb *>(icon.scanLine(top + y)) + left;
+        std::copy(src, src + scaled.width(), dst);
+    }
+    return icon;
+}
+
+QByteArray EncodeIco(const QImage &image)
+{
+    if (image.isNull())
+        throw xError(u"There is no picture to make an icon of"_s);
+    if (image.width() > kMaxIcoSide || image.height() > kMaxIcoSide)
+        throw xError(u"An icon is at most %1 pixels on a side, the picture is %2 x %3"_s.arg(kMaxIcoSide)
+                         .arg(image.width())
+                         .arg(image.height()));
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "ico");
+    // 32-bit ARGB makes the plugin write a 32-bit entry whatever the source format was.
+    if (!writer.write(image.convertToFormat(QImage::Format_ARGB32)))
+        throw xError(u"Cannot write the icon: %1"_s.arg(writer.errorString()));
+    return out;
+}
+
+QImage DecodeIco(const QByteArray &bytes, int preferred_side)
+{
+    if (!LooksLikeIco(bytes))
+        return QImage();
+    QImage image = DecodeWithQt(bytes, preferred_side);
+    if (image.isNull() || (preferred_side > 0 && image.width() != preferred_side)) {
+        // Qt skips entries it cannot read; ImageMagick may have the wanted one.
+        QImage other = DecodeWithMagick(bytes, preferred_side);
+        if (!other.isNull() && (image.isNull() || other.width() == preferred_side))
+            image = other;
+    }
+    return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+IconPair MakeIconPair(const QImage &thumb)
+{
+    if (thumb.isNull())
+        throw xError(u"There is no picture to make an icon of"_s);
+    return {EncodeIco(FitIconImage(thumb, kLargeIconSide)), EncodeIco(FitIconImage(thumb, kSmallIconSide))};
+}

@@ -1,0 +1,472 @@
+// Image codecs of image documents over QImageReader/QImageWriter and, for the formats Qt lacks, Magick++.
+// ImageMagick only ever gets in-memory bytes with an explicit coder, so file names are never interpreted.
+#include "core/store/image_codec.h"
+
+#include "core/shell/errors.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSaveFile>
+
+#include <Magick++.h>
+
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Bytes of a file handed to ImageMagick are read into memory first; no PCX, WMF or MNG file is this big.
+constexpr qint64 kMaxMagickFileBytes = 1024LL * 1024 * 1024;
+
+enum class Outcome
+{
+    Decoded,
+    Failed,
+    TooLarge
+};
+
+bool OverLimit(qint64 width, qint64 height)
+{
+    return width > kMaxImageSide || height > kMaxImageSide || width * height > kMaxImagePixels;
+}
+
+QString TooLargeMessage(qint64 width, qint64 height)
+{
+    return u"The image is too large: %1 x %2 pixels (at most %3 pixels on a side and %4 megapixels)"_s
+        .arg(width)
+        .arg(height)
+        .arg(kMaxImageSide)
+        .arg(kMaxImagePixels / (1024 * 1024));
+}
+
+// Decodes with one Qt reader; by_content lets Qt pick the format from the data instead.
+Outcome ReadWithQt(QImageReader &reader, bool by_content, QImage *out, QString *why)
+{
+    if (by_content)
+        reader.setDecideFormatFromContent(true);
+    else
+        reader.setAutoDetectImageFormat(false);
+    const QSize size = reader.size();
+    if (size.isValid() && OverLimit(size.width(), size.height())) {
+        *why = TooLargeMessage(size.width(), size.height());
+        return Outcome::TooLarge;
+    }
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) {
+        *why = reader.errorString();
+        return Outcome::Failed;
+    }
+    if (OverLimit(image.width(), image.height())) {
+        *why = TooLargeMessage(image.width(), image.height());
+        return Outcome::TooLarge;
+    }
+    *out = std::move(image);
+    return Outcome::Decoded;
+}
+
+Outcome ReadFileWithQt(const QString &path, const QByteArray &format, QImage *out, QString *why)
+{
+    QImageReader reader(path, format);
+    return ReadWithQt(reader, format.isEmpty(), out, why);
+}
+
+// Copies ImageMagick's pixels into a 32-bit QImage (BGRA in memory is Qt's ARGB32 on little-endian
+// machines, and Qt's ARGB32 is defined per 32-bit word, so "BGRA" is right only there).
+QImage ToQImage(Magick::Image &image)
+{
+    const int width = int(image.columns());
+    const int height = int(image.rows());
+    QImage result(width, height, image.matte() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (result.isNull())
+        return result;
+    const char *map = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "BGRA" : "ARGB";
+    // One call per row: QImage rows are 4-byte aligned, so they are contiguous for 32-bit pixels anyway,
+    // but row-wise copying does not rely on it.
+    for (int y = 0; y < height; ++y)
+        image.write(0, y, width, 1, map, Magick::CharPixel, result.scanLine(y));
+    return result;
+}
+
+Outcome ReadWithMagick(const QByteArray &bytes, const char *coder, QImage *out, QString *why)
+{
+    try {
+        const Magick::Blob blob(bytes.constData(), size_t(bytes.size()));
+        Magick::Image probe;
+        probe.quiet(true);
+        probe.subImage(0);
+        probe.subRange(1);
+        probe.magick(coder);
+        probe.ping(blob);
+        if (OverLimit(qint64(probe.columns()), qint64(probe.rows()))) {
+            *why = TooLargeMessage(qint64(probe.columns()), qint64(probe.rows()));
+            return Outcome::TooLarge;
+        }
+        Magick::Image image;
+        image.quiet(true);
+        image.subImage(0);
+        image.subRange(1);
+        image.magick(coder);
+        image.read(blob);
+        if (image.columns() == 0 || image.rows() == 0) {
+            *why = u"No image in the data"_s;
+            return Outcome::Failed;
+        }
+        QImage result = ToQImage(image);
+        if (result.isNull()) {
+            *why = TooLargeMessage(qint64(image.columns()), qint64(image.rows()));
+            return Outcome::TooLarge;
+        }
+        *out = std::move(result);
+        return Outcome::Decoded;
+    } catch (const Magick::ErrorResourceLimit &e) {
+        *why = u"The image is too large: %1"_s.arg(QString::fromLocal8Bit(e.what()));
+        return Outcome::TooLarge;
+    } catch (const Magick::Exception &e) {
+        *why = QString::fromLocal8Bit(e.what());
+        return Outcome::Failed;
+    } catch (const std::bad_alloc &) {
+        *why = u"Not enough memory to decode the image"_s;
+        return Outcome::TooLarge;
+    }
+}
+
+// The ImageMagick coder for a named format, or null when Qt's own reader is the only one tried.
+const char *MagickCoderForNamed(const QByteArray &format)
+{
+    if (format == "pcx")
+        return "PCX";
+    if (format == "wmf")
+        return "WMF";
+    if (format == "tga")
+        return "TGA"; // Qt's Targa reader knows only some of the variants
+    return nullptr;
+}
+
+// Formats that ImageMagick is asked for when Qt recognises nothing, each only when the data starts with
+// its signature. Targa has no signature and is left out, so that arbitrary bytes never pass for an image.
+struct ContentCoder
+{
+    const char *coder;
+    QByteArrayView signature;
+};
+const ContentCoder kMagickContentCoders[] = {
+    {"PCX", QByteArrayView("\x0a", 1)},
+    {"WMF", QByteArrayView("\xd7\xcd\xc6\x9a", 4)}, // placeable metafile
+    {"WMF", QByteArrayView("\x01\x00\x09\x00", 4)}, // metafile in memory form
+    {"WMF", QByteArrayView("\x02\x00\x09\x00", 4)}, // metafile in disk form
+    {"MNG", QByteArrayView("\x8aMNG\r\n\x1a\n", 8)},
+};
+
+class FileBytes
+{
+public:
+    explicit FileBytes(const QString &path) : path_(path) {}
+    // Reads the file on first use; false (with *why) when it cannot be read.
+    bool Get(const QByteArray **bytes, QString *why)
+    {
+        if (!loaded_) {
+            loaded_ = true;
+            QFile file(path_);
+            if (!file.open(QIODevice::ReadOnly)) {
+                error_ = file.errorString();
+            } else if (file.size() > kMaxMagickFileBytes) {
+                error_ = u"The image file is too large"_s;
+            } else {
+                data_ = file.readAll();
+                if (file.error() != QFileDevice::NoError)
+                    error_ = file.errorString();
+            }
+        }
+        if (!error_.isEmpty()) {
+            *why = error_;
+            return false;
+        }
+        *bytes = &data_;
+        return true;
+    }
+
+private:
+    QString path_;
+    bool loaded_ = false;
+    QByteArray data_;
+    QString error_;
+};
+
+QImage Decode(const QString &path, const QByteArray &hint, QString *error)
+{
+    InitImageCodecs();
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            if (error)
+                *error = u"Cannot open the file %1: %2"_s.arg(path, file.errorString());
+            return QImage();
+        }
+    }
+    FileBytes bytes(path);
+    QString why;
+    QString first_why;
+    QImage image;
+    auto attempt = [&](Outcome outcome) {
+        if (first_why.isEmpty())
+            first_why = why;
+        return outcome;
+    };
+    auto magick = [&](const char *coder) {
+        const QByteArray *data = nullptr;
+        if (!bytes.Get(&data, &why))
+            return attempt(Outcome::Failed);
+        return attempt(ReadWithMagick(*data, coder, &image, &why));
+    };
+
+    Outcome outcome = Outcome::Failed;
+    // The named format: Qt's reader when Qt has one, then ImageMagick's for the formats Qt lacks.
+    if (!hint.isEmpty()) {
+        if (QImageReader::supportedImageFormats().contains(hint))
+            outcome = attempt(ReadFileWithQt(path, hint, &image, &why));
+        if (outcome == Outcome::Failed) {
+            if (const char *coder = MagickCoderForNamed(hint))
+                outcome = magick(coder);
+        }
+    }
+    // Then by content.
+    if (outcome == Outcome::Failed)
+        outcome = attempt(ReadFileWithQt(path, QByteArray(), &image, &why));
+    for (const ContentCoder &candidate : kMagickContentCoders) {
+        if (outcome != Outcome::Failed)
+            break;
+        const QByteArray *data = nullptr;
+        if (bytes.Get(&data, &why) && data->startsWith(candidate.signature))
+            outcome = magick(candidate.coder);
+    }
+
+    if (outcome == Outcome::Decoded)
+        return image;
+    if (error) {
+        const QString reason = outcome == Outcome::TooLarge ? why : first_why;
+        *error = reason.isEmpty() ? u"The file holds no image that can be decoded"_s : reason;
+    }
+    return QImage();
+}
+
+QImage JpegReader(const QByteArray &bytes, QString *why)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    QImage image;
+    if (ReadWithQt(reader, false, &image, why) != Outcome::Decoded)
+        return QImage();
+    return image;
+}
+
+// 24-bit RGB for the JPEG encoder; transparent pixels are laid on white instead of turning black.
+QImage ToRgb888(const QImage &image)
+{
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_RGB888);
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    QImage rgb(argb.size(), QImage::Format_RGB888);
+    if (rgb.isNull())
+        throw xError(u"Not enough memory to encode the image"_s);
+    rgb.setDotsPerMeterX(image.dotsPerMeterX());
+    rgb.setDotsPerMeterY(image.dotsPerMeterY());
+    rgb.setColorSpace(image.colorSpace());
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *src = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        uchar *dst = rgb.scanLine(y);
+        for (int x = 0; x < argb.width(); ++x) {
+            const QRgb p = src[x];
+            const int a = qAlpha(p);
+            const int inv = 255 * (255 - a);
+            dst[3 * x] = uchar((qRed(p) * a + inv + 127) / 255);
+            dst[3 * x + 1] = uchar((qGreen(p) * a + inv + 127) / 255);
+            dst[3 * x + 2] = uchar((qBlue(p) * a + inv + 127) / 255);
+        }
+    }
+    return rgb;
+}
+
+// Writes data to path through a save file, so an existing file is replaced only by a complete one.
+void WriteWhole(const QString &path, const QByteArray &data)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+        throw xError(u"Cannot write the image file %1: %2"_s.arg(path, file.errorString()));
+}
+
+void SaveWithQt(const QImage &image, const QString &path, const QByteArray &format)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw xError(u"Cannot write the image file %1: %2"_s.arg(path, file.errorString()));
+    QImageWriter writer(&file, format);
+    if (format == "tiff")
+        writer.setCompression(1); // LZW
+    if (!writer.write(image))
+        throw xError(u"Cannot write the image file %1: %2"_s.arg(path, writer.errorString()));
+    if (!file.commit())
+        throw xError(u"Cannot write the image file %1: %2"_s.arg(path, file.errorString()));
+}
+
+void SaveWithMagick(const QImage &image, const QString &path, const char *coder)
+{
+    InitImageCodecs();
+    const bool alpha = image.hasAlphaChannel();
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    Magick::Blob blob;
+    try {
+        const char *map = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "BGRA" : "ARGB";
+        // Rows of a 32-bit QImage are contiguous (bytesPerLine is exactly 4 * width).
+        Magick::Image out(size_t(argb.width()), size_t(argb.height()), map, Magick::CharPixel,
+                          argb.constBits());
+        out.quiet(true);
+        if (!alpha)
+            out.matte(false);
+        out.magick(coder);
+        out.write(&blob);
+    } catch (const Magick::Exception &e) {
+        throw xError(u"Cannot write the image file %1: %2"_s.arg(path, QString::fromLocal8Bit(e.what())));
+    }
+    WriteWhole(path, QByteArray(static_cast<const char *>(blob.data()), qsizetype(blob.length())));
+}
+
+} // namespace
+
+void InitImageCodecs()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Qt's limit is in megabytes of the decoded buffer: kMaxImagePixels at 32 bits per pixel.
+        QImageReader::setAllocationLimit(int(kMaxImagePixels * 4 / (1024 * 1024)));
+        Magick::InitializeMagick(nullptr);
+        // Lowers (never raises) the system policy's limits; a wider image fails instead of allocating.
+        Magick::ResourceLimits::width(kMaxImageSide);
+        Magick::ResourceLimits::height(kMaxImageSide);
+        Magick::ResourceLimits::area(MagickCore::MagickSizeType(kMaxImagePixels));
+    });
+}
+
+QByteArray NamedImageFormat(const QString &path)
+{
+    const qsizetype dot = path.lastIndexOf(u'.');
+    if (dot < 0)
+        return QByteArray();
+    const QString ext = path.mid(dot + 1).toUpper();
+    if (ext == "JPG"_L1)
+        return "jpeg";
+    if (ext == "TIF"_L1 || ext == "TIFF"_L1)
+        return "tiff";
+    if (ext == "PNG"_L1)
+        return "png";
+    if (ext == "PCX"_L1)
+        return "pcx";
+    if (ext == "TGA"_L1)
+        return "tga";
+    if (ext == "GIF"_L1)
+        return "gif";
+    if (ext == "WMF"_L1)
+        return "wmf";
+    if (ext == "BMP"_L1)
+        return "bmp";
+    return QByteArray();
+}
+
+QImage LoadImageFile(const QString &path, QString *error)
+{
+    return Decode(path, NamedImageFormat(path), error);
+}
+
+QImage LoadImageFile(const QString &path, const QByteArray &format_hint, QString *error)
+{
+    return Decode(path, format_hint, error);
+}
+
+QImage LoadImageFileChecked(const QString &path)
+{
+    QString error;
+    QImage image = Decode(path, NamedImageFormat(path), &error);
+    if (image.isNull())
+        throw xError(u"Cannot decode the image %1: %2"_s.arg(path, error));
+    return image;
+}
+
+QImage DecodeJpeg(const QByteArray &bytes)
+{
+    InitImageCodecs();
+    QString why;
+    return JpegReader(bytes, &why);
+}
+
+bool IsJpeg(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    reader.setAutoDetectImageFormat(false);
+    return reader.canRead() && reader.size().isValid();
+}
+
+void CheckJpeg(const QByteArray &bytes)
+{
+    if (!IsJpeg(bytes))
+        throw xError(bytes.size() < 2 ? u"Not a JPEG file: the file is empty or too short"_s
+                                      : u"Not a JPEG file: starts with 0x%1 0x%2"_s
+                                            .arg(int(uchar(bytes[0])), 2, 16, QLatin1Char('0'))
+                                            .arg(int(uchar(bytes[1])), 2, 16, QLatin1Char('0')));
+}
+
+QByteArray EncodeJpeg(const QImage &image)
+{
+    if (image.isNull())
+        throw xError(u"Cannot encode an empty image as JPEG"_s);
+    const QImage rgb = ToRgb888(image);
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    writer.setProgressiveScanWrite(false);
+    writer.setOptimizedWrite(false);
+    if (!writer.write(rgb))
+        throw xError(u"JPEG encoding failed: %1"_s.arg(writer.errorString()));
+    return out;
+}
+
+void SaveImageFile(const QImage &image, const QString &path)
+{
+    const qsizetype dot = path.lastIndexOf(u'.');
+    SaveImageFile(image, path, dot < 0 ? QString() : path.mid(dot + 1));
+}
+
+void SaveImageFile(const QImage &image, const QString &path, const QString &format)
+{
+    if (image.isNull())
+        throw xError(u"There is no image to write to %1"_s.arg(path));
+    const QString f = format.toUpper();
+    if (f == "BMP"_L1)
+        SaveWithQt(image, path, "bmp");
+    else if (f == "TIF"_L1 || f == "TIFF"_L1)
+        SaveWithQt(image, path, "tiff");
+    else if (f == "PNG"_L1)
+        SaveWithQt(image, path, "png");
+    else if (f == "JPG"_L1 || f == "JPEG"_L1)
+        WriteWhole(path, EncodeJpeg(image));
+    else if (f == "PCX"_L1)
+        SaveWithMagick(image, path, "PCX");
+    else if (f == "TGA"_L1)
+        SaveWithMagick(image, path, "TGA");
+    else if (f == "GIF"_L1)
+        SaveWithMagick(image, path, "GIF");
+    else if (f == "WMF"_L1)
+        throw xError(u"Windows metafiles cannot be written; choose another image format for %1"_s.arg(path));
+    else
+        throw xError(u"No image format is known for the file name %1"_s.arg(path));
+}

@@ -1,0 +1,39 @@
+// Database configuration wizard Tdb_wiz_frm: three pages (action, local path, server connection) without
+// tabs. Its controls are public for the code that drives the pages.
+#pragma once
+
+#include "ui/shell/lang_dialog.h"
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QToolButton;
+
+class Tdb_wiz_frm : public xLangDialog
+{
+    Q_OBJECT
+public:
+    explicit Tdb_wiz_frm(QWidget *parent = nullptr);
+
+    QLabel *Label6;               // step title
+    QStackedWidget *PageControl1; // the three pages
+    QGroupBox *RadioGroup1;       // "Action"
+    QRadioButton *Actions[4];     // the items of RadioGroup1, index 0..3
+    QLabel *Label1;               // description of the chosen action
+    QLineEdit *Edit1;             // local database path
+    QToolButton *BitBtn1;         // folder chooser
+    QRadioButton *RadioButton3;   // "Use Data Link File"
+    QLabel *Label5;               // "Data Link File Name:"
+    QLineEdit *Edit2;             // data link file
+    QPushButton *Button4;         // "Browse..."
+    QRadioButton *RadioButton4;   // "Use Connection String"
+    QLabel *Label7;               // "ADO Connection String:"
+    QLineEdit *Edit3;             // connection string
+    QPushButton *Button5;         // "Build..."
+    QPushButton *PrevBtn;
+    QPushButton *NextBtn;
+    QPushButton *CancelBtn;
+};

@@ -1,0 +1,275 @@
+// Model behind the document list: one row per listed document, five columns (name, type, size, dates).
+// Rows are held in a vector and replaced as a whole, so a folder of many thousand documents lists fast.
+#include "ui/docs/doc_list_model.h"
+
+#include "core/shell/lang.h"
+#include "core/db/doc_refs_ops.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QPixmap>
+#include <algorithm>
+#include <numeric>
+
+using namespace Qt::StringLiterals;
+
+DocListModel::DocListModel(QObject *parent) : QAbstractTableModel(parent)
+{
+    // The list starts sorted by name; the sort column's caption carries "+ ".
+    captions_[ColName] = u"+ Name"_s;
+    captions_[ColType] = u"Type"_s;
+    captions_[ColSize] = u"Size"_s;
+    captions_[ColCreated] = u"Created"_s;
+    captions_[ColModified] = u"Modified"_s;
+}
+
+int DocListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(entries_.size());
+}
+
+int DocListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString DocListModel::SizeText(qint64 size)
+{
+    return size == 0 ? LangString(1008) : QString::number(size);
+}
+
+QString DocListModel::DateText(const QDateTime &when)
+{
+    if (!when.isValid())
+        return {};
+    const QLocale locale;
+    return locale.toString(when.date(), QLocale::ShortFormat) + u' ' +
+           locale.toString(when.time(), QLocale::LongFormat);
+}
+
+QVariant DocListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= entries_.size())
+        return {};
+    const DocListEntry &e = entries_.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        switch (index.column()) {
+        case ColName:
+            return e.name;
+        case ColType:
+            return e.type;
+        case ColSize:
+            return SizeText(e.size);
+        case ColCreated:
+            return DateText(e.created);
+        case ColModified:
+            return DateText(e.modified);
+        }
+        break;
+    case Qt::DecorationRole:
+        if (index.column() == ColName)
+            return large_icons_ ? e.large_icon : e.small_icon;
+        break;
+    case LargeIconRole:
+        return e.large_icon;
+    case DocIdRole:
+        return e.doc_id;
+    }
+    return {};
+}
+
+QVariant DocListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return captions_[section];
+    return {};
+}
+
+bool DocListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount ||
+        (role != Qt::EditRole && role != Qt::DisplayRole))
+        return false;
+    captions_[section] = value.toString();
+    emit headerDataChanged(orientation, section, section);
+    return true;
+}
+
+void DocListModel::SetEntries(QVector<DocListEntry> entries)
+{
+    beginResetModel();
+    entries_ = std::move(entries);
+    endResetModel();
+}
+
+void DocListModel::SetUseLargeIcons(bool on)
+{
+    if (large_icons_ == on)
+        return;
+    large_icons_ = on;
+    if (!entries_.isEmpty())
+        emit dataChanged(index(0, ColName), index(int(entries_.size()) - 1, ColName), {Qt::DecorationRole});
+}
+
+void DocListModel::Clear()
+{
+    SetEntries({});
+}
+
+Qt::ItemFlags DocListModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() == ColName)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool DocListModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || index.column() != ColName ||
+        index.row() >= entries_.size())
+        return false;
+    const QString name = value.toString();
+    if (name == entries_.at(index.row()).name)
+        return false;
+    emit NameEdited(index.row(), name);
+    return true;
+}
+
+int DocListModel::RowOf(int doc_id) const
+{
+    for (int r = 0; r < entries_.size(); ++r)
+        if (entries_.at(r).doc_id == doc_id)
+            return r;
+    return -1;
+}
+
+void DocListModel::SetName(int row, const QString &name)
+{
+    if (row < 0 || row >= entries_.size())
+        return;
+    entries_[row].name = name;
+    emit dataChanged(index(row, ColName), index(row, ColName));
+}
+
+QVector<DocListEntry> DocListModel::EntriesFromRows(const QVector<xDocListRow> &rows)
+{
+    struct Pair
+    {
+        QIcon large, small;
+    };
+    static const Pair defaults = [] {
+        const IconPair &p = BuiltinDocumentIcons(0);
+        return Pair{QIcon(QPixmap::fromImage(DecodeIco(p.large))),
+                    QIcon(QPixmap::fromImage(DecodeIco(p.small)))};
+    }();
+    // Most entries of a folder carry the icons of a few document classes: each distinct icon is decoded
+    // once.
+    QHash<QByteArray, QIcon> decoded;
+    const auto icon = [&decoded](const QByteArray &bytes, int side, bool *ok) {
+        auto it = decoded.constFind(bytes);
+        if (it != decoded.cend()) {
+            *ok = !it->isNull();
+            return *it;
+        }
+        const QImage img = bytes.isEmpty() ? QImage() : DecodeIco(bytes, side);
+        const QIcon i = img.isNull() ? QIcon() : QIcon(QPixmap::fromImage(img));
+        decoded.insert(bytes, i);
+        *ok = !i.isNull();
+        return i;
+    };
+    QVector<DocListEntry> out;
+    out.reserve(rows.size());
+    for (const xDocListRow &r : rows) {
+        DocListEntry e;
+        e.doc_id = r.doc_id;
+        e.name = r.name;
+        e.type = r.type;
+        e.size = r.size;
+        e.created = r.created;
+        e.modified = r.modified;
+        bool large_ok = false, small_ok = false;
+        e.large_icon = icon(r.l_icon, 32, &large_ok);
+        e.small_icon = icon(r.s_icon, 16, &small_ok);
+        if (!large_ok || !small_ok) {
+            // Both or neither: the two views never mix an entry's own icon with a default one.
+            e.large_icon = defaults.large;
+            e.small_icon = defaults.small;
+        }
+        out.append(std::move(e));
+    }
+    return out;
+}
+
+namespace {
+
+int CompareFolded(const QString &a, const QString &b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x >= u'A' && x <= u'Z')
+            x += 32;
+        if (y >= u'A' && y <= u'Z')
+            y += 32;
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// Unknown values (size 0, no date) order before every known one.
+bool LessDate(const QDateTime &a, const QDateTime &b)
+{
+    if (!a.isValid() || !b.isValid())
+        return !a.isValid() && b.isValid();
+    return a < b;
+}
+
+} // namespace
+
+bool DocListModel::Less(const DocListEntry &a, const DocListEntry &b, int column)
+{
+    switch (column) {
+    case ColType:
+        return CompareFolded(a.type, b.type) < 0;
+    case ColSize:
+        return a.size < b.size;
+    case ColCreated:
+        return LessDate(a.created, b.created);
+    case ColModified:
+        return LessDate(a.modified, b.modified);
+    default:
+        return CompareFolded(a.name, b.name) < 0;
+    }
+}
+
+void DocListModel::Sort(int column)
+{
+    if (entries_.size() < 2)
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    QVector<int> order(entries_.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [this, column](int a, int b) { return Less(entries_.at(a), entries_.at(b), column); });
+    QVector<int> new_row(entries_.size());
+    QVector<DocListEntry> sorted;
+    sorted.reserve(entries_.size());
+    for (int i = 0; i < order.size(); ++i) {
+        new_row[order[i]] = i;
+        sorted.append(std::move(entries_[order[i]]));
+    }
+    entries_ = std::move(sorted);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &i : before)
+        after.append(index(new_row.value(i.row()), i.column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}

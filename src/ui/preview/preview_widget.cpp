@@ -1,0 +1,287 @@
+// The preview pane's document views: PDF pages through Poppler, embedded documents as a picture or a
+// card, and mouse panning with the hand cursors.
+#include "ui/preview/preview_widget.h"
+
+#include "core/store/doc_create.h"
+#include "core/store/ole_object.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <poppler-qt6.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kPageMargin = 8;
+
+} // namespace
+
+// --- xPdfView -------------------------------------------------------------------------------------------
+
+xPdfView::xPdfView(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(u"pvx_ie"_s);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+    setPalette(pal);
+}
+
+xPdfView::~xPdfView() = default;
+
+bool xPdfView::LoadFile(const QString &path)
+{
+    Clear();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    doc_ = Poppler::Document::loadFromData(f.readAll());
+    if (!doc_ || doc_->isLocked()) {
+        doc_.reset();
+        return false;
+    }
+    doc_->setRenderHint(Poppler::Document::Antialiasing);
+    doc_->setRenderHint(Poppler::Document::TextAntialiasing);
+    for (int i = 0; i < doc_->numPages(); ++i) {
+        std::unique_ptr<Poppler::Page> page = doc_->page(i);
+        page_sizes_.push_back(page ? page->pageSizeF() : QSizeF(595, 842));
+    }
+    update();
+    return true;
+}
+
+void xPdfView::Clear()
+{
+    doc_.reset();
+    page_sizes_.clear();
+    rendered_.clear();
+    update();
+}
+
+int xPdfView::PageCount() const
+{
+    return int(page_sizes_.size());
+}
+
+int xPdfView::HeightForWidth(int width) const
+{
+    const double page_w = std::max(1, width - 2 * kPageMargin);
+    double h = kPageMargin;
+    for (const QSizeF &s : page_sizes_)
+        h += page_w * s.height() / std::max(1.0, s.width()) + kPageMargin;
+    return int(h);
+}
+
+void xPdfView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (width() != rendered_width_)
+        rendered_.clear();
+}
+
+void xPdfView::paintEvent(QPaintEvent *event)
+{
+    QPainter p(this);
+    if (!doc_)
+        return;
+    rendered_width_ = width();
+    const double page_w = std::max(1, width() - 2 * kPageMargin);
+    const qreal ratio = devicePixelRatioF();
+    double y = kPageMargin;
+    for (int i = 0; i < int(page_sizes_.size()); ++i) {
+        const QSizeF s = page_sizes_[size_t(i)];
+        const double page_h = page_w * s.height() / std::max(1.0, s.width());
+        const QRect r(kPageMargin, int(y), int(page_w), int(page_h));
+        y += page_h + kPageMargin;
+        if (!r.intersects(event->rect()))
+            continue;
+        auto it = rendered_.find(i);
+        if (it == rendered_.end()) {
+            // Rendered at the screen's pixel density so the text stays sharp.
+            const double dpi = 72.0 * page_w / std::max(1.0, s.width()) * ratio;
+            QImage img;
+            if (std::unique_ptr<Poppler::Page> page = doc_->page(i))
+                img = page->renderToImage(dpi, dpi);
+            img.setDevicePixelRatio(ratio);
+            it = rendered_.insert(i, img);
+        }
+        p.fillRect(r, Qt::white);
+        if (!it->isNull())
+            p.drawImage(r, *it);
+    }
+}
+
+// --- xObjectView ----------------------------------------------------------------------------------------
+
+namespace {
+
+// Conversions done in this run, by the document's content.
+QHash<QByteArray, QImage> &ConversionCache()
+{
+    static QHash<QByteArray, QImage> cache;
+    return cache;
+}
+
+QString SizeText(qint64 bytes)
+{
+    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+} // namespace
+
+xObjectView::xObjectView(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(u"PVX"_s);
+    setAutoFillBackground(true);
+}
+
+QImage xObjectView::RenderFirstPage(const QString &native_file, const QString &work_dir)
+{
+    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
+    if (soffice.isEmpty())
+        return {};
+    QTemporaryDir out(QDir(work_dir).filePath(u"convert-XXXXXX"_s));
+    if (!out.isValid())
+        return {};
+    QProcess p;
+    // A profile of its own, so a running LibreOffice of the user is neither used nor disturbed.
+    p.start(soffice, {u"-env:UserInstallation=file://"_s + out.path() + u"/profile"_s, u"--headless"_s,
+                      u"--convert-to"_s, u"png"_s, u"--outdir"_s, out.path(), native_file});
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return {};
+    }
+    return QImage(QDir(out.path()).filePath(QFileInfo(native_file).completeBaseName() + u".png"_s));
+}
+
+void xObjectView::SetObject(const xOleObject &object, const QString &work_dir)
+{
+    picture_ = QImage();
+    const QByteArray native = object.NativeBytes();
+    const QByteArray key = QCryptographicHash::hash(native, QCryptographicHash::Sha1);
+    auto &cache = ConversionCache();
+    if (auto it = cache.find(key); it != cache.end()) {
+        picture_ = *it;
+    } else if (!QStandardPaths::findExecutable(u"soffice"_s).isEmpty()) {
+        const QString file = QDir(work_dir).filePath(u"preview-"_s + QString::fromLatin1(key.toHex()) + u'.' +
+                                                     QFileInfo(object.NativeFileName()).suffix());
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly) && f.write(native) == native.size()) {
+            f.close();
+            picture_ = RenderFirstPage(file, work_dir);
+        }
+        QFile::remove(file);
+        cache.insert(key, picture_); // a failed conversion is not tried again either
+    }
+    const xDocClass *cls = object.DocClass();
+    IconPair icons = ClassIcons(cls);
+    icon_ = QImage::fromData(icons.large);
+    const QString type = object.UserTypeName().isEmpty() ? object.ProgId() : object.UserTypeName();
+    card_text_ = type + u'\n' + object.NativeFileName() + u'\n' + SizeText(native.size());
+    update();
+}
+
+QSize xObjectView::PreferredSize() const
+{
+    if (!picture_.isNull())
+        return picture_.size();
+    return QSize(360, 120);
+}
+
+void xObjectView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    if (!picture_.isNull()) {
+        p.fillRect(rect(), Qt::white);
+        p.drawImage(rect(), picture_);
+        return;
+    }
+    // The card.
+    const QRect card = rect().adjusted(4, 4, -4, -4);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(palette().color(QPalette::Mid));
+    p.setBrush(palette().color(QPalette::Base));
+    p.drawRoundedRect(card, 6, 6);
+    const QRect icon_rect(card.left() + 16, card.top() + 16, 48, 48);
+    if (!icon_.isNull())
+        p.drawImage(icon_rect, icon_);
+    p.setPen(palette().color(QPalette::Text));
+    const QStringList lines = card_text_.split(u'\n');
+    QRect text_rect(icon_rect.right() + 16, card.top() + 12, card.right() - icon_rect.right() - 28,
+                    card.height() - 24);
+    QFont bold = font();
+    bold.setBold(true);
+    for (int i = 0; i < lines.size(); ++i) {
+        p.setFont(i == 0 ? bold : font());
+        const int h = p.fontMetrics().height() + 6;
+        p.drawText(text_rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, lines[i]);
+        text_rect.setTop(text_rect.top() + h);
+    }
+}
+
+// --- xPanFilter -----------------------------------------------------------------------------------------
+
+xPanFilter::xPanFilter(QScrollArea *area, QObject *parent) : QObject(parent), area_(area) {}
+
+void xPanFilter::Watch(QWidget *widget)
+{
+    widget->setMouseTracking(true);
+    widget->installEventFilter(this);
+}
+
+bool xPanFilter::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *m = static_cast<QMouseEvent *>(event);
+        if (m->button() != Qt::LeftButton)
+            return false;
+        start_ = m->globalPosition().toPoint();
+        dragging_ = true;
+        w->setCursor(Qt::ClosedHandCursor);
+        w->grabMouse(); // the release comes here even outside the window
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto *m = static_cast<QMouseEvent *>(event);
+        if (dragging_ && (m->buttons() & Qt::LeftButton)) {
+            w->setCursor(Qt::ClosedHandCursor);
+            // Global positions: the content moves under the pointer, so the grabbed point stays there.
+            const QPoint now = m->globalPosition().toPoint();
+            area_->verticalScrollBar()->setValue(area_->verticalScrollBar()->value() + start_.y() - now.y());
+            area_->horizontalScrollBar()->setValue(area_->horizontalScrollBar()->value() + start_.x() -
+                                                   now.x());
+            start_ = now;
+            return true;
+        }
+        w->setCursor(Qt::OpenHandCursor);
+        return false;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto *m = static_cast<QMouseEvent *>(event);
+        if (m->button() != Qt::LeftButton || !dragging_)
+            return false;
+        dragging_ = false;
+        w->setCursor(Qt::OpenHandCursor);
+        w->releaseMouse();
+        return true;
+    }
+    default:
+        return false;
+    }
+}

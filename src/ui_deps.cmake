@@ -1,1 +1,0 @@
-# External libraries of the widgets library.

@@ -1,0 +1,74 @@
+// folioquell-cli's folder and document entry commands on every engine: mkdir, tree, link, ls, rm-doc and
+// rm-folder, their output, and their failures for identifiers that do not exist.
+// needs: servers
+#include "app/cli/cli.h"
+#include "support/folder_fixture.h"
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class tst_cli_folders : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir scratch_;
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void commandLine_data() { AddTestSourceRows(scratch_.path()); }
+    void commandLine();
+};
+
+// folioquell-cli on the same operations: output, and failures for identifiers that do not exist.
+void tst_cli_folders::commandLine()
+{
+    FQ_FETCH_SOURCE(source);
+    auto db = OpenNewDatabase(source);
+    AddDocumentRows(*db, 7, 1, u"Doc"_s, 0);
+    const QStringList conn = {source.db_type == 1 ? u"--local"_s : u"--connect"_s, source.location};
+    const auto run = [&conn](const QStringList &args, QString *out = nullptr, QString *err = nullptr) {
+        QString o, e;
+        QTextStream os(&o), es(&e);
+        const int status = RunCli(conn + args, os, es);
+        if (out)
+            *out = o;
+        if (err)
+            *err = e;
+        return status;
+    };
+    QString out, err;
+    QCOMPARE(run({u"mkdir"_s, u"0"_s, u"Work"_s}, &out), 0);
+    const QString work = out.trimmed();
+    QCOMPARE(run({u"mkdir"_s, work, u"Sub's"_s}, &out), 0);
+    const QString sub = out.trimmed();
+    QCOMPARE(QueryValue(*db->Link(), u"select f_parent from folders where f_id="_s + work).toInt(), -1);
+    QCOMPARE(run({u"tree"_s}, &out), 0);
+    QVERIFY2(out.contains(u"\n  Work ["_s + work + u"]\n    Sub's ["_s + sub + u"]\n"_s), qPrintable(out));
+
+    QCOMPARE(run({u"link"_s, u"7"_s, sub}), 0);
+    QCOMPARE(run({u"link"_s, u"7"_s, sub}), 0);
+    QCOMPARE(CountRowsWhere(*db, u"referenc"_s), 2);
+    QCOMPARE(run({u"ls"_s, sub}, &out), 0);
+    QCOMPARE(out, u"7\tDoc\tImage\t0\t2024-01-02 03:04:05\t2024-01-02 03:05:05\n"_s);
+    QCOMPARE(run({u"rm-doc"_s, u"7"_s, u"--only-from"_s, sub}), 0);
+    QCOMPARE(CountRowsWhere(*db, u"referenc"_s), 1);
+
+    for (const QStringList &args :
+         {QStringList{u"ls"_s, u"99"_s}, QStringList{u"mkdir"_s, u"99"_s, u"x"_s},
+          QStringList{u"rm-folder"_s, u"99"_s}, QStringList{u"rm-doc"_s, u"99"_s},
+          QStringList{u"link"_s, u"7"_s, u"99"_s}, QStringList{u"link"_s, u"99"_s, sub}}) {
+        QVERIFY2(run(args, nullptr, &err) != 0, qPrintable(args.join(u' ')));
+        QVERIFY(err.contains(u"99"_s));
+    }
+    QCOMPARE(run({u"rm-doc"_s, u"7"_s}), 0);
+    QCOMPARE(CountRowsWhere(*db, u"doc_refs"_s), 0);
+    QCOMPARE(CountRowsWhere(*db, u"referenc"_s), 0);
+    QCOMPARE(run({u"rm-folder"_s, work}), 0);
+    QCOMPARE(CountRowsWhere(*db, u"folders"_s), 0);
+}
+
+QTEST_GUILESS_MAIN(tst_cli_folders)
+#include "tst_cli_folders.moc"

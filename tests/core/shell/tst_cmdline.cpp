@@ -1,0 +1,110 @@
+// Tests of the desktop program's command line: the hidden-run switch, splitting into file names, and
+// rebuilding the one-line command line from argv.
+#include "core/shell/cmdline.h"
+
+#include <QTest>
+
+class tst_CmdLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void split_data();
+    void split();
+    void automationSwitch_data();
+    void automationSwitch();
+    void join_data();
+    void join();
+    void joinedFilesSplitBack();
+};
+
+void tst_CmdLine::split_data()
+{
+    QTest::addColumn<QString>("cmdline");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("two names, space inside the first")
+        << QStringLiteral("C:\\My Files\\a.doc C:\\b.xls")
+        << QStringList{QStringLiteral("C:\\My Files\\a.doc"), QStringLiteral("C:\\b.xls")};
+    QTest::newRow("trailing space gives an empty last name")
+        << QStringLiteral("C:\\My Files\\a.doc ")
+        << QStringList{QStringLiteral("C:\\My Files\\a.doc"), QString()};
+    QTest::newRow("quoted name with a space") << QStringLiteral("\"C:\\x y\\z.pdf\"")
+                                              << QStringList{QStringLiteral("C:\\x y\\z.pdf")};
+    QTest::newRow("two quoted names")
+        << QStringLiteral("\"C:\\x y\\a.doc\" \"C:\\b c\\d.xls\"")
+        << QStringList{QStringLiteral("C:\\x y\\a.doc"), QStringLiteral("C:\\b c\\d.xls")};
+    QTest::newRow("four-character extensions")
+        << QStringLiteral("/home/u/My Report.docx /tmp/x.jpeg")
+        << QStringList{QStringLiteral("/home/u/My Report.docx"), QStringLiteral("/tmp/x.jpeg")};
+    QTest::newRow("two-character extension does not end a name")
+        << QStringLiteral("/tmp/a.ps /tmp/b.pdf") << QStringList{QStringLiteral("/tmp/a.ps /tmp/b.pdf")};
+    QTest::newRow("five-character extension does not end a name")
+        << QStringLiteral("/tmp/a.xhtml /tmp/b.pdf") << QStringList{QStringLiteral("/tmp/a.xhtml /tmp/b.pdf")};
+    QTest::newRow("point four places back at the start") << QStringLiteral(".abc d")
+                                                         << QStringList{QStringLiteral(".abc"), QStringLiteral("d")};
+    QTest::newRow("fewer than five characters before a space") << QStringLiteral("a b")
+                                                                << QStringList{QStringLiteral("a b")};
+    // The closing quote counts as a character: a quoted name with a four-character extension runs on.
+    QTest::newRow("quoted four-character extension")
+        << QStringLiteral("\"/tmp/a b.docx\" /tmp/c.pdf") << QStringList{QStringLiteral("/tmp/a b.docx /tmp/c.pdf")};
+    QTest::newRow("empty command line") << QString() << QStringList{QString()};
+}
+
+void tst_CmdLine::split()
+{
+    QFETCH(QString, cmdline);
+    QFETCH(QStringList, names);
+    QCOMPARE(SplitArgFiles(cmdline), names);
+}
+
+void tst_CmdLine::automationSwitch_data()
+{
+    QTest::addColumn<QString>("cmdline");
+    QTest::addColumn<bool>("found");
+
+    QTest::newRow("upper case") << QStringLiteral("/AUTOMATION") << true;
+    QTest::newRow("lower case") << QStringLiteral("/automation") << true;
+    QTest::newRow("mixed case inside other text") << QStringLiteral("x.doc /Automation -Embedding") << true;
+    QTest::newRow("glued to other text") << QStringLiteral("a/automationb") << true;
+    QTest::newRow("shorter word") << QStringLiteral("/AUTOMATIO") << false;
+    QTest::newRow("no slash") << QStringLiteral("AUTOMATION") << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void tst_CmdLine::automationSwitch()
+{
+    QFETCH(QString, cmdline);
+    QFETCH(bool, found);
+    QCOMPARE(HasAutomationSwitch(cmdline), found);
+}
+
+void tst_CmdLine::join_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("cmdline");
+
+    QTest::newRow("no arguments") << QStringList{} << QString();
+    QTest::newRow("plain arguments") << QStringList{QStringLiteral("/tmp/a.doc"), QStringLiteral("/AUTOMATION")}
+                                     << QStringLiteral("/tmp/a.doc /AUTOMATION");
+    QTest::newRow("argument with a space")
+        << QStringList{QStringLiteral("/home/u/My Docs/a.pdf"), QStringLiteral("b.xls")}
+        << QStringLiteral("\"/home/u/My Docs/a.pdf\" b.xls");
+}
+
+void tst_CmdLine::join()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, cmdline);
+    QCOMPARE(JoinCommandLine(args), cmdline);
+}
+
+void tst_CmdLine::joinedFilesSplitBack()
+{
+    const QStringList files = {QStringLiteral("/home/u/My Docs/report.doc"), QStringLiteral("/tmp/scan 1.jpg"),
+                               QStringLiteral("/tmp/plain.docx"), QStringLiteral("/tmp/last.pdf")};
+    QCOMPARE(SplitArgFiles(JoinCommandLine(files)), files);
+}
+
+QTEST_GUILESS_MAIN(tst_CmdLine)
+#include "tst_cmdline.moc"

@@ -1,0 +1,288 @@
+// Tests of creating documents: importing images, PDFs and other files with their three rows, the entry's
+// fields and icons, the import order, and that a failing file leaves no row. On SQLite, PostgreSQL, MariaDB.
+// needs: servers
+#include "core/shell/errors.h"
+#include "core/store/doc_templates.h"
+#include "core/store/file_kind.h"
+#include "core/store/ico_format.h"
+#include "support/store_test_util.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray MakePdf(const QString &path)
+{
+    {
+        QPdfWriter writer(path);
+        QPainter p(&writer);
+        p.fillRect(QRect(0, 0, writer.width(), writer.height()), Qt::darkBlue);
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read back the PDF fixture");
+    return f.readAll();
+}
+
+void SetModified(const QString &path, const QDateTime &when)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite) || !f.setFileTime(when, QFileDevice::FileModificationTime))
+        qFatal("cannot set the time of %s", qPrintable(path));
+}
+
+// The luminance table of a baseline JPEG at quality 90 begins 3 2 2 3 2 2 3 3 (the standard table,
+// scaled by 20 %, in zigzag order).
+const QByteArray kQuality90Luma = QByteArray::fromHex("ffdb00430003020203020203");
+
+} // namespace
+
+class tst_doc_create : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir scratch_;
+
+    QString dir(const TestSource &s) const
+    {
+        const QString d = scratch_.filePath(s.name + u'_' + QString::number(++files_));
+        QDir().mkpath(d);
+        return d;
+    }
+    mutable int files_ = 0;
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void importByKind_data() { AddTestSourceRows(scratch_.path()); }
+    void importByKind();
+    void entryRow_data() { AddTestSourceRows(scratch_.path()); }
+    void entryRow();
+    void importOrder_data() { AddTestSourceRows(scratch_.path()); }
+    void importOrder();
+    void failureLeavesNoRows_data() { AddTestSourceRows(scratch_.path()); }
+    void failureLeavesNoRows();
+    void embeddedObjects_data() { AddTestSourceRows(scratch_.path()); }
+    void embeddedObjects();
+    void fromClass_data() { AddTestSourceRows(scratch_.path()); }
+    void fromClass();
+};
+
+void tst_doc_create::importByKind()
+{
+    FQ_FETCH_SOURCE(source);
+    StoreFixture fx(source);
+    const QString d = dir(source);
+    const QImage picture = TestPicture(80, 60);
+    QByteArray png_bytes;
+    {
+        QBuffer b(&png_bytes);
+        b.open(QIODevice::WriteOnly);
+        picture.save(&b, "PNG");
+    }
+    QDir().mkpath(d + u"/photos.bmp"_s);
+    const QByteArray text = "not a PDF, but named like one\n";
+    struct Case
+    {
+        QString path;
+        QByteArray bytes;
+        QString name;
+    };
+    const QList<Case> cases = {
+        {d + u"/scan.png"_s, png_bytes, u"PVX.Image.1"_s},
+        // ".jpeg" names no format: the content decides (here it is PNG).
+        {d + u"/photo.jpeg"_s, png_bytes, u"PVX.Image.1"_s},
+        // The extension texts count anywhere in the path.
+        {d + u"/photos.bmp/letter.doc"_s, png_bytes, u"PVX.Image.1"_s},
+        {d + u"/report.pdf.txt"_s, text, u"PVX.PDF.1"_s},
+    };
+    xDocTarget t = fx.target(false);
+    for (const Case &c : cases) {
+        WriteFile(c.path, c.bytes);
+        const int id = AddDocumentFromFile(t, c.path, QString(), kTestFolder);
+        QCOMPARE(fx.docValue(id, u"name"_s).toString(), c.name);
+        const QByteArray blob = fx.blob(id);
+        if (c.name == u"PVX.PDF.1"_s) {
+            QCOMPARE(blob, c.bytes);
+            QCOMPARE(fx.entryValue(id, u"doc_name"_s).toString(), u"report.pdf"_s);
+            continue;
+        }
+        QVERIFY2(blob.startsWith(QByteArray::fromHex("ffd8ffe0")), qPrintable(c.path));
+        QVERIFY2(blob.contains(kQuality90Luma), qPrintable(c.path));
+        QVERIFY(fx.saver->LoadDocument(id));
+        QCOMPARE(fx.saver->image.size(), picture.size());
+    }
+}
+
+void tst_doc_create::entryRow()
+{
+    FQ_FETCH_SOURCE(source);
+    StoreFixture fx(source);
+    const QString path = dir(source) + u"/Annual Report.2020.pdf"_s;
+    const QByteArray pdf = MakePdf(path);
+    const QDateTime when(QDate(2021, 3, 4), QTime(5, 6, 7));
+    SetModified(path, when);
+
+    xDocTarget t = fx.target(true);
+    const QString notes = u"Notes with a 'quote' and ü"_s;
+    const int id = AddDocumentFromFile(t, path, notes, kTestFolder);
+    QVERIFY(id > 0);
+    QCOMPARE(fx.count(u"doc"_s), 1);
+    QCOMPARE(fx.count(u"referenc"_s), 1);
+    QCOMPARE(QueryValue(fx.link(), u"select folder_id from referenc where doc_id=%1"_s.arg(id)).toInt(),
+             kTestFolder);
+
+    xPVXDataSet e(fx.db->ds_docs()->kind());
+    e.SetConnection(fx.db->Link());
+    e.SetSQL(u"select * from doc_refs where doc_id=%1"_s.arg(id));
+    e.Open();
+    QCOMPARE(e.RecordCount(), 1);
+    QCOMPARE(e.FieldByName(u"folder_id"_s).AsInteger(), kTestFolder);
+    QCOMPARE(e.FieldByName(u"doc_name"_s).AsString(), u"Annual Report.2020"_s);
+    QCOMPARE(e.FieldByName(u"doc_type"_s).AsString(), u"PDF Document"_s);
+    QCOMPARE(e.FieldByName(u"notes"_s).AsString(), notes);
+    QCOMPARE(e.FieldByName(u"d_created"_s).AsDateTime(), when);
+    QCOMPARE(e.FieldByName(u"d_modified"_s).AsDateTime(), when);
+    QCOMPARE(e.FieldByName(u"compressed"_s).AsInteger(), 1);
+    QCOMPARE(e.FieldByName(u"doc_size"_s).AsInteger(), int(fx.blob(id).size()));
+    QCOMPARE(e.FieldByName(u"printable"_s).AsInteger(), 0);
+    // The first page's picture, in both icon sizes.
+    const QImage large = DecodeIco(e.FieldByName(u"l_icon"_s).AsBytes());
+    const QImage small = DecodeIco(e.FieldByName(u"s_icon"_s).AsBytes());
+    QCOMPARE(large.size(), QSize(kLargeIconSide, kLargeIconSide));
+    QCOMPARE(small.size(), QSize(kSmallIconSide, kSmallIconSide));
+    const QColor middle = large.pixelColor(16, 16);
+    QVERIFY2(middle.blue() > 100 && middle.red() < 40 && middle.green() < 40, qPrintable(middle.name()));
+
+    QVERIFY(fx.saver->LoadDocument(id));
+    QFile shown(fx.saver->work_file);
+    QVERIFY(shown.open(QIODevice::ReadOnly));
+    QCOMPARE(shown.readAll(), pdf);
+}
+
+void tst_doc_create::importOrder()
+{
+    FQ_FETCH_SOURCE(source);
+    StoreFixture fx(source);
+    const QString d = dir(source);
+    QStringList paths;
+    for (const char *name : {"first", "second", "third"})
+        paths.append(WriteFile(d + u'/' + QLatin1String(name) + u".txt"_s, name));
+    xDocTarget t = fx.target(false);
+    QStringList failed;
+    const QList<int> ids = ImportFiles(t, paths, QString(), kTestFolder,
+                                       [&](const QString &p, const QString &) { failed << p; });
+    QVERIFY(failed.isEmpty());
+    QCOMPARE(ids.size(), 3);
+    QCOMPARE(ids[1], ids[0] + 1);
+    QCOMPARE(ids[2], ids[0] + 2);
+    QCOMPARE(fx.entryValue(ids[0], u"doc_name"_s).toString(), u"third"_s);
+    QCOMPARE(fx.entryValue(ids[2], u"doc_name"_s).toString(), u"first"_s);
+}
+
+void tst_doc_create::failureLeavesNoRows()
+{
+    FQ_FETCH_SOURCE(source);
+    StoreFixture fx(source);
+    const QString d = dir(source);
+    const QString good = WriteFile(d + u"/good.txt"_s, "good");
+    const QString broken = WriteFile(d + u"/broken.png"_s, "this is no picture");
+    const QString missing = d + u"/missing.odt"_s;
+    const QString missing_pdf = d + u"/missing.pdf"_s;
+    xDocTarget t = fx.target(false);
+
+    // Files that cannot be read or decoded: each reported, the others imported, no identifier used.
+    QStringList failed;
+    const QList<int> ids = ImportFiles(t, {missing_pdf, missing, good, broken}, QString(), kTestFolder,
+                                       [&](const QString &p, const QString &message) {
+                                           QVERIFY(!message.isEmpty());
+                                           failed << p;
+                                       });
+    QCOMPARE(failed, (QStringList{broken, missing, missing_pdf}));
+    QCOMPARE(ids, QList<int>{1});
+    QCOMPARE(fx.count(u"doc"_s), 1);
+    QCOMPARE(fx.count(u"doc_refs"_s), 1);
+    QCOMPARE(fx.count(u"referenc"_s), 1);
+
+    // A failure after the doc row was written takes that row back with it.
+    fx.link().Exec(u"drop table doc_refs"_s);
+    QVERIFY_THROWS_EXCEPTION(xError, AddDocumentFromFile(t, good, QString(), kTestFolder));
+    QCOMPARE(fx.count(u"doc"_s), 1);
+    QCOMPARE(fx.count(u"referenc"_s), 1);
+
+    // No identifier to be had: nothing is stored under -1 or anything else.
+    fx.link().Exec(u"delete from counters"_s);
+    QVERIFY_THROWS_EXCEPTION(xError, AddDocumentFromFile(t, good, QString(), kTestFolder));
+    QCOMPARE(fx.count(u"doc"_s), 1);
+    QCOMPARE(fx.count(u"referenc"_s), 1);
+}
+
+void tst_doc_create::embeddedObjects()
+{
+    FQ_FETCH_SOURCE(source);
+    StoreFixture fx(source);
+    const QString d = dir(source);
+    struct Case
+    {
+        QString file;
+        QByteArray bytes;
+        QString progId;
+        QString type;
+    };
+    const QList<Case> cases = {
+        // Not a compound file, so the bytes are packaged under the extension's class.
+        {u"letter.doc"_s, "{\\rtf1 saved as .doc}", u"Word.Document.8"_s,
+         u"Microsoft Word 97-2003 Documen"_s},
+        {u"letter.docx"_s, EmptyDocument(xTemplateKind::Docx), u"Word.Document.12"_s,
+         u"Microsoft Word Document"_s},
+        {u"letter.odt"_s, EmptyDocument(xTemplateKind::Odt), u"LibreOffice.WriterDocument.1"_s,
+         u"OpenDocument Text"_s},
+        {u"data.xyz"_s, QByteArray("\x00\x01\x02 binary \xff", 12), u"Package"_s, u"Package"_s},
+    };
+    for (bool compress : {false, true}) {
+        xDocTarget t = fx.target(compress);
+        for (const Case &c : cases) {
+            const QString path = WriteFile(d + u'/' + c.file, c.bytes);
+            const int id = AddDocumentFromFile(t, path, QString(), kTestFolder);
+            QCOMPARE(fx.docValue(id, u"name"_s).toString(), c.progId);
+            QCOMPARE(fx.entryValue(id, u"doc_type"_s).toString(), c.type);
+            QCOMPARE(DecodeIco(fx.entryValue(id, u"s_icon"_s).toByteArray()).size(),
+                     QSize(kSmallIconSide, kSmallIconSide));
+            QVERIFY(fx.saver->LoadDocument(id));
+            QCOMPARE(fx.saver->kind, int(kDocumentKindOle));
+            QCOMPARE(fx.saver->class_name, c.progId);
+            QCOMPARE(fx.saver->object.NativeBytes(), c.bytes);
+        }
+    }
+}
+
+void tst_doc_create::fromClass()
+{
+    FQ_FETCH_SOURCE(source);
+    StoreFixture fx(source);
+    xDocTarget t = fx.target(true);
+    const int id =
+        AddDocumentFromClass(t, u"Budget"_s, u"for May"_s, u"LibreOffice.CalcDocument.1"_s, kTestFolder);
+    QCOMPARE(fx.docValue(id, u"name"_s).toString(), u"LibreOffice.CalcDocument.1"_s);
+    QCOMPARE(fx.entryValue(id, u"doc_name"_s).toString(), u"Budget"_s);
+    QCOMPARE(fx.entryValue(id, u"doc_type"_s).toString(), u"OpenDocument Spreadsheet"_s);
+    QCOMPARE(fx.entryValue(id, u"printable"_s).toInt(), 1);
+    QCOMPARE(fx.count(u"referenc"_s), 1);
+    QVERIFY(fx.saver->LoadDocument(id));
+    QCOMPARE(fx.saver->object.NativeBytes(), EmptyDocument(xTemplateKind::Ods));
+
+    // A class with no empty document stores nothing.
+    QVERIFY_THROWS_EXCEPTION(
+        xError, AddDocumentFromClass(t, u"Deck"_s, QString(), u"PowerPoint.Show.8"_s, kTestFolder));
+    QCOMPARE(fx.count(u"doc"_s), 1);
+    QCOMPARE(fx.count(u"doc_refs"_s), 1);
+}
+
+QTEST_MAIN(tst_doc_create)
+#include "tst_doc_create.moc"

@@ -1,0 +1,258 @@
+// Tests of editing outside the database: working file names, the application of a MIME type from an XDG
+// association made here, the end of an edit, and the write-back of images and embedded documents.
+// needs: servers
+#include "core/shell/errors.h"
+#include "core/db/doc_database.h"
+#include "core/store/compression.h"
+#include "core/store/doc_edit.h"
+#include "core/store/image_codec.h"
+#include "support/store_test_util.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kDocxMime = u"application/vnd.openxmlformats-officedocument.wordprocessingml.document"_s;
+
+// A shell script "editor" that replaces its argument with src and gives it a later time, then exits.
+QString WriteEditor(const QString &script, const QString &src)
+{
+    WriteFile(
+        script,
+        (u"#!/bin/sh\ncp '"_s + src + u"' \"$1\"\ntouch -m -d '2030-01-02 03:04:05' \"$1\"\n"_s).toUtf8());
+    QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
+    return script;
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class tst_doc_edit : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir scratch_;
+
+    QString file(const QString &name) const { return scratch_.filePath(name); }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void sanitize_data();
+    void sanitize();
+    void desktopCommand();
+
+    void imageWriteBack_data();
+    void imageWriteBack();
+    void embeddedWriteBack_data() { AddTestSourceRows(scratch_.path()); }
+    void embeddedWriteBack();
+    void lockedRowWaits_data() { AddTestSourceRows(scratch_.path()); }
+    void lockedRowWaits();
+};
+
+void tst_doc_edit::sanitize_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("separators and colon") << u"a\\b:c.jpg"_s << u"a_b_c.jpg"_s;
+    QTest::newRow("slash") << u"../../etc/passwd.pdf"_s << u".._.._etc_passwd.pdf"_s;
+    QTest::newRow("reserved") << u"x*?\"<>|.jpg"_s << u"x______.jpg"_s;
+    QTest::newRow("dot dot") << u".."_s << u"document"_s;
+}
+
+void tst_doc_edit::sanitize()
+{
+    QFETCH(QString, name);
+    QTEST(SanitizeWorkFileName(name), "expected");
+}
+
+void tst_doc_edit::desktopCommand()
+{
+    const QString entry = WriteFile(file(u"t.desktop"_s), "[Desktop Entry]\nType=Application\nName=T\n"
+                                                          "Exec=\"/opt/my app/run\" --new %U --icon %i\n");
+    QCOMPARE(DesktopEntryCommand(entry, u"/tmp/a b;c.docx"_s),
+             (QStringList{u"/opt/my app/run"_s, u"--new"_s, u"/tmp/a b;c.docx"_s, u"--icon"_s}));
+    const QString plain = WriteFile(file(u"p.desktop"_s), "[Desktop Entry]\nExec=viewer\n");
+    QCOMPARE(DesktopEntryCommand(plain, u"/x"_s), (QStringList{u"viewer"_s, u"/x"_s}));
+    QCOMPARE(EditorCommand(u"gimp -n"_s, u"/w/a;rm -rf x.jpg"_s),
+             (QStringList{u"gimp"_s, u"-n"_s, u"/w/a;rm -rf x.jpg"_s}));
+}
+
+void tst_doc_edit::imageWriteBack_data()
+{
+    QTest::addColumn<TestSource>("source");
+    QTest::addColumn<QString>("edited_format"); // what the editor writes
+    QTest::addColumn<bool>("answer");
+    for (const TestSource &s : AllTestSources(scratch_.path())) {
+        QTest::addRow("%s yes", qPrintable(s.name)) << s << u"JPEG"_s << true;
+        QTest::addRow("%s no", qPrintable(s.name)) << s << u"JPEG"_s << false;
+        QTest::addRow("%s png", qPrintable(s.name)) << s << u"PNG"_s << true;
+    }
+}
+
+void tst_doc_edit::imageWriteBack()
+{
+    QFETCH(TestSource, source);
+    if (!source.error.isEmpty())
+        QFAIL(qPrintable(source.error));
+    QFETCH(QString, edited_format);
+    QFETCH(bool, answer);
+    StoreFixture fx(source);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_');
+    const QString photo = WriteImage(file(tag + u"_photo.jpg"_s), TestPicture(), "JPEG");
+    xDocTarget t = fx.target(true);
+    const int id = AddDocumentFromFile(t, photo, QString(), kTestFolder);
+    const QByteArray old_blob = fx.blob(id);
+    fx.link().Exec(u"update doc_refs set d_modified=? where doc_id=?"_s,
+                   {QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)), id});
+
+    const QString edited = WriteImage(file(tag + u"_edited"_s), TestPicture(80, 20).mirrored(),
+                                      edited_format.toLatin1().constData());
+    const QString editor = WriteEditor(file(tag + u"_editor.sh"_s), edited);
+
+    xExternalEdit edit(*fx.saver);
+    QVERIFY(edit.ExtractForEditing(id, u"a\\b:c.jpg"_s, false, editor));
+    QCOMPARE(edit.WorkFile(), fx.saver->temp_dir + u"a_b_c.jpg"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(edit.EditEnded(), 20000);
+    QVERIFY(edit.ShouldAsk());
+
+    if (edited_format == u"PNG"_s) {
+        QVERIFY_THROWS_EXCEPTION(xError, edit.Finish(true));
+        QCOMPARE(fx.blob(id), old_blob);
+        QCOMPARE(fx.entryValue(id, u"d_modified"_s).toDateTime().date(), QDate(2001, 2, 3));
+    } else if (answer) {
+        QVERIFY(edit.Finish(true));
+        const QByteArray stored = DecompressContent(fx.blob(id));
+        QCOMPARE(stored, ReadAll(edited));
+        QCOMPARE(fx.entryValue(id, u"d_modified"_s).toDateTime(),
+                 QDateTime(QDate::currentDate(), QTime(0, 0)));
+        QCOMPARE(fx.entryValue(id, u"doc_size"_s).toInt(), int(fx.blob(id).size()));
+    } else {
+        QVERIFY(!edit.Finish(false));
+        QCOMPARE(fx.blob(id), old_blob);
+        QCOMPARE(fx.entryValue(id, u"d_modified"_s).toDateTime().date(), QDate(2001, 2, 3));
+    }
+    QVERIFY(!QFileInfo::exists(fx.saver->temp_dir + u"a_b_c.jpg"_s));
+    QVERIFY(!edit.Active());
+}
+
+void tst_doc_edit::embeddedWriteBack()
+{
+    FQ_FETCH_SOURCE(source);
+    StoreFixture fx(source);
+    // An XDG data and config folder of this test only: one application for .docx files.
+    QTemporaryDir xdg;
+    QDir().mkpath(xdg.filePath(u"data/applications"_s));
+    QDir().mkpath(xdg.filePath(u"config"_s));
+    const QByteArray docx = xOleObject::CreateFromClass(u"Word.Document.12"_s).NativeBytes();
+    const QByteArray new_docx = docx + QByteArray("edited by the test application");
+    const QString edited = WriteFile(file(source.name + u"_new.docx"_s), new_docx);
+    const QString editor = WriteEditor(file(source.name + u"_app.sh"_s), edited);
+    WriteFile(xdg.filePath(u"data/applications/fq-test-writer.desktop"_s),
+              (u"[Desktop Entry]\nType=Application\nName=Writer\nMimeType="_s + kDocxMime + u";\nExec="_s +
+               editor + u" %f\n"_s)
+                  .toUtf8());
+    WriteFile(xdg.filePath(u"config/mimeapps.list"_s),
+              (u"[Default Applications]\n"_s + kDocxMime + u"=fq-test-writer.desktop\n"_s).toUtf8());
+    qputenv("XDG_DATA_HOME", xdg.filePath(u"data"_s).toUtf8());
+    qputenv("XDG_CONFIG_HOME", xdg.filePath(u"config"_s).toUtf8());
+    qputenv("XDG_DATA_DIRS", xdg.filePath(u"none"_s).toUtf8());
+    qputenv("XDG_CONFIG_DIRS", xdg.filePath(u"none"_s).toUtf8());
+    QCOMPARE(DesktopEntryForMimeType(kDocxMime), xdg.filePath(u"data/applications/fq-test-writer.desktop"_s));
+
+    const QString original = WriteFile(file(source.name + u"_letter.docx"_s), docx);
+    xDocTarget t = fx.target(false);
+    const int id = AddDocumentFromFile(t, original, QString(), kTestFolder);
+
+    xExternalEdit edit(*fx.saver);
+    QVERIFY(edit.OpenForEditing(id, u"My/letter"_s));
+    QCOMPARE(edit.WorkFile(), fx.saver->temp_dir + u"My_letter.docx"_s);
+    QVERIFY(edit.Observable());
+    QTRY_VERIFY_WITH_TIMEOUT(edit.EditEnded(), 20000);
+    QVERIFY(edit.ShouldAsk());
+    QVERIFY(edit.Finish(true));
+    QVERIFY(!QFileInfo::exists(edit.WorkFile()));
+
+    // Read back: the object carries the application's new file.
+    QVERIFY(fx.saver->LoadDocument(id));
+    QCOMPARE(fx.saver->object.NativeBytes(), new_docx);
+    QCOMPARE(fx.saver->class_name, u"Word.Document.12"_s);
+    QCOMPARE(fx.entryValue(id, u"doc_size"_s).toInt(), int(fx.blob(id).size()));
+    QCOMPARE(fx.entryValue(id, u"d_modified"_s).toDateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
+}
+
+void tst_doc_edit::lockedRowWaits()
+{
+    FQ_FETCH_SOURCE(source);
+    StoreFixture fx(source);
+    const QString photo = WriteImage(file(source.name + u"_locked.jpg"_s), TestPicture(), "JPEG");
+    xDocTarget t = fx.target(false);
+    const int id = AddDocumentFromFile(t, photo, QString(), kTestFolder);
+
+    // Another user holds the row: a second connection of its own (SQLite: a write transaction on the file).
+    xDocDatabase other;
+    std::function<void()> release;
+    if (source.db_type == 1) {
+        QSqlDatabase locker = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"locker"_s);
+        locker.setDatabaseName(QDir(source.location).filePath(u"pvx.sqlite"_s));
+        QVERIFY(locker.open());
+        QVERIFY(QSqlQuery(locker).exec(u"BEGIN IMMEDIATE"_s));
+        release = [] {
+            QSqlDatabase l = QSqlDatabase::database(u"locker"_s);
+            QSqlQuery(l).exec(u"ROLLBACK"_s);
+            l.close();
+        };
+    } else {
+        xDbSettings settings;
+        settings.db_type = source.db_type;
+        settings.ado_conn_str = source.location;
+        other.OpenDatabase(settings);
+        xPVXDataSet &theirs = *other.ds_d_cont();
+        theirs.SetSQL(u"select * from doc where id="_s + QString::number(id));
+        theirs.Open();
+        theirs.Edit();
+        release = [&theirs] { theirs.Cancel(); };
+    }
+
+    const QString editor = WriteEditor(file(source.name + u"_noop.sh"_s), photo);
+    // Giving up: nothing is left behind.
+    int asked = 0;
+    xExternalEdit edit(*fx.saver);
+    QVERIFY(
+        !edit.ExtractForEditing(id, u"locked.jpg"_s, false, editor, [&](const std::function<bool()> &retry) {
+            ++asked;
+            return retry(); // still locked
+        }));
+    QCOMPARE(asked, 1);
+    QVERIFY(!edit.Active());
+    QVERIFY(!QFileInfo::exists(fx.saver->temp_dir + u"locked.jpg"_s));
+
+    // The other user lets go while the dialog waits: the edit goes on.
+    QVERIFY(
+        edit.ExtractForEditing(id, u"locked.jpg"_s, false, editor, [&](const std::function<bool()> &retry) {
+            ++asked;
+            if (retry())
+                return true;
+            release();
+            return retry();
+        }));
+    QCOMPARE(asked, 2);
+    QVERIFY(edit.Active());
+    QTRY_VERIFY_WITH_TIMEOUT(edit.EditEnded(), 20000);
+    edit.Finish(false);
+    if (other.IsOpen())
+        other.CloseDatabase();
+    QSqlDatabase::removeDatabase(u"locker"_s);
+}
+
+QTEST_MAIN(tst_doc_edit)
+#include "tst_doc_edit.moc"

@@ -1,0 +1,122 @@
+// Tests of exporting documents to files: every image format by extension, refused extensions, PDFs as
+// their full bytes, embedded documents as their native file or their compound file.
+// needs: servers
+#include "core/shell/errors.h"
+#include "core/store/doc_edit.h"
+#include "core/store/image_codec.h"
+#include "support/store_test_util.h"
+
+#include <QPainter>
+#include <QPdfWriter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class tst_export : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir scratch_;
+
+    QString file(const QString &name) const { return scratch_.filePath(name); }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void filterExtension();
+    void imageFormats_data();
+    void imageFormats();
+    void pdfAndObjects_data() { AddTestSourceRows(scratch_.path()); }
+    void pdfAndObjects();
+};
+
+void tst_export::filterExtension()
+{
+    QCOMPARE(ExportFilterExtension(u"JPEG Image(*.JPG)|*.JPG|"_s), u".JPG"_s);
+    QCOMPARE(ExportFilterExtension(QString()), QString());
+}
+
+void tst_export::imageFormats_data()
+{
+    QTest::addColumn<QString>("ext");
+    QTest::addColumn<QByteArray>("format"); // what the written file must read as
+    QTest::newRow("bmp") << u"BMP"_s << QByteArray("bmp");
+    QTest::newRow("tif") << u"tif"_s << QByteArray("tiff");
+    QTest::newRow("tiff") << u"TIFF"_s << QByteArray("tiff");
+    QTest::newRow("jpg") << u"jpg"_s << QByteArray("jpeg");
+    QTest::newRow("png") << u"PNG"_s << QByteArray("png");
+    QTest::newRow("pcx") << u"pcx"_s << QByteArray("pcx");
+    QTest::newRow("tga") << u"TGA"_s << QByteArray("tga");
+    QTest::newRow("gif") << u"gif"_s << QByteArray("gif");
+    QTest::newRow("unknown") << u"xyz"_s << QByteArray();
+}
+
+void tst_export::imageFormats()
+{
+    QFETCH(QString, ext);
+    QFETCH(QByteArray, format);
+    const QList<TestSource> sources = AllTestSources(scratch_.path());
+    QVERIFY(!sources.isEmpty());
+    StoreFixture fx(sources.first());
+    const QString photo = WriteImage(file(ext + u"_photo.jpg"_s), TestPicture(40, 30), "JPEG");
+    xDocTarget t = fx.target(true);
+    const int id = AddDocumentFromFile(t, photo, QString(), kTestFolder);
+    const QString target = file(u"out_"_s + ext + u'.' + ext);
+    if (format.isEmpty()) {
+        QVERIFY_THROWS_EXCEPTION(xError, ExportDocument(*fx.saver, id, target));
+        QVERIFY(!QFileInfo::exists(target));
+        return;
+    }
+    QVERIFY(ExportDocument(*fx.saver, id, target));
+    QString error;
+    const QImage back = LoadImageFile(target, format, &error);
+    QVERIFY2(!back.isNull(), qPrintable(error));
+    QCOMPARE(back.size(), QSize(40, 30));
+    QVERIFY(!ExportDocument(*fx.saver, 987654, file(u"none.png"_s)));
+}
+
+void tst_export::pdfAndObjects()
+{
+    FQ_FETCH_SOURCE(source);
+    StoreFixture fx(source);
+    // A two-page PDF, stored compressed.
+    const QString pdf = file(source.name + u"_two.pdf"_s);
+    {
+        QPdfWriter w(pdf);
+        QPainter p(&w);
+        p.drawText(100, 100, u"one"_s);
+        w.newPage();
+        p.drawText(100, 100, u"two"_s);
+    }
+    xDocTarget t = fx.target(true);
+    const int pdf_id = AddDocumentFromFile(t, pdf, QString(), kTestFolder);
+    QCOMPARE(fx.docValue(pdf_id, u"compressed"_s).toInt(), 1);
+    const QString pdf_out = file(source.name + u"_out.pdf"_s);
+    QVERIFY(ExportDocument(*fx.saver, pdf_id, pdf_out));
+    QCOMPARE(ReadAll(pdf_out), ReadAll(pdf));
+
+    const QByteArray docx = xOleObject::CreateFromClass(u"Word.Document.12"_s).NativeBytes();
+    const QString letter = WriteFile(file(source.name + u"_letter.docx"_s), docx);
+    const int doc_id = AddDocumentFromFile(t, letter, QString(), kTestFolder);
+    const QString native_out = file(source.name + u"_out.docx"_s);
+    QVERIFY(ExportDocument(*fx.saver, doc_id, native_out));
+    QCOMPARE(ReadAll(native_out), docx);
+    // Any other extension names the compound-file form.
+    const QString compound_out = file(source.name + u"_out.ole"_s);
+    QVERIFY(ExportDocument(*fx.saver, doc_id, compound_out));
+    QVERIFY(ReadAll(compound_out).startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1")));
+    QCOMPARE(xOleObject::LoadCompoundFile(ReadAll(compound_out)).NativeBytes(), docx);
+}
+
+QTEST_MAIN(tst_export)
+#include "tst_export.moc"

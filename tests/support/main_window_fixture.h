@@ -1,0 +1,31 @@
+// The main window of the widget tests: made on a new local database in a folder of the test's own, with
+// the start-up windows handed over, as the program makes it at start.
+#pragma once
+
+#include "core/shell/reg_vals.h"
+#include "core/db/schema.h"
+#include "ui/main/app_windows.h"
+#include "ui/main/main_form.h"
+
+#include <QFile>
+#include <functional>
+#include <memory>
+
+// Creates the database in dir, loads the settings afresh with that database and no selected folder, lets
+// adjust change further settings, and returns the window made on them (not shown yet).
+inline std::unique_ptr<Tmain_form> NewMainWindow(xRegValues &settings, const QString &dir,
+                                                 const std::function<void(xRegValues &)> &adjust = {})
+{
+    using namespace Qt::StringLiterals;
+    CreateDatabase(dir, 1);
+    QFile::remove(xRegValues::DefaultFilePath());
+    settings.Load();
+    settings.Set(u"db_type"_s, 1);
+    settings.Set(u"db_path"_s, dir);
+    settings.Set(u"sel_folder"_s, 0);
+    if (adjust)
+        adjust(settings);
+    auto form = std::make_unique<Tmain_form>(settings);
+    form->AdoptWindows(std::make_unique<AppWindows>());
+    return form;
+}

@@ -1,0 +1,150 @@
+// Main window with an open local database: the Import command (files from the dialog imported from the
+// last to the first, "Import Error" per failing file, the list refreshed) and files named at start-up.
+#include "core/shell/paths.h"
+#include "core/shell/reg_vals.h"
+#include "support/folder_fixture.h"
+#include "core/db/schema.h"
+#include "ui/main/app_windows.h"
+#include "ui/docs/doc_list_model.h"
+#include "ui/docs/doc_list_view.h"
+#include "ui/folders/folder_tree.h"
+#include "ui/main/main_form.h"
+#include "support/main_window_fixture.h"
+#include "ui/shell/message_box.h"
+#include "ui/main/startup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+class TestMainFormImport : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir scratch_;
+    xRegValues settings_;
+    std::unique_ptr<Tmain_form> form_;
+    int counter_ = 0;
+
+    xDocDatabase &Db() { return form_->db; }
+
+    void OpenWindow()
+    {
+        const QString dir = scratch_.filePath(u"db%1"_s.arg(++counter_));
+        form_ = NewMainWindow(settings_, dir);
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        QVERIFY(Db().IsOpen());
+        AddFolderRow(Db(), 1, -1, u"Inbox"_s);
+        form_->LoadFolderTree();
+    }
+
+    QString File(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = scratch_.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    QString EntryName(int doc_id)
+    {
+        QSqlQuery q = Db().Link()->Exec(u"select doc_name from doc_refs where doc_id=?"_s, {doc_id});
+        return q.next() ? q.value(0).toString() : QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        InitApplicationIdentity();
+        MsgBox::SetUnattended(true);
+    }
+    void cleanup()
+    {
+        form_.reset();
+        MsgBox::ClearHooks();
+        MsgBox::SetUnattended(true);
+    }
+
+    void importCommand();
+    void importWithoutFolder();
+    void argFilesIntoChosenFolder();
+};
+
+void TestMainFormImport::importCommand()
+{
+    OpenWindow();
+    form_->TreeView1->setCurrentItem(FindFolderNode(form_->TreeView1, 1));
+    QVERIFY(form_->Import->isEnabled());
+
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const QString png = scratch_.filePath(u"green.png"_s);
+    QVERIFY(picture.save(png, "PNG"));
+    const QString text = File(u"letter.txt"_s, "Dear reader");
+    const QString missing = scratch_.filePath(u"gone.doc"_s);
+
+    MsgBox::QueueFileNames({png, missing, text});
+    form_->Import->trigger();
+
+    // One box for the file that failed; the others are stored, the last chosen first.
+    QCOMPARE(MsgBox::Recorded().size(), 1);
+    const MsgBox::Record r = MsgBox::Recorded().first();
+    QCOMPARE(r.caption, u"Import Error"_s);
+    QCOMPARE(r.icon, QMessageBox::Warning);
+    QCOMPARE(r.text.section(u'\n', 0, 0), missing);
+    QCOMPARE(EntryName(1), u"letter"_s);
+    QCOMPARE(EntryName(2), u"green"_s);
+    // The folder is listed again with both documents.
+    QCOMPARE(form_->docs_view->model()->Entries().size(), 2);
+    QVERIFY(!form_->adding_document);
+
+    // Cancelling the dialog imports nothing.
+    MsgBox::QueueFileNames({});
+    form_->Import->trigger();
+    QCOMPARE(form_->docs_view->model()->Entries().size(), 2);
+}
+
+void TestMainFormImport::importWithoutFolder()
+{
+    OpenWindow();
+    form_->TreeView1->setCurrentItem(form_->TreeView1->topLevelItem(0)); // the root is no folder
+    form_->ImportExecute();
+    QCOMPARE(MsgBox::Recorded().size(), 1);
+    QCOMPARE(MsgBox::Recorded().first().text, u"You can not create document outside some foder"_s);
+    QCOMPARE(MsgBox::Recorded().first().caption, u"Folioquell"_s);
+}
+
+void TestMainFormImport::argFilesIntoChosenFolder()
+{
+    OpenWindow();
+    const QString a = File(u"first.txt"_s, "one");
+    const QString b = File(u"second.txt"_s, "two");
+    // The chooser is answered with its first folder selected.
+    QTimer::singleShot(50, this, [] {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            d->accept();
+    });
+    ImportArgFiles(*form_, a + u' ' + b);
+    QVERIFY(MsgBox::Recorded().isEmpty());
+    // Command-line names are imported in their order.
+    QCOMPARE(EntryName(1), u"first"_s);
+    QCOMPARE(EntryName(2), u"second"_s);
+    QSqlQuery q = Db().Link()->Exec(u"select count(*) from referenc where folder_id=1"_s);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 2);
+}
+
+QTEST_MAIN(TestMainFormImport)
+#include "tst_main_form_import.moc"

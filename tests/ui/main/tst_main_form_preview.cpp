@@ -1,0 +1,337 @@
+// Main window with an open local database: the preview of an image, a PDF and an office document, the
+// preview switch, editing an image with an editor command, export and printing an image to a PDF file.
+#include "core/shell/paths.h"
+#include "core/shell/reg_vals.h"
+#include "support/folder_fixture.h"
+#include "ui/preview/preview_widget.h"
+#include "core/store/compression.h"
+#include "ui/main/app_windows.h"
+#include "ui/docs/doc_list_model.h"
+#include "ui/docs/doc_list_view.h"
+#include "ui/folders/folder_tree.h"
+#include "ui/main/main_form.h"
+#include "support/main_window_fixture.h"
+#include "ui/shell/message_box.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString Write(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QImage Picture(int w, int h, QRgb c)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(c);
+    return img;
+}
+
+} // namespace
+
+class TestMainFormPreview : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir scratch_;
+    xRegValues settings_;
+    std::unique_ptr<Tmain_form> form_;
+    int photo_ = 0, pdf_ = 0, docx_ = 0;
+
+    QString file(const QString &name) const { return scratch_.filePath(name); }
+    DocListModel *Model() { return form_->docs_view->model(); }
+    void SelectDocument(int doc_id)
+    {
+        const int row = Model()->RowOf(doc_id);
+        QVERIFY(row >= 0);
+        form_->docs_view->selectionModel()->select(
+            Model()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    bool Shown(QWidget *w) const { return w->isVisibleTo(form_.get()); }
+
+    // A window on a new local database with a photo, a two-page PDF and a .docx in folder 1.
+    void OpenWindow(const QString &tag)
+    {
+        const QString dir = file(u"db_"_s + tag);
+        form_ = NewMainWindow(settings_, dir, [](xRegValues &s) {
+            s.Set(u"show_preview"_s, true);
+            s.Set(u"preview_size"_s, 2);
+        });
+        form_->resize(1000, 800);
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        QVERIFY(form_->db.IsOpen());
+        AddFolderRow(form_->db, 1, -1, u"Inbox"_s);
+        ExecBound(form_->db, u"update counters set cntr_value=10 where cntr_name='folders_counter'"_s);
+        form_->LoadFolderTree();
+
+        const QString photo = file(tag + u"_photo.jpg"_s);
+        QVERIFY(Picture(120, 80, qRgb(200, 30, 30)).save(photo, "JPEG"));
+        const QString pdf = file(tag + u"_pages.pdf"_s);
+        {
+            QPdfWriter w(pdf);
+            QPainter p(&w);
+            p.drawText(200, 200, u"page one"_s);
+            w.newPage();
+            p.drawText(200, 200, u"page two"_s);
+        }
+        const QString docx = Write(file(tag + u"_letter.docx"_s),
+                                   xOleObject::CreateFromClass(u"Word.Document.12"_s).NativeBytes());
+        photo_ = form_->AddDocumentFromFile(photo, QString(), 1);
+        pdf_ = form_->AddDocumentFromFile(pdf, QString(), 1);
+        docx_ = form_->AddDocumentFromFile(docx, QString(), 1);
+        QVERIFY(photo_ > 0 && pdf_ > 0 && docx_ > 0);
+        form_->TreeView1->setCurrentItem(FindFolderNode(form_->TreeView1, 1));
+        QCOMPARE(Model()->Entries().size(), 3);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        InitApplicationIdentity();
+        MsgBox::SetUnattended(true);
+    }
+    void cleanup()
+    {
+        form_.reset();
+        MsgBox::ClearHooks();
+        MsgBox::SetUnattended(true);
+    }
+
+    void previewFollowsSelection();
+    void previewSwitchReloads();
+    void editImageWithEditorCommand();
+    void exportAppendsFilterExtension();
+    void printImageToPdfFile();
+    void panWithTheMouse();
+    void finishEditingBar();
+};
+
+void TestMainFormPreview::previewFollowsSelection()
+{
+    OpenWindow(u"sel"_s);
+    SelectDocument(photo_);
+    QCOMPARE(form_->current_kind, 2);
+    QVERIFY(Shown(form_->pvx_img));
+    QVERIFY(!Shown(form_->pvx_ie) && !Shown(form_->PVX));
+    // Fit Width never enlarges a small picture.
+    QCOMPARE(form_->pvx_img->size(), QSize(120, 80));
+
+    SelectDocument(pdf_);
+    QCOMPARE(form_->current_kind, 3);
+    QVERIFY(Shown(form_->pvx_ie));
+    QVERIFY(!Shown(form_->pvx_img) && !Shown(form_->PVX));
+    QCOMPARE(form_->pvx_ie->PageCount(), 2);
+    QVERIFY(form_->xPanel2->height() > form_->xPanel2->width()); // two portrait pages, one under the other
+
+    SelectDocument(docx_);
+    QCOMPARE(form_->current_kind, 1);
+    QVERIFY(Shown(form_->PVX));
+    QVERIFY(!Shown(form_->pvx_img) && !Shown(form_->pvx_ie));
+    if (!form_->PVX->ShowsPicture()) {
+        QVERIFY(form_->PVX->CardText().contains(u"_letter.docx"_s) ||
+                form_->PVX->CardText().contains(u".docx"_s));
+        QVERIFY(form_->PVX->CardText().contains(u"Word"_s));
+    }
+
+    form_->docs_view->selectionModel()->clearSelection();
+    QVERIFY(!Shown(form_->PVX) && !Shown(form_->pvx_img) && !Shown(form_->pvx_ie));
+}
+
+void TestMainFormPreview::previewSwitchReloads()
+{
+    OpenWindow(u"switch"_s);
+    SelectDocument(photo_);
+    form_->DocumentPreview1->trigger(); // off
+    QVERIFY(!form_->show_preview);
+    QVERIFY(!Shown(form_->preview_panel));
+    // With the preview off only the kind is read.
+    SelectDocument(pdf_);
+    QCOMPARE(form_->current_kind, 3);
+    QVERIFY(!Shown(form_->pvx_ie));
+    form_->DocumentPreview1->trigger(); // on: the selected document is loaded again
+    QVERIFY(form_->show_preview);
+    QCOMPARE(FirstPaneSize(form_->Splitter2), 204);
+    QVERIFY(Shown(form_->pvx_ie));
+    QCOMPARE(form_->pvx_ie->PageCount(), 2);
+}
+
+void TestMainFormPreview::editImageWithEditorCommand()
+{
+    OpenWindow(u"edit"_s);
+    const QString edited = file(u"edited.jpg"_s);
+    QVERIFY(Picture(30, 20, qRgb(0, 0, 255)).save(edited, "JPEG"));
+    const QString editor =
+        Write(file(u"editor.sh"_s),
+              (u"#!/bin/sh\ncp '"_s + edited + u"' \"$1\"\ntouch -m -d '2030-01-01' \"$1\"\n"_s).toUtf8());
+    QFile::setPermissions(editor, QFile::permissions(editor) | QFileDevice::ExeOwner);
+    settings_.Set(u"img_sys_editor"_s, false);
+    settings_.Set(u"img_editor"_s, editor);
+
+    SelectDocument(photo_);
+    MsgBox::QueueAnswer(QMessageBox::Yes);
+    form_->Edit->trigger();
+    QVERIFY(form_->ed_timer->isActive());
+    QCOMPARE(form_->ed_timer->interval(), 100);
+    QVERIFY(!form_->ToolBar1->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!form_->ed_timer->isActive(), 20000);
+    QVERIFY(form_->ToolBar1->isEnabled());
+
+    const QList<MsgBox::Record> &boxes = MsgBox::Recorded();
+    QVERIFY(!boxes.isEmpty());
+    QCOMPARE(boxes.last().caption, u"Document has changed"_s);
+    QVERIFY(boxes.last().text.startsWith(u"Do you want to update '"_s));
+    QSqlQuery q = form_->db.Link()->Exec(u"select document, compressed from doc where id=?"_s, {photo_});
+    QVERIFY(q.next());
+    QByteArray stored = q.value(0).toByteArray();
+    if (q.value(1).toInt() == 1)
+        stored = DecompressContent(stored);
+    QCOMPARE(stored, ReadAll(edited));
+    // The preview shows the new picture.
+    QCOMPARE(form_->pvx_img->size(), QSize(30, 20));
+}
+
+void TestMainFormPreview::exportAppendsFilterExtension()
+{
+    OpenWindow(u"export"_s);
+    SelectDocument(docx_);
+    // The document types know .DOC only; the object's own .DOCX is offered first. The name as typed ends
+    // in .docx: the filter's extension is appended all the same, and the object is written as its native
+    // file.
+    MsgBox::QueueFileNames({file(u"exported.docx"_s)});
+    form_->Export->trigger();
+    QCOMPARE(ReadAll(file(u"exported.docx.DOCX"_s)),
+             xOleObject::CreateFromClass(u"Word.Document.12"_s).NativeBytes());
+    QVERIFY(!QFile::exists(file(u"exported.docx"_s)));
+}
+
+void TestMainFormPreview::printImageToPdfFile()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString out = file(u"printed.pdf"_s);
+    printer.setOutputFileName(out);
+    PrintImage(printer, Picture(50, 40, qRgb(1, 2, 3)), u"PVX - photo"_s);
+    QVERIFY(ReadAll(out).startsWith("%PDF"));
+    QCOMPARE(printer.docName(), u"PVX - photo"_s);
+}
+
+void TestMainFormPreview::panWithTheMouse()
+{
+    OpenWindow(u"pan"_s);
+    settings_.Set(u"preview_size"_s, 0); // Actual: the picture is larger than the pane
+    const QString big = file(u"big.jpg"_s);
+    QVERIFY(Picture(2400, 1800, qRgb(20, 160, 90)).save(big, "JPEG"));
+    const int id = form_->AddDocumentFromFile(big, QString(), 1);
+    form_->TreeView1Change();
+    SelectDocument(id);
+    QCOMPARE(form_->pvx_img->size(), QSize(2400, 1800));
+    QScrollBar *h = form_->ScrollBox1->horizontalScrollBar();
+    QScrollBar *v = form_->ScrollBox1->verticalScrollBar();
+    h->setValue(100);
+    v->setValue(100);
+
+    QLabel *img = form_->pvx_img;
+    auto send = [img](QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, local, img->mapToGlobal(local), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(img, &e);
+    };
+    send(QEvent::MouseMove, QPoint(300, 300), Qt::NoButton, Qt::NoButton);
+    QCOMPARE(img->cursor().shape(), Qt::OpenHandCursor);
+    send(QEvent::MouseButtonPress, QPoint(300, 300), Qt::LeftButton, Qt::LeftButton);
+    QCOMPARE(img->cursor().shape(), Qt::ClosedHandCursor);
+    // Dragging up and to the left by (50, 80) scrolls right and down by as much.
+    send(QEvent::MouseMove, QPoint(250, 220), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(h->value(), 150);
+    QCOMPARE(v->value(), 180);
+    send(QEvent::MouseButtonRelease, QPoint(250, 220), Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(img->cursor().shape(), Qt::OpenHandCursor);
+    // Another button does nothing.
+    send(QEvent::MouseButtonPress, QPoint(250, 220), Qt::RightButton, Qt::RightButton);
+    send(QEvent::MouseMove, QPoint(100, 100), Qt::NoButton, Qt::RightButton);
+    QCOMPARE(h->value(), 150);
+}
+
+void TestMainFormPreview::finishEditingBar()
+{
+    OpenWindow(u"finish"_s);
+    // No application is registered for JPEG images, so the desktop's opener gets the file; this one
+    // rewrites it and hands it on, as openers do, so the end of the edit cannot be seen.
+    QTemporaryDir env;
+    QDir(env.path()).mkpath(u"bin"_s);
+    const QString edited = file(u"finish_edited.jpg"_s);
+    QVERIFY(Picture(16, 16, qRgb(9, 9, 9)).save(edited, "JPEG"));
+    const QString opener =
+        Write(env.filePath(u"bin/xdg-open"_s),
+              (u"#!/bin/sh\ncp '"_s + edited + u"' \"$1\"\ntouch -m -d '2030-01-01' \"$1\"\n"_s).toUtf8());
+    QFile::setPermissions(opener, QFile::permissions(opener) | QFileDevice::ExeOwner);
+    const QByteArray old_path = qgetenv("PATH");
+    qputenv("PATH", env.filePath(u"bin"_s).toUtf8() + ':' + old_path);
+    for (const char *var : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
+        qputenv(var, env.filePath(u"none"_s).toUtf8());
+    settings_.Set(u"img_sys_editor"_s, true);
+
+    SelectDocument(photo_);
+    form_->Edit->trigger();
+    qputenv("PATH", old_path);
+    QWidget *bar = form_->findChild<QWidget *>(u"finish_bar"_s);
+    QVERIFY(bar);
+    QVERIFY(Shown(bar));
+    QVERIFY(form_->ed_timer->isActive());
+    // Once the opener has rewritten the file and gone, the edit still waits for the user.
+    const QString work = form_->doc_saver->temp_dir + u"finish_photo.jpg"_s;
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(work).lastModified().date().year() == 2030, 20000);
+    QTest::qWait(250); // a few ticks of the edit timer
+    QVERIFY(form_->ed_timer->isActive());
+
+    MsgBox::QueueAnswer(QMessageBox::Yes);
+    auto *finish = bar->findChild<QPushButton *>(u"finish_editing"_s);
+    QVERIFY(finish);
+    finish->click();
+    QVERIFY(!Shown(bar));
+    QVERIFY(!form_->ed_timer->isActive());
+    QCOMPARE(MsgBox::Recorded().last().caption, u"Document has changed"_s);
+    QSqlQuery q = form_->db.Link()->Exec(u"select document, compressed from doc where id=?"_s, {photo_});
+    QVERIFY(q.next());
+    QByteArray stored = q.value(0).toByteArray();
+    if (q.value(1).toInt() == 1)
+        stored = DecompressContent(stored);
+    QCOMPARE(stored, ReadAll(edited));
+}
+
+QTEST_MAIN(TestMainFormPreview)
+#include "tst_main_form_preview.moc"

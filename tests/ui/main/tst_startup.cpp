@@ -1,0 +1,185 @@
+// Start-up after the windows exist: the first-start wizard and its "first_start" rule, and the files named
+// on the command line. Modal windows are closed by a watcher that records the order they appeared in.
+#include "core/shell/lang.h"
+#include "core/shell/paths.h"
+#include "core/shell/reg_vals.h"
+#include "ui/db/fst_start_form.h"
+#include "ui/main/app_windows.h"
+#include "ui/main/main_form.h"
+#include "ui/shell/message_box.h"
+#include "ui/main/startup.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Closes every modal dialog as it comes up: the first one (when accept_first) with OK, the rest with Cancel.
+class ModalWatcher : public QObject
+{
+public:
+    explicit ModalWatcher(bool accept_first)
+    {
+        connect(&timer_, &QTimer::timeout, this, [this, accept_first] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog || (!shown.isEmpty() && shown.last() == dialog->objectName() && dialog->isHidden()))
+                return;
+            shown.append(dialog->objectName());
+            if (accept_first && shown.size() == 1)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+        timer_.start(5);
+    }
+    QStringList shown;
+
+private:
+    QTimer timer_;
+};
+
+struct Program
+{
+    xRegValues settings;
+    std::unique_ptr<Tmain_form> form;
+    Program()
+    {
+        settings.Load();
+        form = std::make_unique<Tmain_form>(settings);
+        form->AdoptWindows(std::make_unique<AppWindows>());
+    }
+};
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        InitApplicationIdentity();
+        SetLangPath(QString());
+        MsgBox::SetUnattended(true);
+    }
+    void init()
+    {
+        QFile::remove(xRegValues::DefaultFilePath());
+        MsgBox::ClearHooks();
+        MsgBox::SetUnattended(true);
+    }
+
+    void firstStartWizard_data();
+    void firstStartWizard();
+    void firstStartFlagOffShowsNothing();
+    void argFiles_data();
+    void argFiles();
+};
+
+void TestStartup::firstStartWizard_data()
+{
+    QTest::addColumn<bool>("next"); // "Next" rather than "Cancel"
+    QTest::addColumn<bool>("config_wizard");
+    QTest::addColumn<bool>("import_wizard");
+    QTest::addColumn<bool>("dont_show");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<bool>("opened"); // the database was opened
+    QTest::addColumn<bool>("first_start");
+
+    QTest::newRow("next, defaults") << true << false << true << false
+                                    << QStringList{u"fst_start"_s, u"imp_wiz"_s} << true << true;
+    QTest::newRow("next, both wizards, don't show")
+        << true << true << true << true << QStringList{u"fst_start"_s, u"db_wiz_frm"_s, u"imp_wiz"_s} << true
+        << false;
+    QTest::newRow("next, no wizards")
+        << true << false << false << false << QStringList{u"fst_start"_s} << true << true;
+    QTest::newRow("cancel, don't show")
+        << false << true << true << true << QStringList{u"fst_start"_s} << false << false;
+    QTest::newRow("cancel") << false << false << true << false << QStringList{u"fst_start"_s} << false
+                            << true;
+}
+
+void TestStartup::firstStartWizard()
+{
+    QFETCH(bool, next);
+    QFETCH(bool, config_wizard);
+    QFETCH(bool, import_wizard);
+    QFETCH(bool, dont_show);
+    QFETCH(QStringList, shown);
+    QFETCH(bool, opened);
+    QFETCH(bool, first_start);
+
+    Program p;
+    Tfst_start *wizard = p.form->windows()->fst_start.get();
+    QVERIFY(!wizard->CheckBox1->isChecked()); // as designed
+    QVERIFY(wizard->CheckBox2->isChecked());
+    QVERIFY(!wizard->CheckBox3->isChecked());
+    wizard->CheckBox1->setChecked(config_wizard);
+    wizard->CheckBox2->setChecked(import_wizard);
+    wizard->CheckBox3->setChecked(dont_show);
+
+    ModalWatcher watcher(next);
+    RunFirstStartWizard(*p.form);
+    QCOMPARE(watcher.shown, shown);
+    QCOMPARE(!p.settings.AsString(u"db_path"_s).isEmpty(), opened);
+    QCOMPARE(p.settings.AsBoolean(u"first_start"_s), first_start);
+
+    p.form.reset(); // saves
+    xRegValues saved;
+    saved.Load();
+    QCOMPARE(saved.AsBoolean(u"first_start"_s), first_start);
+}
+
+void TestStartup::firstStartFlagOffShowsNothing()
+{
+    Program p;
+    p.settings.Set(u"first_start"_s, false);
+    ModalWatcher watcher(true);
+    RunFirstStartWizard(*p.form);
+    QVERIFY(watcher.shown.isEmpty());
+    QVERIFY(!p.settings.AsBoolean(u"first_start"_s));
+}
+
+void TestStartup::argFiles_data()
+{
+    QTest::addColumn<bool>("choose_folder");
+    QTest::addColumn<QString>("cmdline");
+    QTest::addColumn<QStringList>("reported");
+
+    QTest::newRow("folder chooser cancelled") << false << u"/tmp/a.doc"_s << QStringList{};
+    QTest::newRow("two names") << true << u"/tmp/My Files/a.doc /tmp/b.xls"_s
+                               << QStringList{u"/tmp/My Files/a.doc"_s, u"/tmp/b.xls"_s};
+}
+
+void TestStartup::argFiles()
+{
+    QFETCH(bool, choose_folder);
+    QFETCH(QString, cmdline);
+    QFETCH(QStringList, reported);
+
+    Program p;
+    ModalWatcher watcher(choose_folder);
+    ImportArgFiles(*p.form, cmdline);
+    QCOMPARE(watcher.shown, QStringList{u"dts_form"_s});
+    QVERIFY(!p.settings.AsString(u"db_path"_s).isEmpty()); // opened before the chooser
+
+    // Nothing can be imported yet, and each file says so instead of passing silently.
+    QStringList names;
+    for (const MsgBox::Record &r : MsgBox::Recorded()) {
+        QCOMPARE(r.caption, u"Import Error"_s);
+        QCOMPARE(r.icon, QMessageBox::Warning);
+        names.append(r.text.section(u'\n', 0, 0));
+    }
+    QCOMPARE(names, reported);
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
