@@ -1,13 +1,15 @@
-// folioquell-cli: option parsing, the command table and the database commands.
+// folioquell-cli: parsing the command line (the connection options, then one parser per command for its
+// own options), the command table, --help and the database commands.
 #include "app/cli/cli.h"
 
+#include "core/db/connection.h"
+#include "core/db/schema.h"
 #include "core/shell/errors.h"
 #include "core/shell/paths.h"
 #include "core/shell/reg_vals.h"
-#include "core/db/connection.h"
-#include "core/db/schema.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -20,20 +22,67 @@ void AddBuiltinCliCommands(std::vector<xCliCommand> &commands)
     AddFolderCliCommands(commands);
 }
 
-QString ProgramName()
+const QString kProgram = u"folioquell-cli"_s;
+
+QList<QCommandLineOption> ConnectionOptions()
 {
-    return u"folioquell-cli"_s;
+    return {QCommandLineOption(u"local"_s, u"use the local database in DIR"_s, u"DIR"_s),
+            QCommandLineOption(u"connect"_s, u"use the data source named by the connection string"_s,
+                               u"STRING"_s)};
+}
+
+QCommandLineOption HelpOption()
+{
+    return QCommandLineOption({u"h"_s, u"help"_s}, u"show this help"_s);
+}
+
+// "--folder ID", "-V, --version": how an option is written in the help.
+QString OptionSyntax(const QCommandLineOption &o)
+{
+    QStringList names;
+    for (const QString &n : o.names())
+        names.append((n.size() == 1 ? u"-"_s : u"--"_s) + n);
+    QString text = names.join(u", "_s);
+    if (!o.valueName().isEmpty())
+        text += u' ' + o.valueName();
+    return text;
+}
+
+void PrintOptions(QTextStream &out, const QList<QCommandLineOption> &options)
+{
+    for (const QCommandLineOption &o : options)
+        out << "  " << OptionSyntax(o).leftJustified(26) << ' ' << o.description() << '\n';
 }
 
 void PrintHelp(QTextStream &out)
 {
-    out << "Usage: " << ProgramName() << " [--local DIR | --connect \"CONNECTION STRING\"] COMMAND [ARGS]\n"
-        << "       " << ProgramName() << " --help | --version\n\n"
+    out << "Usage: " << kProgram
+        << " [--local DIR | --connect \"CONNECTION STRING\"] COMMAND [OPTIONS] [ARGS]\n"
+        << "       " << kProgram << " COMMAND --help\n"
+        << "       " << kProgram << " --help | --version\n\n"
         << "Without --local or --connect the database named by the user's settings is used.\n\n"
-        << "Commands:\n";
+        << "Options:\n";
+    PrintOptions(out, ConnectionOptions());
+    out << "\nCommands:\n";
     for (const xCliCommand &c : CliCommands()) {
         const QString head = c.usage.isEmpty() ? c.name : c.name + u' ' + c.usage;
         out << "  " << head.leftJustified(28) << ' ' << c.summary << '\n';
+    }
+    out << "\n'" << kProgram << " COMMAND --help' lists a command's own options.\n";
+    out.flush();
+}
+
+void PrintCommandHelp(QTextStream &out, const xCliCommand &c)
+{
+    out << "Usage: " << kProgram << " [--local DIR | --connect STRING] " << c.name;
+    if (!c.options.isEmpty())
+        out << " [OPTIONS]";
+    if (!c.usage.isEmpty())
+        out << ' ' << c.usage;
+    out << "\n\n" << c.summary << "\n";
+    if (!c.options.isEmpty()) {
+        out << "\nOptions:\n";
+        PrintOptions(out, c.options);
     }
     out.flush();
 }
@@ -44,7 +93,58 @@ QString ShownLocation(const xDbSettings &s)
     return s.db_type == 1 ? s.db_path : MaskPasswords(s.ado_conn_str);
 }
 
+// Negative numbers ("mkdir -1 NAME") are arguments, not options: they are hidden from the parser behind a
+// marker and restored afterwards.
+const QChar kNumberMark = QChar(0x1F);
+
+QStringList HideNegativeNumbers(const QStringList &args)
+{
+    static const QRegularExpression number(u"^-[0-9]+$"_s);
+    QStringList out = args;
+    for (QString &a : out)
+        if (number.match(a).hasMatch())
+            a.prepend(kNumberMark);
+    return out;
+}
+
+QStringList RestoreNegativeNumbers(QStringList args)
+{
+    for (QString &a : args)
+        if (a.startsWith(kNumberMark))
+            a.remove(0, 1);
+    return args;
+}
+
 } // namespace
+
+int CliNumber(const QString &text, const QString &what)
+{
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok)
+        throw xError(u"%1 must be a number, not \"%2\""_s.arg(what, text));
+    return n;
+}
+
+bool xCliContext::IsSet(const QString &option) const
+{
+    return parser && parser->isSet(option);
+}
+
+QString xCliContext::Value(const QString &option) const
+{
+    return parser ? parser->value(option) : QString();
+}
+
+QStringList xCliContext::Values(const QString &option) const
+{
+    return parser ? parser->values(option) : QStringList();
+}
+
+int xCliContext::IntValue(const QString &option) const
+{
+    return CliNumber(Value(option), u"--"_s + option);
+}
 
 xDbSettings xCliContext::Settings() const
 {
@@ -90,90 +190,115 @@ const std::vector<xCliCommand> &CliCommands()
 
 void AddDatabaseCliCommands(std::vector<xCliCommand> &commands)
 {
-    commands.push_back({u"create-db"_s, QString(),
+    commands.push_back({u"create-db"_s,
+                        QString(),
                         u"create a new, empty document database (replaces one there)"_s,
                         [](xCliContext &ctx) {
-                            if (!ctx.args.isEmpty())
-                                throw xError(u"create-db takes no arguments"_s);
                             const xDbSettings s = ctx.Settings();
                             ::CreateDatabase(s.db_type == 1 ? s.db_path : s.ado_conn_str, s.db_type);
                             ctx.out << "Created a new document database in " << ShownLocation(s) << '\n';
                             return 0;
-                        }});
-    commands.push_back(
-        {u"info"_s, QString(), u"show the database's location, size and totals"_s, [](xCliContext &ctx) {
-             if (!ctx.args.isEmpty())
-                 throw xError(u"info takes no arguments"_s);
-             const xDbInfo info = ctx.Database().Information();
-             ctx.out << "Database location: " << info.location << '\n'
-                     << "Database size: " << DatabaseSizeText(info, u"Unknown"_s) << '\n'
-                     << "Total Documents: " << info.documents << '\n'
-                     << "Total Folders: " << info.folders << '\n';
-             return 0;
-         }});
+                        },
+                        {},
+                        0,
+                        0});
+    commands.push_back({u"info"_s,
+                        QString(),
+                        u"show the database's location, size and totals"_s,
+                        [](xCliContext &ctx) {
+                            const xDbInfo info = ctx.Database().Information();
+                            ctx.out << "Database location: " << info.location << '\n'
+                                    << "Database size: " << DatabaseSizeText(info, u"Unknown"_s) << '\n'
+                                    << "Total Documents: " << info.documents << '\n'
+                                    << "Total Folders: " << info.folders << '\n';
+                            return 0;
+                        },
+                        {},
+                        0,
+                        0});
 }
 
 int RunCli(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
     xCliContext ctx(out, err);
-    QString command;
-    auto usage_error = [&](const QString &message) {
-        err << ProgramName() << ": " << message << "\nTry '" << ProgramName() << " --help'.\n";
+    auto usage_error = [&](const QString &message, const QString &command = QString()) {
+        err << kProgram << ": " << message << "\nTry '" << kProgram << ' '
+            << (command.isEmpty() ? QString() : command + u' ') << "--help'.\n";
         err.flush();
         return 2;
     };
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &a = arguments[i];
-        auto value = [&](const QString &option, QString *target) {
-            if (a.startsWith(option + u'=')) {
-                *target = a.mid(option.size() + 1);
-                return true;
-            }
-            if (i + 1 >= arguments.size())
-                return false;
-            *target = arguments[++i];
-            return true;
-        };
-        if (a == "--local"_L1 || a.startsWith("--local="_L1)) {
-            if (!value(u"--local"_s, &ctx.local_dir) || ctx.local_dir.isEmpty())
-                return usage_error(u"--local needs a folder"_s);
+    // The connection options are read before and after the command's name.
+    auto take_connection = [&](const QCommandLineParser &p) {
+        if (p.isSet(u"local"_s)) {
+            ctx.local_dir = p.value(u"local"_s);
             ctx.has_local = true;
-        } else if (a == "--connect"_L1 || a.startsWith("--connect="_L1)) {
-            if (!value(u"--connect"_s, &ctx.conn_str) || ctx.conn_str.isEmpty())
-                return usage_error(u"--connect needs a connection string"_s);
+        }
+        if (p.isSet(u"connect"_s)) {
+            ctx.conn_str = p.value(u"connect"_s);
             ctx.has_connect = true;
-        } else if (command.isEmpty() && (a == "--help"_L1 || a == "-h"_L1)) {
+        }
+    };
+
+    QCommandLineParser global;
+    global.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    global.addOptions(ConnectionOptions());
+    global.addOption(HelpOption());
+    global.addOption(QCommandLineOption({u"V"_s, u"version"_s}, u"show the version"_s));
+    if (!global.parse(QStringList{kProgram} + arguments))
+        return usage_error(global.errorText());
+    take_connection(global);
+    const QStringList rest = global.positionalArguments();
+    if (rest.isEmpty()) {
+        if (global.isSet(u"help"_s)) {
             PrintHelp(out);
             return 0;
-        } else if (command.isEmpty() && (a == "--version"_L1 || a == "-V"_L1)) {
-            out << ProgramName() << ' ' << QCoreApplication::applicationVersion() << '\n';
+        }
+        if (global.isSet(u"version"_s)) {
+            out << kProgram << ' ' << QCoreApplication::applicationVersion() << '\n';
             out.flush();
             return 0;
-        } else if (command.isEmpty()) {
-            if (a.startsWith(u'-'))
-                return usage_error(u"unknown option %1"_s.arg(a));
-            command = a;
-        } else {
-            ctx.args.append(a);
         }
-    }
-    if (ctx.has_local && ctx.has_connect)
-        return usage_error(u"--local and --connect cannot be used together"_s);
-    if (command.isEmpty())
         return usage_error(u"no command given"_s);
+    }
+    const QString name = rest.first();
     const xCliCommand *found = nullptr;
     for (const xCliCommand &c : CliCommands())
-        if (c.name == command)
+        if (c.name == name)
             found = &c;
     if (!found)
-        return usage_error(u"unknown command %1"_s.arg(command));
+        return usage_error(u"unknown command %1"_s.arg(name));
+
+    QCommandLineParser parser;
+    parser.addOptions(found->options);
+    parser.addOptions(ConnectionOptions());
+    parser.addOption(HelpOption());
+    if (!parser.parse(QStringList{kProgram} + HideNegativeNumbers(rest.mid(1))))
+        return usage_error(u"%1: %2"_s.arg(name, parser.errorText()), name);
+    if (parser.isSet(u"help"_s)) {
+        PrintCommandHelp(out, *found);
+        return 0;
+    }
+    take_connection(parser);
+    if (ctx.has_local && ctx.local_dir.isEmpty())
+        return usage_error(u"--local needs a folder"_s);
+    if (ctx.has_connect && ctx.conn_str.isEmpty())
+        return usage_error(u"--connect needs a connection string"_s);
+    if (ctx.has_local && ctx.has_connect)
+        return usage_error(u"--local and --connect cannot be used together"_s);
+    ctx.args = RestoreNegativeNumbers(parser.positionalArguments());
+    ctx.parser = &parser;
+    const int given = int(ctx.args.size());
+    if (given < found->min_args || (found->max_args >= 0 && given > found->max_args)) {
+        const QString usage = found->usage.isEmpty() ? name : name + u' ' + found->usage;
+        return usage_error(u"usage: %1 %2"_s.arg(kProgram, usage), name);
+    }
     try {
         const int status = found->run(ctx);
         out.flush();
         return status;
     } catch (const std::exception &e) {
         out.flush();
-        err << ProgramName() << ": " << QString::fromUtf8(e.what()) << '\n';
+        err << kProgram << ": " << QString::fromUtf8(e.what()) << '\n';
         err.flush();
         return 1;
     }

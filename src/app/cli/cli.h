@@ -1,9 +1,12 @@
 // folioquell-cli: a table of commands that share the connection options (--local DIR | --connect STRING)
-// and the database they name. Each subsystem adds its commands in AddBuiltinCliCommands (cli.cpp).
+// and the database they name. Each command declares its own options; one QCommandLineParser per command
+// reads them, so every command's --help lists exactly its options.
 #pragma once
 
 #include "core/db/doc_database.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QStringList>
 #include <QTextStream>
 #include <functional>
@@ -15,7 +18,7 @@ class xCliContext
 public:
     xCliContext(QTextStream &out, QTextStream &err) : out(out), err(err) {}
 
-    QStringList args; // the command's own arguments
+    QStringList args; // the command's positional arguments
     QTextStream &out;
     QTextStream &err;
 
@@ -25,11 +28,20 @@ public:
     bool has_local = false;
     bool has_connect = false;
 
+    // The command's own options, as its parser read them.
+    bool IsSet(const QString &option) const;
+    QString Value(const QString &option) const;
+    QStringList Values(const QString &option) const;
+    // An option's value as a number; throws xError naming the option when it is not one.
+    int IntValue(const QString &option) const;
+
     // Where the database is: the options, else the user's settings as the desktop program reads them
     // (an empty "db_path" meaning the user data folder).
     xDbSettings Settings() const;
     // That database, opened on first use (throws xError).
     xDocDatabase &Database();
+
+    const QCommandLineParser *parser = nullptr;
 
 private:
     std::unique_ptr<xDocDatabase> db_;
@@ -38,9 +50,12 @@ private:
 struct xCliCommand
 {
     QString name;
-    QString usage;                         // arguments after the name, for --help
+    QString usage;                         // positional arguments, for --help ("ID PATH", "FILE...")
     QString summary;                       // one line for --help
     std::function<int(xCliContext &)> run; // exit status; throw xError for failures
+    QList<QCommandLineOption> options;     // the command's own options
+    int min_args = 0;                      // positional arguments accepted: at least min_args ...
+    int max_args = -1;                     // ... and at most max_args (-1: any number)
 };
 
 // Commands in --help order.
@@ -50,11 +65,13 @@ const std::vector<xCliCommand> &CliCommands();
 // (1 for a failed command, 2 for a command line that cannot be understood).
 int RunCli(const QStringList &arguments, QTextStream &out, QTextStream &err);
 
-// The database commands: create-db, info.
+// A number given on the command line; throws xError naming what it is when the text is not one.
+int CliNumber(const QString &text, const QString &what);
+
+// The database commands: create-db, info (cli.cpp).
 void AddDatabaseCliCommands(std::vector<xCliCommand> &commands);
-// The document store commands: import, show (cli_store.cpp).
+// The document store commands: import, show (store.cpp), and export (export.cpp).
 void AddStoreCliCommands(std::vector<xCliCommand> &commands);
-// export ID PATH (cli_export.cpp), registered with the store commands.
 void AddExportCliCommands(std::vector<xCliCommand> &commands);
-// The folder and document entry commands: mkdir, tree, ls, rm-folder, rm-doc, link (cli_folders.cpp).
+// The folder and document entry commands: mkdir, tree, ls, rm-folder, rm-doc, link (folders.cpp).
 void AddFolderCliCommands(std::vector<xCliCommand> &commands);

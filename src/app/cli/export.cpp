@@ -14,12 +14,7 @@ namespace {
 
 int RunExport(xCliContext &ctx)
 {
-    if (ctx.args.size() != 2)
-        throw xError(u"export takes a document identifier and a target path"_s);
-    bool ok = false;
-    const int id = ctx.args[0].toInt(&ok);
-    if (!ok)
-        throw xError(u"The document identifier must be a number, not \"%1\""_s.arg(ctx.args[0]));
+    const int id = CliNumber(ctx.args[0], u"The document identifier"_s);
     xDocDatabase &db = ctx.Database();
     xOleDocSaver saver(*db.ds_d_cont());
     const QString path = QDir::current().absoluteFilePath(ctx.args[1]);
@@ -35,8 +30,12 @@ int RunExport(xCliContext &ctx)
 void AddExportCliCommands(std::vector<xCliCommand> &commands)
 {
     commands.push_back(
-        {u"export"_s, u"ID PATH"_s,
+        {u"export"_s,
+         u"ID PATH"_s,
          u"write a document to a file (an image in the format PATH's extension names, a PDF as "
          u"its bytes, an embedded document as its native file unless PATH names another type)"_s,
-         RunExport});
+         RunExport,
+         {},
+         2,
+         2});
 }

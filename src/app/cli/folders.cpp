@@ -1,9 +1,9 @@
 // folioquell-cli commands for folders and document entries: mkdir, tree, ls, rm-folder, rm-doc, link.
 // They run the same operations as the windows, without questions.
 #include "app/cli/cli.h"
-#include "core/shell/errors.h"
 #include "core/db/doc_refs_ops.h"
 #include "core/db/folder_ops.h"
+#include "core/shell/errors.h"
 
 #include <QHash>
 #include <algorithm>
@@ -11,21 +11,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-int IdArgument(const QString &text, const char *what)
-{
-    bool ok = false;
-    const int id = text.toInt(&ok);
-    if (!ok)
-        throw xError(u"%1 must be a number, not \"%2\""_s.arg(QString::fromLatin1(what), text));
-    return id;
-}
-
-void ExpectArgs(const xCliContext &ctx, int count, const char *usage)
-{
-    if (ctx.args.size() != count)
-        throw xError(u"usage: %1"_s.arg(QString::fromLatin1(usage)));
-}
 
 void RequireFolder(xDocDatabase &db, int id)
 {
@@ -53,8 +38,7 @@ QString OneLine(QString text)
 
 int MkdirCommand(xCliContext &ctx)
 {
-    ExpectArgs(ctx, 2, "mkdir PARENT_ID NAME");
-    int parent = IdArgument(ctx.args[0], "PARENT_ID");
+    int parent = CliNumber(ctx.args[0], u"PARENT_ID"_s);
     const QString name = ctx.args[1];
     if (name.trimmed().isEmpty())
         throw xError(u"The folder name is empty"_s);
@@ -69,7 +53,6 @@ int MkdirCommand(xCliContext &ctx)
 
 int TreeCommand(xCliContext &ctx)
 {
-    ExpectArgs(ctx, 0, "tree");
     xDocDatabase &db = ctx.Database();
     const QVector<xFolderRow> rows = LoadFolderRows(db);
     QHash<int, QVector<const xFolderRow *>> children;
@@ -92,8 +75,7 @@ int TreeCommand(xCliContext &ctx)
 
 int LsCommand(xCliContext &ctx)
 {
-    ExpectArgs(ctx, 1, "ls FOLDER_ID");
-    const int folder = IdArgument(ctx.args[0], "FOLDER_ID");
+    const int folder = CliNumber(ctx.args[0], u"FOLDER_ID"_s);
     xDocDatabase &db = ctx.Database();
     RequireFolder(db, folder);
     for (const xDocListRow &r : ListFolderDocuments(db, folder))
@@ -104,8 +86,7 @@ int LsCommand(xCliContext &ctx)
 
 int RmFolderCommand(xCliContext &ctx)
 {
-    ExpectArgs(ctx, 1, "rm-folder ID");
-    const int id = IdArgument(ctx.args[0], "ID");
+    const int id = CliNumber(ctx.args[0], u"ID"_s);
     xDocDatabase &db = ctx.Database();
     RequireFolder(db, id);
     DeleteFolderTree(db, id, true, {});
@@ -114,20 +95,9 @@ int RmFolderCommand(xCliContext &ctx)
 
 int RmDocCommand(xCliContext &ctx)
 {
-    QStringList args = ctx.args;
-    int only_from = 0;
-    bool has_only_from = false;
-    const qsizetype opt = args.indexOf(u"--only-from"_s);
-    if (opt >= 0) {
-        if (opt + 1 >= args.size())
-            throw xError(u"--only-from needs a folder identifier"_s);
-        only_from = IdArgument(args[opt + 1], "FOLDER_ID");
-        has_only_from = true;
-        args.remove(opt, 2);
-    }
-    if (args.size() != 1)
-        throw xError(u"usage: rm-doc ID [--only-from FOLDER_ID]"_s);
-    const int id = IdArgument(args[0], "ID");
+    const bool has_only_from = ctx.IsSet(u"only-from"_s);
+    const int only_from = has_only_from ? ctx.IntValue(u"only-from"_s) : 0;
+    const int id = CliNumber(ctx.args[0], u"ID"_s);
     xDocDatabase &db = ctx.Database();
     RequireDocument(db, id);
     if (has_only_from) {
@@ -146,9 +116,8 @@ int RmDocCommand(xCliContext &ctx)
 
 int LinkCommand(xCliContext &ctx)
 {
-    ExpectArgs(ctx, 2, "link DOC_ID FOLDER_ID");
-    const int doc = IdArgument(ctx.args[0], "DOC_ID");
-    const int folder = IdArgument(ctx.args[1], "FOLDER_ID");
+    const int doc = CliNumber(ctx.args[0], u"DOC_ID"_s);
+    const int folder = CliNumber(ctx.args[1], u"FOLDER_ID"_s);
     xDocDatabase &db = ctx.Database();
     RequireDocument(db, doc);
     RequireFolder(db, folder);
@@ -160,16 +129,44 @@ int LinkCommand(xCliContext &ctx)
 
 void AddFolderCliCommands(std::vector<xCliCommand> &commands)
 {
-    commands.push_back({u"mkdir"_s, u"PARENT_ID NAME"_s,
-                        u"create a folder (PARENT_ID 0 or -1: top level); prints its id"_s, MkdirCommand});
-    commands.push_back({u"tree"_s, QString(), u"show the folder tree with the folders' ids"_s, TreeCommand});
-    commands.push_back({u"ls"_s, u"FOLDER_ID"_s,
-                        u"list a folder's documents: id, name, type, size, created, modified"_s, LsCommand});
-    commands.push_back({u"rm-folder"_s, u"ID"_s,
-                        u"delete a folder, its sub-folders and every document placed in them"_s,
-                        RmFolderCommand});
-    commands.push_back({u"rm-doc"_s, u"ID [--only-from FOLDER_ID]"_s,
-                        u"delete a document, or only its reference from one folder"_s, RmDocCommand});
+    commands.push_back({u"mkdir"_s,
+                        u"PARENT_ID NAME"_s,
+                        u"create a folder (PARENT_ID 0 or -1: top level); prints its id"_s,
+                        MkdirCommand,
+                        {},
+                        2,
+                        2});
     commands.push_back(
-        {u"link"_s, u"DOC_ID FOLDER_ID"_s, u"place a document in another folder too"_s, LinkCommand});
+        {u"tree"_s, QString(), u"show the folder tree with the folders' ids"_s, TreeCommand, {}, 0, 0});
+    commands.push_back({u"ls"_s,
+                        u"FOLDER_ID"_s,
+                        u"list a folder's documents: id, name, type, size, created, modified"_s,
+                        LsCommand,
+                        {},
+                        1,
+                        1});
+    commands.push_back({u"rm-folder"_s,
+                        u"ID"_s,
+                        u"delete a folder, its sub-folders and every document placed in them"_s,
+                        RmFolderCommand,
+                        {},
+                        1,
+                        1});
+    commands.push_back({u"rm-doc"_s,
+                        u"ID"_s,
+                        u"delete a document, or only its reference from one folder"_s,
+                        RmDocCommand,
+                        {QCommandLineOption(u"only-from"_s,
+                                            u"remove only the document's place in this folder (the "
+                                            u"document itself goes when it was its last folder)"_s,
+                                            u"FOLDER_ID"_s)},
+                        1,
+                        1});
+    commands.push_back({u"link"_s,
+                        u"DOC_ID FOLDER_ID"_s,
+                        u"place a document in another folder too"_s,
+                        LinkCommand,
+                        {},
+                        2,
+                        2});
 }

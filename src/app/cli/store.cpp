@@ -15,46 +15,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-int ParseId(const QString &text, const QString &what)
-{
-    bool ok = false;
-    const int id = text.toInt(&ok);
-    if (!ok)
-        throw xError(u"%1 must be a number, not \"%2\""_s.arg(what, text));
-    return id;
-}
-
 int RunImport(xCliContext &ctx)
 {
-    int folder_id = 0;
-    bool has_folder = false;
-    QString notes;
-    int compress = -1; // -1: the "use_compression" setting
-    QStringList files;
-    const QStringList &a = ctx.args;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a[i] == u"--folder"_s && i + 1 < a.size()) {
-            folder_id = ParseId(a[++i], u"The folder"_s);
-            has_folder = true;
-        } else if (a[i] == u"--notes"_s && i + 1 < a.size()) {
-            notes = a[++i];
-        } else if (a[i] == u"--compress"_s) {
-            compress = 1;
-        } else if (a[i] == u"--no-compress"_s) {
-            compress = 0;
-        } else if (a[i] == u"--"_s) {
-            files += a.mid(i + 1);
-            break;
-        } else if (a[i].startsWith(u"--"_s)) {
-            throw xError(u"import: unknown or incomplete option \"%1\""_s.arg(a[i]));
-        } else {
-            files.append(a[i]);
-        }
-    }
-    if (!has_folder)
+    if (!ctx.IsSet(u"folder"_s))
         throw xError(u"import needs --folder ID"_s);
-    if (files.isEmpty())
-        throw xError(u"import needs at least one file"_s);
+    const int folder_id = ctx.IntValue(u"folder"_s);
+    const QString notes = ctx.Value(u"notes"_s);
+    if (ctx.IsSet(u"compress"_s) && ctx.IsSet(u"no-compress"_s))
+        throw xError(u"--compress and --no-compress cannot be used together"_s);
+    int compress = ctx.IsSet(u"compress"_s) ? 1 : ctx.IsSet(u"no-compress"_s) ? 0 : -1; // -1: the setting
+    const QStringList &files = ctx.args;
     if (compress < 0) {
         xRegValues reg_vals;
         reg_vals.Load();
@@ -97,9 +67,7 @@ QString KindText(int kind)
 
 int RunShow(xCliContext &ctx)
 {
-    if (ctx.args.size() != 1)
-        throw xError(u"show takes one document identifier"_s);
-    const int id = ParseId(ctx.args[0], u"The document identifier"_s);
+    const int id = CliNumber(ctx.args[0], u"The document identifier"_s);
     xDocDatabase &db = ctx.Database();
 
     // The stored content is described as it is, without decoding it, so a broken one can be looked at.
@@ -147,9 +115,17 @@ int RunShow(xCliContext &ctx)
 
 void AddStoreCliCommands(std::vector<xCliCommand> &commands)
 {
-    commands.push_back({u"import"_s, u"--folder ID [--notes TEXT] [--compress|--no-compress] FILE..."_s,
-                        u"import files as documents of a folder; prints each new identifier"_s, RunImport});
     commands.push_back(
-        {u"show"_s, u"ID"_s, u"show how a document is stored and its folder entry"_s, RunShow});
+        {u"import"_s,
+         u"FILE..."_s,
+         u"import files as documents of a folder; prints each new identifier"_s,
+         RunImport,
+         {QCommandLineOption(u"folder"_s, u"the folder that receives the documents (required)"_s, u"ID"_s),
+          QCommandLineOption(u"notes"_s, u"notes of every new document"_s, u"TEXT"_s),
+          QCommandLineOption(u"compress"_s, u"store the contents compressed with bzip2"_s),
+          QCommandLineOption(u"no-compress"_s, u"store the contents uncompressed"_s)},
+         1});
+    commands.push_back(
+        {u"show"_s, u"ID"_s, u"show how a document is stored and its folder entry"_s, RunShow, {}, 1, 1});
     AddExportCliCommands(commands);
 }
