@@ -2,10 +2,17 @@
 // the start-up windows handed over, as the program makes it at start.
 #pragma once
 
-#include "core/shell/reg_vals.h"
 #include "core/db/schema.h"
+#include "core/shell/reg_vals.h"
 #include "ui/main/app_windows.h"
+#include "ui/main/doc_list_pane.h"
+#include "ui/main/folder_pane.h"
+#include "ui/main/import_commands.h"
+#include "ui/main/main_actions.h"
 #include "ui/main/main_form.h"
+#include "ui/main/pane_widgets.h"
+#include "ui/main/preview_pane.h"
+#include "ui/main/workspace.h"
 
 #include <QFile>
 #include <functional>

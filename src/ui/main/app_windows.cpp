@@ -2,7 +2,6 @@
 // The main window holds it; a command reaches a dialog through it and hands the dialog what it needs.
 #include "ui/main/app_windows.h"
 
-#include "ui/shell/wait_f_form.h"
 #include "ui/backup/bup_create_form.h"
 #include "ui/backup/bup_rest_form.h"
 #include "ui/db/db_info_form.h"
@@ -10,19 +9,20 @@
 #include "ui/db/db_wiz_frm_form.h"
 #include "ui/db/fst_start_form.h"
 #include "ui/db/wait_rec_form.h"
-#include "ui/import/imp_wiz_form.h"
-#include "ui/search/search_form.h"
-#include "ui/shell/about_form.h"
 #include "ui/docs/cust_nd_form.h"
 #include "ui/docs/del_warn_form.h"
 #include "ui/docs/doc_typs_form.h"
-#include "ui/folders/dts_form.h"
 #include "ui/docs/nd_props_form.h"
-#include "ui/folders/new_fold_form.h"
 #include "ui/docs/options_form.h"
+#include "ui/folders/dts_form.h"
+#include "ui/folders/new_fold_form.h"
 #include "ui/folders/pwd_chng_form.h"
 #include "ui/folders/pwd_enter_form.h"
 #include "ui/folders/pwd_set_form.h"
+#include "ui/import/imp_wiz_form.h"
+#include "ui/search/search_form.h"
+#include "ui/shell/about_form.h"
+#include "ui/shell/wait_f_form.h"
 
 AppWindows::AppWindows()
 {

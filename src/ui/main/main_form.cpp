@@ -1,48 +1,51 @@
-// Main window Tmain_form: construction, ownership of the start-up windows, events and the window's own
-// commands (About, printer setup, help, exit). Layout, views, life cycle and the database live in
-// main_form_*.cpp.
+// Main window Tmain_form: construction of the commands and the panes, their places in the splitters, the
+// wiring between them, and the window's events.
 #include "ui/main/main_form.h"
 
-#include "core/shell/paths.h"
 #include "core/shell/reg_vals.h"
-#include "ui/import/imp_wiz_form.h"
-#include "ui/shell/about_form.h"
-#include "ui/main/app_windows.h"
-#include "ui/shell/apply_language.h"
 #include "ui/docs/doc_list_view.h"
-#include "ui/shell/help_links.h"
-#include "ui/shell/message_box.h"
+#include "ui/main/app_windows.h"
+#include "ui/main/doc_list_pane.h"
+#include "ui/main/folder_pane.h"
+#include "ui/main/import_commands.h"
+#include "ui/main/main_actions.h"
+#include "ui/main/pane_widgets.h"
+#include "ui/main/preview_pane.h"
+#include "ui/main/workspace.h"
+#include "ui/shell/apply_language.h"
 
-#include <QCoreApplication>
-#include <QDesktopServices>
-#include <QDir>
+#include <QAction>
 #include <QEvent>
-#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
-#include <QPageSetupDialog>
-#include <QPrinter>
-#include <QStandardPaths>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QTimer>
-#include <QUrl>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 Tmain_form::Tmain_form(xRegValues &settings, bool silent, QWidget *parent)
-    : QMainWindow(parent), reg_vals(settings), silent_mode(silent)
+    : QMainWindow(parent), ws_(std::make_unique<xWorkspace>(settings, silent))
 {
     setObjectName(u"main_form"_s);
     setWindowTitle(u"Folioquell"_s);
     setMinimumSize(320, 240); // a stored size too small to use is widened to this by the window system layer
 
-    BuildActions();
-    BuildMenus();
-    BuildPopupMenus();
-    BuildToolBar();
-    BuildPanes();
-    ConnectFolderAndDocumentCommands();
-    ConnectPreviewAndEditCommands();
+    actions_ = std::make_unique<xMainActions>(this);
+    folders_ = new xFolderPane(*ws_, *actions_, this);
+    docs_ = new xDocListPane(*ws_, *actions_, this);
+    preview_ = new xPreviewPane(*ws_, *actions_, this);
+    import_ = new xImportCommands(*ws_, *actions_, *docs_, this);
+    BuildLayout();
+    ConnectCommands();
     RestoreLayout();
     ApplyLanguage(this);
 }
@@ -51,14 +54,158 @@ Tmain_form::~Tmain_form()
 {
     // The dialogs go first: none of them may outlive the window whose state it reads.
     windows_.reset();
-    printer_.reset();
-    reg_vals.Save();
+    ws_->SetWindows(nullptr);
+    ws_->settings().Save();
 }
 
 void Tmain_form::AdoptWindows(std::unique_ptr<AppWindows> windows)
 {
     windows_ = std::move(windows);
+    ws_->SetWindows(windows_.get());
     SyncDataSourceDialog();
+}
+
+void Tmain_form::BuildLayout()
+{
+    // Left: folders above notes.
+    Panel2 = new QWidget;
+    Panel2->setObjectName(u"Panel2"_s);
+    Splitter1 = NewSplitter(u"Splitter1"_s, Qt::Vertical, Panel2);
+    auto *left_layout = new QVBoxLayout(Panel2);
+    left_layout->setContentsMargins(0, 0, 0, 0);
+    left_layout->addWidget(Splitter1);
+    Splitter1->addWidget(folders_->xPanel5);
+    Splitter1->addWidget(docs_->notes_panel);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+
+    // Right: documents above the preview.
+    Panel3 = new QWidget;
+    Panel3->setObjectName(u"Panel3"_s);
+    Splitter2 = NewSplitter(u"Splitter2"_s, Qt::Vertical, Panel3);
+    auto *right_layout = new QVBoxLayout(Panel3);
+    right_layout->setContentsMargins(0, 0, 0, 0);
+    right_layout->addWidget(Splitter2);
+    Splitter2->addWidget(docs_->xPanel4);
+    Splitter2->addWidget(preview_->preview_panel);
+    Splitter2->setStretchFactor(0, 0);
+    Splitter2->setStretchFactor(1, 1);
+
+    Splitter4 = NewSplitter(u"Splitter4"_s, Qt::Vertical, this);
+    Splitter3 = NewSplitter(u"Splitter3"_s, Qt::Horizontal, Splitter4);
+    Splitter3->addWidget(Panel2);
+    Splitter3->addWidget(Panel3);
+    Splitter3->setStretchFactor(0, 0);
+    Splitter3->setStretchFactor(1, 1);
+    Splitter3->setSizes({200, 440});
+
+    // Bottom: search results, hidden until a search finds something.
+    BuildSearchResultsPlace();
+    Splitter4->addWidget(Splitter3);
+    Splitter4->addWidget(xPanel3);
+    Splitter4->setStretchFactor(0, 1);
+    Splitter4->setStretchFactor(1, 0);
+    xPanel3->hide(); // its splitter bar hides with it
+
+    setCentralWidget(Splitter4);
+    actions_->StatusBar1->addPermanentWidget(preview_->finish_bar, 1);
+}
+
+void Tmain_form::BuildSearchResultsPlace()
+{
+    s_results = new QTreeWidget;
+    s_results->setObjectName(u"s_results"_s);
+    s_results->setRootIsDecorated(false);
+    s_results->setSelectionBehavior(QAbstractItemView::SelectRows);
+    s_results->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    s_results->setHeaderLabels({u"Name"_s, u"Type"_s, u"Size"_s, u"Created"_s, u"Modified"_s});
+    s_results->header()->setSectionsClickable(false);
+    const int widths[] = {140, 180, 80, 140, 140};
+    for (int c = 0; c < 5; ++c)
+        s_results->setColumnWidth(c, widths[c]);
+    s_results->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(s_results, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        actions_->PopupMenu2->popup(s_results->viewport()->mapToGlobal(pos));
+    });
+
+    xPanel3 = new QWidget;
+    xPanel3->setObjectName(u"xPanel3"_s);
+    Label1 = NewCaption(u"Label1"_s, u"  Search results"_s);
+    Button1 = new QToolButton;
+    Button1->setObjectName(u"Button1"_s);
+    Button1->setText(u"x"_s);
+    Button1->setAutoRaise(true);
+    SetHint(Button1, u"Close Search Results"_s);
+    auto *title = new QWidget(xPanel3);
+    title->setAutoFillBackground(true);
+    title->setBackgroundRole(QPalette::Mid);
+    auto *title_layout = new QHBoxLayout(title);
+    title_layout->setContentsMargins(0, 0, 0, 0);
+    title_layout->addWidget(Label1, 1);
+    title_layout->addWidget(Button1);
+    Label1->setParent(title);
+    Button1->setParent(title);
+    auto *results_layout = new QVBoxLayout(xPanel3);
+    results_layout->setContentsMargins(0, 0, 0, 0);
+    results_layout->setSpacing(0);
+    results_layout->addWidget(title);
+    s_results->setParent(xPanel3);
+    results_layout->addWidget(s_results, 1);
+}
+
+void Tmain_form::ConnectCommands()
+{
+    xMainActions &a = *actions_;
+
+    // Panes to the window.
+    connect(folders_, &xFolderPane::FolderChanged, this, &Tmain_form::TreeView1Change);
+    connect(folders_, &xFolderPane::FolderDeleted, this, &Tmain_form::TreeView1Change);
+    connect(docs_, &xDocListPane::CurrentDocumentChanged, this, &Tmain_form::ShowDocument);
+    connect(docs_, &xDocListPane::DocumentDeleted, this, &Tmain_form::TreeView1Change);
+    connect(docs_, &xDocListPane::DocumentActivated, this, &Tmain_form::EditExecute);
+    connect(preview_, &xPreviewPane::EditLockChanged, this, &Tmain_form::SetEditLock);
+    connect(preview_, &xPreviewPane::EditEnded, this, [this](int doc_id) {
+        if (docs_->SelectedDocument() == doc_id)
+            preview_->ReloadPreview(doc_id);
+    });
+    connect(import_, &xImportCommands::DocumentsAdded, this, &Tmain_form::TreeView1Change);
+
+    // Commands that span the panes.
+    connect(a.Delbtn, &QToolButton::clicked, this, &Tmain_form::DelbtnClick);
+    connect(a.Delete2, &QAction::triggered, this, &Tmain_form::DelbtnClick);
+    connect(a.PopupMenu2, &QMenu::aboutToShow, this, &Tmain_form::PopupMenu2Popup);
+    for (QAction *edit : {a.Edit, a.EditDocument1})
+        connect(edit, &QAction::triggered, this, &Tmain_form::EditExecute);
+    for (QAction *exp : {a.Export, a.Export2})
+        connect(exp, &QAction::triggered, this, &Tmain_form::ExportExecute);
+    for (QAction *prop : {a.Properties, a.Properties2})
+        connect(prop, &QAction::triggered, this, &Tmain_form::PropertiesExecute);
+    connect(a.Print1, &QAction::triggered, this, &Tmain_form::SpeedButton8Click);
+    connect(a.SpeedButton8, &QToolButton::clicked, this, &Tmain_form::SpeedButton8Click);
+    for (QAction *imp : {a.Import, a.Import2})
+        connect(imp, &QAction::triggered, this, &Tmain_form::ImportExecute);
+
+    // Views and window commands.
+    for (QAction *view : {a.LargeIcons1, a.LargeIcons2})
+        connect(view, &QAction::triggered, this, [this] { SetViewStyle(DocListView::LargeIcons); });
+    for (QAction *view : {a.SmallIcons1, a.SmallIcons2})
+        connect(view, &QAction::triggered, this, [this] { SetViewStyle(DocListView::SmallIcons); });
+    for (QAction *view : {a.List1, a.List2})
+        connect(view, &QAction::triggered, this, [this] { SetViewStyle(DocListView::List); });
+    for (QAction *view : {a.Details1, a.Details2})
+        connect(view, &QAction::triggered, this, [this] { SetViewStyle(DocListView::Details); });
+    connect(a.SpeedListButton1, &QToolButton::clicked, this, &Tmain_form::SpeedListButton1Click);
+    connect(a.ButtonCaptions1, &QAction::triggered, this, &Tmain_form::ButtonCaptions1Click);
+    connect(a.DocumentPreview1, &QAction::triggered, this, &Tmain_form::DocumentPreview1Click);
+    connect(a.Pack1, &QAction::triggered, this, &Tmain_form::Pack1Click);
+    connect(a.Information1, &QAction::triggered, this, &Tmain_form::Information1Click);
+    connect(a.Printersetup1, &QAction::triggered, preview_, &xPreviewPane::Printersetup1Click);
+    connect(a.Exit1, &QAction::triggered, this, &Tmain_form::Exit1Click);
+    connect(a.Content1, &QAction::triggered, this, &Tmain_form::Content1Click);
+    connect(a.Index1, &QAction::triggered, this, &Tmain_form::Index1Click);
+    connect(a.SendEmail1, &QAction::triggered, this, &Tmain_form::SendEmail1Click);
+    connect(a.About1, &QAction::triggered, this, &Tmain_form::About1Click);
+    connect(a.HelpKey, &QAction::triggered, this, &Tmain_form::HelpContents);
 }
 
 bool Tmain_form::event(QEvent *e)
@@ -81,89 +228,12 @@ void Tmain_form::showEvent(QShowEvent *e)
         });
 }
 
-void Tmain_form::SetStatusText(const QString &text)
+void Tmain_form::SetEditLock(bool locked)
 {
-    StatusPanel->setText(text);
-    StatusBar1->repaint();
-}
-
-void Tmain_form::About1Click()
-{
-    if (windows_)
-        windows_->About->exec();
-}
-
-void Tmain_form::Printersetup1Click()
-{
-    if (!printer_)
-        printer_ = std::make_unique<QPrinter>();
-    QPageSetupDialog dialog(printer_.get(), this);
-    dialog.exec();
-}
-
-void Tmain_form::Exit1Click()
-{
-    // Ends the run without the close steps (nothing of the layout is recorded); the settings are still
-    // saved when the window is destroyed.
-    db_busy = true;
-    QCoreApplication::exit(0);
-}
-
-namespace {
-
-// The manual page, beside the program first, then in the program's data folders.
-QString ManualPage(const char *page)
-{
-    const QString rel = QLatin1String(kManualFolder) + u'/' + QLatin1String(page);
-    const QString beside = ProgramDir() + u'/' + rel;
-    if (QFileInfo::exists(beside))
-        return beside;
-    return QStandardPaths::locate(QStandardPaths::AppDataLocation, rel);
-}
-
-void OpenManual(QWidget *parent, const char *page)
-{
-    QString path = ManualPage(page);
-    if (path.isEmpty())
-        path = ManualPage(kManualIndex);
-    if (path.isEmpty()) {
-        MsgBox::Warning(parent, u"Folioquell"_s,
-                        u"The manual was not found (folder \"%1\" beside the program)."_s.arg(
-                            QLatin1String(kManualFolder)));
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
-
-} // namespace
-
-void Tmain_form::HelpContents()
-{
-    OpenManual(this, kManualIndex);
-}
-
-void Tmain_form::Content1Click()
-{
-    OpenManual(this, kManualOverview);
-}
-
-void Tmain_form::Index1Click()
-{
-    QDesktopServices::openUrl(QUrl(QLatin1String(kHomePageUrl)));
-}
-
-void Tmain_form::SendEmail1Click()
-{
-    QDesktopServices::openUrl(QUrl(u"mailto:"_s + QLatin1String(kSupportEmail)));
-}
-
-void Tmain_form::ImportWizard1Click()
-{
-    // The preview and the notes are cleared first, since the import changes what is listed.
-    pvx_img->hide();
-    SetDocumentCommandsEnabled(false);
-    d_notes->clear();
-    if (windows_)
-        windows_->imp_wiz->exec();
-    // What the wizard chose is imported by the import worker, which is connected here once it exists.
+    actions_->SetLocked(locked);
+    docs_->notes_panel->setEnabled(!locked);
+    preview_->preview_panel->setEnabled(!locked);
+    preview_->ScrollBox1->setEnabled(!locked);
+    docs_->xPanel4->setEnabled(!locked);
+    Panel2->setEnabled(!locked);
 }

@@ -1,174 +1,306 @@
-// Main window Tmain_form: wiring of the folder tree, the document list, the notes and their commands -
-// signals, keys, in-place editing and focus changes reach the handlers of main_form_tree/docs.cpp.
+// Main window Tmain_form: the handlers of its commands. Each hands the work to the pane that owns it; the
+// window's own are the views, the help, About, Exit and the database's Pack and Information.
 #include "ui/main/main_form.h"
 
-#include "ui/docs/doc_list_model.h"
+#include "core/shell/lang.h"
+#include "core/shell/paths.h"
+#include "core/shell/reg_vals.h"
+#include "ui/db/db_info_form.h"
 #include "ui/docs/doc_list_view.h"
 #include "ui/folders/folder_tree.h"
+#include "ui/import/imp_wiz_form.h"
+#include "ui/main/app_windows.h"
+#include "ui/main/doc_list_pane.h"
+#include "ui/main/folder_pane.h"
+#include "ui/main/import_commands.h"
+#include "ui/main/main_actions.h"
+#include "ui/main/pane_widgets.h"
+#include "ui/main/preview_pane.h"
+#include "ui/main/workspace.h"
+#include "ui/shell/about_form.h"
+#include "ui/shell/help_links.h"
+#include "ui/shell/message_box.h"
+#include "ui/shell/wait_f_form.h"
 
 #include <QAction>
-#include <QEvent>
-#include <QHeaderView>
-#include <QItemSelectionModel>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QListView>
-#include <QMenu>
-#include <QStyledItemDelegate>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMimeData>
+#include <QSplitter>
+#include <QStandardPaths>
 #include <QTextEdit>
-#include <QToolButton>
-#include <QTreeView>
 #include <QTreeWidget>
-#include <functional>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
+// --- Folders and the list ----------------------------------------------------------------------------
+
+void Tmain_form::LoadFolderTree()
+{
+    folders_->LoadFolderTree(ws_->db().db_caption());
+}
+
+int Tmain_form::SelectedFolder() const
+{
+    return folders_->SelectedFolder();
+}
+
+bool Tmain_form::SelectDocumentById(int doc_id)
+{
+    return docs_->SelectDocumentById(doc_id);
+}
+
+void Tmain_form::SetStatusText(const QString &text)
+{
+    actions_->SetStatusText(text);
+}
+
+void Tmain_form::TreeView1Change()
+{
+    preview_->pvx_img->hide();
+    docs_->ListFolder(ws_->db().IsOpen() ? folders_->SelectedFolder() : 0);
+    actions_->SetDocumentCommandsEnabled(false);
+    UpdateFolderCommands();
+}
+
+void Tmain_form::ShowDocument(int doc_id)
+{
+    if (doc_id == 0) {
+        preview_->ClearPreview();
+        actions_->SetDocumentCommandsEnabled(false);
+        return;
+    }
+    actions_->SetDocumentCommandsEnabled(true);
+    try {
+        preview_->ShowPreview(doc_id);
+    } catch (const xError &e) {
+        MsgBox::Error(this, e.message());
+    }
+}
+
+void Tmain_form::UpdateFolderCommands()
+{
+    const bool on = folders_->FolderSelected();
+    actions_->SetFolderCommandsEnabled(on);
+    if (on)
+        UpdatePasteState();
+}
+
+void Tmain_form::UpdatePasteState()
+{
+    bool can = false;
+    if (folders_->FolderSelected()) {
+        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+        if (data) {
+            const QString group = u"application/x-qt-windows-mime;value=\"FileGroupDescriptor\""_s;
+            const QString contents = u"application/x-qt-windows-mime;value=\"FileContents\""_s;
+            can = data->hasImage() || (data->hasFormat(group) && data->hasFormat(contents)) ||
+                  data->hasFormat(u"application/x-folioquell-object"_s);
+        }
+    }
+    actions_->SetPasteEnabled(can);
+}
+
+void Tmain_form::PopupMenu2Popup()
+{
+    UpdatePasteState();
+    const bool item = docs_->SelectedDocument() != 0;
+    xMainActions &a = *actions_;
+    for (QAction *c : {a.EditDocument1, a.Copy2, a.dl, a.Properties2, a.Export2, a.copyref})
+        c->setEnabled(item);
+    const bool folder = folders_->FolderSelected();
+    a.NewDocument2->setEnabled(folder);
+    a.Import2->setEnabled(folder);
+    if (!folder)
+        a.PasteDocument2->setEnabled(false);
+}
+
+void Tmain_form::DelbtnClick()
+{
+    if (folders_->TreeView1->hasFocus())
+        folders_->DeleteSelectedFolder();
+    else
+        docs_->DeleteSelectedDocument();
+}
+
+// --- The selected document ---------------------------------------------------------------------------
+
+void Tmain_form::EditExecute()
+{
+    preview_->EditExecute(docs_->SelectedDocument(), docs_->SelectedDocumentCaption());
+}
+
+void Tmain_form::ExportExecute()
+{
+    preview_->ExportExecute(docs_->SelectedDocument(), docs_->SelectedDocumentCaption());
+}
+
+void Tmain_form::SpeedButton8Click()
+{
+    preview_->Print(docs_->SelectedDocument(), u"PVX - "_s + docs_->SelectedDocumentCaption());
+}
+
+void Tmain_form::PropertiesExecute()
+{
+    preview_->PropertiesExecute(docs_->SelectedDocument());
+}
+
+// --- Importing ---------------------------------------------------------------------------------------
+
+void Tmain_form::ImportExecute()
+{
+    import_->ImportExecute(folders_->SelectedFolder());
+}
+
+int Tmain_form::AddDocumentFromFile(const QString &path, const QString &notes, int folder_id, BusyScope *busy,
+                                    QWidget *owner)
+{
+    return import_->AddDocumentFromFile(path, notes, folder_id, busy, owner);
+}
+
+void Tmain_form::ShowImportError(const QString &path, const QString &message, QWidget *owner)
+{
+    import_->ShowImportError(path, message, owner);
+}
+
+void Tmain_form::ImportWizard1Click()
+{
+    // The preview and the notes are cleared first, since the import changes what is listed.
+    preview_->pvx_img->hide();
+    actions_->SetDocumentCommandsEnabled(false);
+    docs_->d_notes->clear();
+    if (windows_)
+        windows_->imp_wiz->exec();
+    // What the wizard chose is imported by the import worker, which is connected here once it exists.
+}
+
+// --- Views -------------------------------------------------------------------------------------------
+
+void Tmain_form::SetViewStyle(int style)
+{
+    if (style < DocListView::LargeIcons || style > DocListView::Details)
+        return;
+    docs_->SetViewStyle(style);
+    actions_->CheckViewStyle(style);
+    ws_->settings().Set(u"ViewStyle"_s, style);
+}
+
+void Tmain_form::SpeedListButton1Click()
+{
+    SetViewStyle((docs_->ViewStyle() + 1) % 4);
+}
+
+void Tmain_form::ButtonCaptions1Click()
+{
+    // The item has toggled its own check mark already.
+    const bool on = actions_->ButtonCaptions1->isChecked();
+    actions_->ApplyButtonCaptions(on);
+    ws_->settings().Set(u"ButtonCaps"_s, on ? 1 : 0);
+}
+
+void Tmain_form::ApplyPreview(bool on, int list_height)
+{
+    actions_->DocumentPreview1->setChecked(on);
+    // Hiding the preview's pane hides the splitter bar above it too, and the list fills the right pane.
+    preview_->preview_panel->setVisible(on);
+    preview_->Label5->setVisible(on);
+    preview_->xPanel2->setVisible(on);
+    if (on)
+        SetFirstPaneSize(Splitter2, list_height);
+}
+
+void Tmain_form::DocumentPreview1Click()
+{
+    const bool on = actions_->DocumentPreview1->isChecked();
+    preview_->SetShowPreview(on);
+    ws_->settings().Set(u"show_preview"_s, on);
+    ApplyPreview(on, 204);
+    preview_->ReloadPreview(docs_->SelectedDocument());
+}
+
+// --- Database ----------------------------------------------------------------------------------------
+
+void Tmain_form::Pack1Click()
+{
+    BusyScope busy(windows_ ? windows_->wait_f.get() : nullptr);
+    if (ws_->settings().AsInteger(u"db_type"_s) == 1)
+        ws_->db().Pack();
+}
+
+void Tmain_form::Information1Click()
+{
+    if (!ws_->db().IsOpen() || !windows_)
+        return;
+    Tdb_info *dialog = windows_->db_info.get();
+    dialog->SetInfo(ws_->db().Information());
+    dialog->exec();
+}
+
+// --- Window, help ------------------------------------------------------------------------------------
+
+void Tmain_form::About1Click()
+{
+    if (windows_)
+        windows_->About->exec();
+}
+
+void Tmain_form::Exit1Click()
+{
+    // Ends the run without the close steps (nothing of the layout is recorded); the settings are still
+    // saved when the window is destroyed.
+    ws_->SetBusy(true);
+    QCoreApplication::exit(0);
+}
+
 namespace {
 
-// Hands the events of one widget to a handler; a true answer consumes the event.
-class EventHook : public QObject
+// The manual page, beside the program first, then in the program's data folders.
+QString ManualPage(const char *page)
 {
-public:
-    EventHook(QObject *target, std::function<bool(QEvent *)> handler)
-        : QObject(target), handler_(std::move(handler))
-    {
-        target->installEventFilter(this);
-    }
+    const QString rel = QLatin1String(kManualFolder) + u'/' + QLatin1String(page);
+    const QString beside = ProgramDir() + u'/' + rel;
+    if (QFileInfo::exists(beside))
+        return beside;
+    return QStandardPaths::locate(QStandardPaths::AppDataLocation, rel);
+}
 
-protected:
-    bool eventFilter(QObject *, QEvent *event) override { return handler_(event); }
-
-private:
-    std::function<bool(QEvent *)> handler_;
-};
-
-// In-place editing of folder names: the root refuses it, and a confirmed text goes to the
-// folder-edited step (which writes the row and then shows the text).
-class FolderNameDelegate : public QStyledItemDelegate
+void OpenManual(QWidget *parent, const char *page)
 {
-public:
-    FolderNameDelegate(Tmain_form *form) : QStyledItemDelegate(form->TreeView1), form_(form) {}
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
-                          const QModelIndex &index) const override
-    {
-        if (!form_->TreeView1Editing(Node(index)))
-            return nullptr;
-        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-        // No longer than the column holds (50 characters locally, 30 on servers): a longer name
-        // would fail to be stored after the user has typed it.
-        if (auto *line = qobject_cast<QLineEdit *>(editor))
-            line->setMaxLength(form_->db.db_type() == 1 ? 50 : 30);
-        return editor;
+    QString path = ManualPage(page);
+    if (path.isEmpty())
+        path = ManualPage(kManualIndex);
+    if (path.isEmpty()) {
+        MsgBox::Warning(parent, u"Folioquell"_s,
+                        u"The manual was not found (folder \"%1\" beside the program)."_s.arg(
+                            QLatin1String(kManualFolder)));
+        return;
     }
-
-    void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
-    {
-        auto *line = qobject_cast<QLineEdit *>(editor);
-        QTreeWidgetItem *node = Node(index);
-        if (line && node)
-            form_->TreeView1Edited(node, line->text());
-    }
-
-private:
-    // Editing always happens on the current node (F2, a click on the selected node, a new folder).
-    QTreeWidgetItem *Node(const QModelIndex &index) const
-    {
-        QTreeWidgetItem *node = form_->TreeView1->currentItem();
-        if (node && node->data(0, kFolderNodeIdRole) == index.data(kFolderNodeIdRole))
-            return node;
-        return nullptr;
-    }
-
-    Tmain_form *form_;
-};
-
-bool IsKey(QEvent *event, int key)
-{
-    return event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == key &&
-           static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 } // namespace
 
-void Tmain_form::ConnectFolderAndDocumentCommands()
+void Tmain_form::HelpContents()
 {
-    // Folder tree.
-    TreeView1->setItemDelegate(new FolderNameDelegate(this));
-    TreeView1->setMouseTracking(true); // highlights the node under the mouse
-    QPalette tree_palette = TreeView1->palette();
-    tree_palette.setColor(QPalette::Base, tree_palette.color(QPalette::ToolTipBase));
-    TreeView1->setPalette(tree_palette);
-    connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] {
-        if (!db_busy)
-            TreeView1Change();
-    });
-    new EventHook(TreeView1, [this](QEvent *e) {
-        if (IsKey(e, Qt::Key_Insert)) {
-            NewFolderClick();
-            return true;
-        }
-        if (IsKey(e, Qt::Key_Delete)) {
-            DeleteSelectedFolder();
-            return true;
-        }
-        return false;
-    });
-    connect(NewFolder, &QToolButton::clicked, this, &Tmain_form::NewFolderClick);
-    connect(Folder1, &QAction::triggered, this, &Tmain_form::NewFolderClick);
-    connect(New2, &QAction::triggered, this, &Tmain_form::NewFolderClick);
-    connect(Delete1, &QAction::triggered, this, &Tmain_form::DeleteSelectedFolder);
-    connect(SortbyName1, &QAction::triggered, this, &Tmain_form::SortbyName1Click);
-    connect(SetPassword1, &QAction::triggered, this, &Tmain_form::SetPassword1Click);
-    connect(ChangePassword1, &QAction::triggered, this, &Tmain_form::ChangePassword1Click);
-    connect(fold_menu, &QMenu::aboutToShow, this, &Tmain_form::fold_menuPopup);
+    OpenManual(this, kManualIndex);
+}
 
-    // Delete command: the toolbar button and the Edit menu act on the pane that has the focus.
-    connect(Delbtn, &QToolButton::clicked, this, &Tmain_form::DelbtnClick);
-    connect(Delete2, &QAction::triggered, this, &Tmain_form::DelbtnClick);
-    connect(dl, &QAction::triggered, this, &Tmain_form::DeleteSelectedDocument);
+void Tmain_form::Content1Click()
+{
+    OpenManual(this, kManualOverview);
+}
 
-    // Document list.
-    DocListModel *model = docs_view->model();
-    connect(model, &DocListModel::NameEdited, this, &Tmain_form::docs_listEdited);
-    connect(docs_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this](const QItemSelection &selected, const QItemSelection &deselected) {
-                for (const QModelIndex &i : deselected.indexes())
-                    if (i.column() == DocListModel::ColName)
-                        docs_listSelectItem(i.data(DocListModel::DocIdRole).toInt(), false);
-                // A removed row is deselected without an index; its notes were saved by the listing.
-                if (deselected.isEmpty() && SelectedDocument() == 0)
-                    SetDocumentCommandsEnabled(false);
-                for (const QModelIndex &i : selected.indexes())
-                    if (i.column() == DocListModel::ColName)
-                        docs_listSelectItem(i.data(DocListModel::DocIdRole).toInt(), true);
-            });
-    docs_list->header()->setSectionsClickable(true);
-    connect(docs_list->header(), &QHeaderView::sectionClicked, this, &Tmain_form::docs_listColumnClick);
-    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(docs_view->details()),
-                                    static_cast<QAbstractItemView *>(docs_view->icons())}) {
-        new EventHook(view, [this](QEvent *e) {
-            if (e->type() == QEvent::FocusIn)
-                docs_listEnter();
-            if (IsKey(e, Qt::Key_Insert)) {
-                Create->trigger();
-                return true;
-            }
-            if (IsKey(e, Qt::Key_Delete)) {
-                DeleteSelectedDocument();
-                return true;
-            }
-            return false;
-        });
-    }
-    connect(copyref, &QAction::triggered, this, &Tmain_form::copyrefClick);
-    connect(Copyreference1, &QAction::triggered, this, &Tmain_form::Copyreference1Click);
-    connect(PopupMenu2, &QMenu::aboutToShow, this, &Tmain_form::PopupMenu2Popup);
+void Tmain_form::Index1Click()
+{
+    QDesktopServices::openUrl(QUrl(QLatin1String(kHomePageUrl)));
+}
 
-    // Notes: saved when the editor loses the focus.
-    new EventHook(d_notes, [this](QEvent *e) {
-        if (e->type() == QEvent::FocusOut)
-            d_notesExit();
-        return false;
-    });
+void Tmain_form::SendEmail1Click()
+{
+    QDesktopServices::openUrl(QUrl(u"mailto:"_s + QLatin1String(kSupportEmail)));
 }

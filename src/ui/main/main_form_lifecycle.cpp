@@ -1,49 +1,38 @@
 // Main window Tmain_form: what creation restores from the settings, what the first activation does,
-// and what closing records (layout, selection, data source kind).
+// opening the database, and what closing records (layout, selection, data source kind).
 #include "ui/main/main_form.h"
 
+#include "core/shell/errors.h"
 #include "core/shell/reg_vals.h"
+#include "ui/db/db_crushed_form.h"
 #include "ui/db/db_types_form.h"
-#include "ui/main/app_windows.h"
-#include "ui/docs/doc_list_model.h"
 #include "ui/docs/doc_list_view.h"
+#include "ui/main/app_windows.h"
+#include "ui/main/doc_list_pane.h"
+#include "ui/main/folder_pane.h"
+#include "ui/main/main_actions.h"
+#include "ui/main/pane_widgets.h"
+#include "ui/main/preview_pane.h"
+#include "ui/main/workspace.h"
+#include "ui/shell/message_box.h"
 
+#include <QAction>
 #include <QCloseEvent>
-#include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QRadioButton>
 #include <QSplitter>
-#include <QToolButton>
-#include <QTreeView>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 
 using namespace Qt::StringLiterals;
 
-void SetFirstPaneSize(QSplitter *splitter, int size)
-{
-    const QList<int> sizes = splitter->sizes();
-    int total = 0;
-    for (int s : sizes)
-        total += s;
-    if (total <= size)
-        total = splitter->orientation() == Qt::Vertical ? splitter->height() : splitter->width();
-    splitter->setSizes({size, std::max(total - size, 1)});
-}
-
-int FirstPaneSize(const QSplitter *splitter)
-{
-    return splitter->sizes().value(0);
-}
-
 void Tmain_form::RestoreLayout()
 {
-    use_compression = reg_vals.AsBoolean(u"use_compression"_s);
-    show_preview = reg_vals.AsBoolean(u"show_preview"_s);
-    ApplyPreview(show_preview, 104);
+    xRegValues &reg_vals = ws_->settings();
+    ws_->SetUseCompression(reg_vals.AsBoolean(u"use_compression"_s));
+    preview_->SetShowPreview(reg_vals.AsBoolean(u"show_preview"_s));
+    ApplyPreview(preview_->ShowsPreview(), 104);
 
-    if (!silent_mode) {
+    if (!ws_->silent()) {
         setWindowState(Qt::WindowNoState);
         const int win_left = reg_vals.AsInteger(u"win_left"_s);
         const int win_top = reg_vals.AsInteger(u"win_top"_s);
@@ -77,18 +66,19 @@ void Tmain_form::RestoreLayout()
 
         // Only the exact value 1 shows the captions; the designed captions stay as they are then.
         if (reg_vals.AsInteger(u"ButtonCaps"_s) == 1)
-            ButtonCaptions1->setChecked(true);
+            actions_->ButtonCaptions1->setChecked(true);
         else
-            ApplyButtonCaptions(false);
+            actions_->ApplyButtonCaptions(false);
     }
 
-    SortbyName1->setChecked(reg_vals.AsBoolean(u"sort_folders"_s));
+    actions_->SortbyName1->setChecked(reg_vals.AsBoolean(u"sort_folders"_s));
 }
 
 void Tmain_form::SyncDataSourceDialog()
 {
     if (!windows_)
         return;
+    const xRegValues &reg_vals = ws_->settings();
     Tdb_types *d = windows_->db_types.get();
     if (reg_vals.AsInteger(u"db_type"_s) == 1)
         d->RadioButton1->setChecked(true);
@@ -104,7 +94,7 @@ void Tmain_form::SyncDataSourceDialog()
 
 void Tmain_form::FormActivate()
 {
-    docs_view->currentView()->update();
+    docs_->docs_view->currentView()->update();
     if (activated_once_)
         return;
     activated_once_ = true;
@@ -115,53 +105,66 @@ void Tmain_form::FirstActivation()
 {
     SyncDataSourceDialog();
 
-    starting_up = true;
+    ws_->SetStartingUp(true);
     OpenDatabaseAtFirstActivation();
-    if (!silent_mode) {
-        RestoreFolderSelection();
-        SetDocumentCommandsEnabled(false);
+    if (!ws_->silent()) {
+        folders_->RestoreSelection(ws_->settings().AsInteger(u"sel_folder"_s));
+        actions_->SetDocumentCommandsEnabled(false);
     }
-    starting_up = false;
+    ws_->SetStartingUp(false);
     UpdateFolderCommands();
 }
 
-void Tmain_form::RestoreFolderSelection()
+void Tmain_form::OpenDatabase()
 {
-    // Only plain folders (icon 0) are selected this way: never the root node, never a protected folder.
-    const int wanted = reg_vals.AsInteger(u"sel_folder"_s);
-    for (QTreeWidgetItemIterator it(TreeView1); *it; ++it) {
-        QTreeWidgetItem *node = *it;
-        if (node->data(0, NodeIdRole).toInt() == wanted && node->data(0, NodeImageRole).toInt() == 0) {
-            TreeView1->setCurrentItem(node);
-            return;
-        }
+    ws_->SetBusy(true);
+
+    // The previous database's list and preview go first: nothing may refer to its facades any more.
+    docs_->Clear();
+    preview_->pvx_img->hide();
+    preview_->pvx_img->clear();
+
+    // Facades, connection, default location, the column upgrade, the opening of the facades and the store.
+    ws_->OpenDatabase();
+
+    // The quick-document menus and the folder tree are built here by their owners.
+    LoadFolderTree();
+
+    const bool local = ws_->settings().AsInteger(u"db_type"_s) == 1;
+    actions_->Backup1->setEnabled(local);
+    actions_->Restore1->setEnabled(local);
+    actions_->Information1->setEnabled(true);
+
+    ws_->SetBusy(false);
+}
+
+void Tmain_form::OpenDatabaseAtFirstActivation()
+{
+    actions_->Pack1->setEnabled(ws_->settings().AsInteger(u"db_type"_s) == 1);
+    QString message;
+    try {
+        OpenDatabase();
+        return;
+    } catch (const xError &e) {
+        message = e.message();
+    } catch (const std::exception &e) {
+        message = QString::fromUtf8(e.what());
     }
-}
-
-void Tmain_form::SetDocumentCommandsEnabled(bool on)
-{
-    for (QAction *a : {Export, Properties, Edit, Copy, Print1, Copyreference1})
-        a->setEnabled(on);
-    SpeedButton8->setEnabled(on);
-}
-
-void Tmain_form::UpdateFolderCommands()
-{
-    const QTreeWidgetItem *node = TreeView1->currentItem();
-    const bool on = node && node->data(0, NodeIdRole).toInt() != -1;
-    SpeedButton2->setEnabled(on);
-    Delbtn->setEnabled(on);
-    New1->menuAction()->setEnabled(on);
-    for (QAction *a : {Scan, Import, Scan1, Delete2})
-        a->setEnabled(on);
-    if (on)
-        UpdatePasteState();
-    else
-        Paste->setEnabled(false);
+    // The program keeps running; the open-failure dialog offers another database.
+    Tdb_crushed dialog(this);
+    dialog.SetMessage(message);
+    dialog.on_open_existing = [this] { actions_->Location1->trigger(); };
+    dialog.on_create_new = [this] { actions_->CreateNew1->trigger(); };
+    dialog.on_restore = [this] {
+        actions_->Restore1->trigger();
+        return false;
+    };
+    MsgBox::Exec(&dialog);
 }
 
 void Tmain_form::RecordLayout()
 {
+    xRegValues &reg_vals = ws_->settings();
     int state = 0;
     if (isMinimized())
         state = 1;
@@ -181,15 +184,12 @@ void Tmain_form::closeEvent(QCloseEvent *event)
 {
     RecordLayout();
 
-    const QTreeWidgetItem *node = TreeView1->currentItem();
-    reg_vals.Set(u"sel_folder"_s, node ? node->data(0, NodeIdRole).toInt() : 0);
-    const QModelIndexList selected = docs_view->selectionModel()->selectedRows(DocListModel::ColName);
-    reg_vals.Set(u"sel_doc"_s,
-                 selected.isEmpty() ? 0 : selected.first().data(DocListModel::DocIdRole).toInt());
-
+    xRegValues &reg_vals = ws_->settings();
+    reg_vals.Set(u"sel_folder"_s, folders_->SelectedFolder());
+    reg_vals.Set(u"sel_doc"_s, docs_->SelectedDocument());
     if (windows_)
         reg_vals.Set(u"db_type"_s, windows_->db_types->RadioButton1->isChecked() ? 1 : 2);
 
-    db_busy = true;
+    ws_->SetBusy(true);
     event->accept();
 }

@@ -7,10 +7,11 @@
 #include "core/shell/reg_vals.h"
 #include "ui/db/db_wiz_frm_form.h"
 #include "ui/db/fst_start_form.h"
-#include "ui/main/app_windows.h"
 #include "ui/folders/dts_form.h"
 #include "ui/folders/folder_tree.h"
+#include "ui/main/app_windows.h"
 #include "ui/main/main_form.h"
+#include "ui/main/workspace.h"
 #include "ui/shell/message_box.h"
 
 #include <QApplication>
@@ -26,8 +27,8 @@ void ImportArgFiles(Tmain_form &main_form, const QString &cmdline)
     if (!windows)
         return;
     Tdts_form *chooser = windows->dts_form.get();
-    LoadFolderTree(chooser->tree_nav, main_form.db, false, QString(),
-                   main_form.reg_vals.AsBoolean(u"sort_folders"_s), true);
+    LoadFolderTree(chooser->tree_nav, main_form.workspace().db(), false, QString(),
+                   main_form.workspace().settings().AsBoolean(u"sort_folders"_s), true);
     chooser->CheckBox1->hide();
     if (chooser->exec() != QDialog::Accepted)
         return;
@@ -51,7 +52,7 @@ void ImportArgFiles(Tmain_form &main_form, const QString &cmdline)
 void RunFirstStartWizard(Tmain_form &main_form)
 {
     AppWindows *windows = main_form.windows();
-    if (!windows || !main_form.reg_vals.AsBoolean(u"first_start"_s))
+    if (!windows || !main_form.workspace().settings().AsBoolean(u"first_start"_s))
         return;
 
     Tfst_start *wizard = windows->fst_start.get();
@@ -62,5 +63,5 @@ void RunFirstStartWizard(Tmain_form &main_form)
         if (wizard->CheckBox2->isChecked())
             main_form.ImportWizard1Click();
     }
-    main_form.reg_vals.Set(u"first_start"_s, !wizard->CheckBox3->isChecked());
+    main_form.workspace().settings().Set(u"first_start"_s, !wizard->CheckBox3->isChecked());
 }

@@ -1,13 +1,14 @@
 // Main window: names, captions and hints of its commands, the layout it restores from the settings and
 // records when it closes, toolbar captions, the document list views and the preview switch.
+#include "core/db/db_link.h"
+#include "core/db/schema.h"
 #include "core/shell/lang.h"
 #include "core/shell/paths.h"
 #include "core/shell/reg_vals.h"
-#include "core/db/db_link.h"
+#include "support/main_window_fixture.h"
 #include "ui/db/db_types_form.h"
-#include "core/db/schema.h"
-#include "ui/main/app_windows.h"
 #include "ui/docs/doc_list_view.h"
+#include "ui/main/app_windows.h"
 #include "ui/main/main_form.h"
 #include "ui/shell/message_box.h"
 
@@ -281,21 +282,23 @@ void TestMainForm::restoresLayout()
     Tmain_form &f = *w.form;
 
     QCOMPARE(QRect(f.x(), f.y(), f.width(), f.height()), geometry);
-    QCOMPARE(f.ToolBar1->height(), toolbar);
-    QCOMPARE(f.ButtonCaptions1->isChecked(), toolbar == 62);
+    QCOMPARE(f.actions().ToolBar1->height(), toolbar);
+    QCOMPARE(f.actions().ButtonCaptions1->isChecked(), toolbar == 62);
     for (const char *name : kButtons)
         QCOMPARE(f.findChild<QToolButton *>(QLatin1String(name))->text().isEmpty(), toolbar != 62);
 
-    QAction *const view_items[] = {f.LargeIcons2, f.SmallIcons2, f.List2, f.Details2};
-    QAction *const popup_items[] = {f.LargeIcons1, f.SmallIcons1, f.List1, f.Details1};
+    QAction *const view_items[] = {f.actions().LargeIcons2, f.actions().SmallIcons2, f.actions().List2,
+                                   f.actions().Details2};
+    QAction *const popup_items[] = {f.actions().LargeIcons1, f.actions().SmallIcons1, f.actions().List1,
+                                    f.actions().Details1};
     for (int i = 0; i < 4; ++i) {
         QCOMPARE(view_items[i]->isChecked(), i == view);
         QCOMPARE(popup_items[i]->isChecked(), i == view);
     }
     if (view == 3)
-        QCOMPARE(f.docs_view->currentWidget(), f.docs_list);
+        QCOMPARE(f.docs().docs_view->currentWidget(), f.docs().docs_list);
     else
-        QCOMPARE(f.docs_view->currentWidget(), f.docs_view->icons());
+        QCOMPARE(f.docs().docs_view->currentWidget(), f.docs().docs_view->icons());
 
     if (panes[0])
         QCOMPARE(FirstPaneSize(f.Splitter3), panes[0]);
@@ -303,7 +306,7 @@ void TestMainForm::restoresLayout()
         QCOMPARE(FirstPaneSize(f.Splitter1), panes[1]);
     if (panes[2]) {
         QCOMPARE(FirstPaneSize(f.Splitter2), panes[2]);
-        QCOMPARE(f.xPanel4->height(), panes[2]);
+        QCOMPARE(f.docs().xPanel4->height(), panes[2]);
     }
     QVERIFY(f.xPanel3->isHidden());
     QVERIFY(f.Splitter4->handle(1)->isHidden());
@@ -315,20 +318,20 @@ void TestMainForm::buttonCaptionsToggle()
     w.Show();
     Tmain_form &f = *w.form;
     for (int round = 0; round < 2; ++round) {
-        f.ButtonCaptions1->trigger(); // off
-        QCOMPARE(f.ToolBar1->height(), 52);
-        QVERIFY(f.NewFolder->text().isEmpty());
-        QCOMPARE(f.reg_vals.AsInteger(u"ButtonCaps"_s), 0);
-        f.ButtonCaptions1->trigger(); // on
+        f.actions().ButtonCaptions1->trigger(); // off
+        QCOMPARE(f.actions().ToolBar1->height(), 52);
+        QVERIFY(f.actions().NewFolder->text().isEmpty());
+        QCOMPARE(f.workspace().settings().AsInteger(u"ButtonCaps"_s), 0);
+        f.actions().ButtonCaptions1->trigger(); // on
     }
-    QCOMPARE(f.ToolBar1->height(), 62);
-    QVERIFY(f.ButtonCaptions1->isChecked());
+    QCOMPARE(f.actions().ToolBar1->height(), 62);
+    QVERIFY(f.actions().ButtonCaptions1->isChecked());
     for (size_t i = 0; i < std::size(kButtons); ++i) {
         auto *b = f.findChild<QToolButton *>(QLatin1String(kButtons[i]));
         QCOMPARE(b->text(), QString::fromUtf8(kCaptions[i]));
         QCOMPARE(b->height(), 55);
     }
-    QCOMPARE(f.reg_vals.AsInteger(u"ButtonCaps"_s), 1);
+    QCOMPARE(f.workspace().settings().AsInteger(u"ButtonCaps"_s), 1);
 }
 
 void TestMainForm::viewCommands()
@@ -336,37 +339,39 @@ void TestMainForm::viewCommands()
     Window w;
     w.Show();
     Tmain_form &f = *w.form;
-    QAction *const view_items[] = {f.LargeIcons2, f.SmallIcons2, f.List2, f.Details2};
-    QAction *const popup_items[] = {f.LargeIcons1, f.SmallIcons1, f.List1, f.Details1};
+    QAction *const view_items[] = {f.actions().LargeIcons2, f.actions().SmallIcons2, f.actions().List2,
+                                   f.actions().Details2};
+    QAction *const popup_items[] = {f.actions().LargeIcons1, f.actions().SmallIcons1, f.actions().List1,
+                                    f.actions().Details1};
 
     // The Views button cycles large icons, small icons, list, details, large icons.
     for (int expected : {1, 2, 3, 0}) {
-        f.SpeedListButton1->click();
-        QCOMPARE(int(f.docs_view->viewStyle()), expected);
-        QCOMPARE(f.reg_vals.AsInteger(u"ViewStyle"_s), expected);
+        f.actions().SpeedListButton1->click();
+        QCOMPARE(int(f.docs().docs_view->viewStyle()), expected);
+        QCOMPARE(f.workspace().settings().AsInteger(u"ViewStyle"_s), expected);
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(view_items[i]->isChecked(), i == expected);
             QCOMPARE(popup_items[i]->isChecked(), i == expected);
         }
     }
     // A menu command checks its items in both menus, even when clicked twice.
-    f.Details2->trigger();
-    f.Details2->trigger();
-    QVERIFY(f.Details1->isChecked() && f.Details2->isChecked());
-    QCOMPARE(f.docs_view->currentWidget(), f.docs_list);
-    f.SmallIcons1->trigger();
-    QVERIFY(f.SmallIcons2->isChecked() && !f.Details2->isChecked());
-    QCOMPARE(f.docs_view->icons()->viewMode(), QListView::ListMode);
-    QCOMPARE(f.reg_vals.AsInteger(u"ViewStyle"_s), 1);
+    f.actions().Details2->trigger();
+    f.actions().Details2->trigger();
+    QVERIFY(f.actions().Details1->isChecked() && f.actions().Details2->isChecked());
+    QCOMPARE(f.docs().docs_view->currentWidget(), f.docs().docs_list);
+    f.actions().SmallIcons1->trigger();
+    QVERIFY(f.actions().SmallIcons2->isChecked() && !f.actions().Details2->isChecked());
+    QCOMPARE(f.docs().docs_view->icons()->viewMode(), QListView::ListMode);
+    QCOMPARE(f.workspace().settings().AsInteger(u"ViewStyle"_s), 1);
 
     // The details view shows the five columns, sorted by name at the start.
-    const QAbstractItemModel *m = f.docs_list->model();
+    const QAbstractItemModel *m = f.docs().docs_list->model();
     QCOMPARE(m->columnCount(), 5);
     const QStringList captions = {u"+ Name"_s, u"Type"_s, u"Size"_s, u"Created"_s, u"Modified"_s};
     const int widths[] = {140, 180, 80, 140, 140};
     for (int c = 0; c < 5; ++c) {
         QCOMPARE(m->headerData(c, Qt::Horizontal).toString(), captions.at(c));
-        QCOMPARE(f.docs_list->columnWidth(c), widths[c]);
+        QCOMPARE(f.docs().docs_list->columnWidth(c), widths[c]);
     }
 }
 
@@ -375,23 +380,23 @@ void TestMainForm::previewSwitch()
     Window w;
     w.Show();
     Tmain_form &f = *w.form;
-    QVERIFY(f.DocumentPreview1->isChecked());
+    QVERIFY(f.actions().DocumentPreview1->isChecked());
 
-    f.DocumentPreview1->trigger(); // off
-    QVERIFY(!f.show_preview);
-    QVERIFY(!f.reg_vals.AsBoolean(u"show_preview"_s));
-    QVERIFY(!f.Label5->isVisible());
-    QVERIFY(!f.xPanel2->isVisible());
+    f.actions().DocumentPreview1->trigger(); // off
+    QVERIFY(!f.preview().ShowsPreview());
+    QVERIFY(!f.workspace().settings().AsBoolean(u"show_preview"_s));
+    QVERIFY(!f.preview().Label5->isVisible());
+    QVERIFY(!f.preview().xPanel2->isVisible());
     QTRY_VERIFY(f.Splitter2->handle(1)->isHidden());
-    QCOMPARE(f.xPanel4->height(), f.Splitter2->height()); // the list fills the right pane
+    QCOMPARE(f.docs().xPanel4->height(), f.Splitter2->height()); // the list fills the right pane
 
-    f.DocumentPreview1->trigger(); // on
-    QTRY_VERIFY(f.Label5->isVisible());
+    f.actions().DocumentPreview1->trigger(); // on
+    QTRY_VERIFY(f.preview().Label5->isVisible());
     QTRY_VERIFY(!f.Splitter2->handle(1)->isHidden());
-    QVERIFY(f.show_preview);
-    QVERIFY(f.reg_vals.AsBoolean(u"show_preview"_s));
+    QVERIFY(f.preview().ShowsPreview());
+    QVERIFY(f.workspace().settings().AsBoolean(u"show_preview"_s));
     QCOMPARE(FirstPaneSize(f.Splitter2), 204);
-    QCOMPARE(f.xPanel4->height(), 204);
+    QCOMPARE(f.docs().xPanel4->height(), 204);
 }
 
 void TestMainForm::closeRecordsLayoutAndNextRunRestoresIt()
@@ -408,7 +413,7 @@ void TestMainForm::closeRecordsLayoutAndNextRunRestoresIt()
         SetFirstPaneSize(f.Splitter1, 210);
         SetFirstPaneSize(f.Splitter2, 230);
         QVERIFY(f.close());
-        QVERIFY(f.db_busy);
+        QVERIFY(f.workspace().busy());
         w.Destroy();
     }
     xRegValues s = Saved();
@@ -439,9 +444,9 @@ void TestMainForm::exitSkipsCloseSteps()
     Window w;
     w.Show();
     w.form->move(100, 100);
-    w.form->Details2->trigger();
-    w.form->Exit1->trigger();
-    QVERIFY(w.form->db_busy);
+    w.form->actions().Details2->trigger();
+    w.form->actions().Exit1->trigger();
+    QVERIFY(w.form->workspace().busy());
     w.Destroy();
 
     xRegValues s = Saved();
@@ -466,21 +471,22 @@ void TestMainForm::firstActivation()
     w.Show();
     f.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f));
-    QTRY_VERIFY(f.TreeView1->currentItem());
-    QCOMPARE(f.TreeView1->currentItem()->text(0), u"plain"_s);
+    QTRY_VERIFY(f.folders().TreeView1->currentItem());
+    QCOMPARE(f.folders().TreeView1->currentItem()->text(0), u"plain"_s);
 
-    QVERIFY(!f.db_busy);
-    QVERIFY(!f.starting_up);
-    QCOMPARE(f.reg_vals.AsString(u"db_path"_s), UserDataDir() + u'/');
-    QVERIFY(f.Backup1->isEnabled());
-    QVERIFY(f.Restore1->isEnabled());
-    for (QAction *a : {f.Export, f.Properties, f.Edit, f.Copy, f.Print1, f.Copyreference1})
+    QVERIFY(!f.workspace().busy());
+    QVERIFY(!f.workspace().starting_up());
+    QCOMPARE(f.workspace().settings().AsString(u"db_path"_s), UserDataDir() + u'/');
+    QVERIFY(f.actions().Backup1->isEnabled());
+    QVERIFY(f.actions().Restore1->isEnabled());
+    for (QAction *a : {f.actions().Export, f.actions().Properties, f.actions().Edit, f.actions().Copy,
+                       f.actions().Print1, f.actions().Copyreference1})
         QVERIFY(!a->isEnabled());
-    QVERIFY(!f.SpeedButton7->isEnabled());
-    QVERIFY(!f.Exportdocument1->isEnabled());
+    QVERIFY(!f.actions().SpeedButton7->isEnabled());
+    QVERIFY(!f.actions().Exportdocument1->isEnabled());
     // A folder is selected, so the folder commands are on.
-    QVERIFY(f.SpeedButton2->isEnabled());
-    QVERIFY(f.Delbtn->isEnabled());
+    QVERIFY(f.actions().SpeedButton2->isEnabled());
+    QVERIFY(f.actions().Delbtn->isEnabled());
     QVERIFY(f.windows()->db_types->RadioButton1->isChecked());
     QCOMPARE(f.windows()->db_types->Edit1->text(), QString()); // synced before the path was substituted
 
@@ -508,12 +514,12 @@ void TestMainForm::languageFile()
     SetLangPath(QString());
     ResetLanguageCache();
     Tmain_form &f = *w.form;
-    QCOMPARE(f.Exit1->text(), u"Quit"_s);
-    QCOMPARE(f.SpeedButton3->toolTip(), u"Find"_s);
-    QCOMPARE(f.SpeedButton3->statusTip(), u"Find documents"_s);
-    QCOMPARE(f.docs_list->model()->headerData(0, Qt::Horizontal).toString(), u"Title"_s);
-    QCOMPARE(f.docs_list->model()->headerData(2, Qt::Horizontal).toString(), u"Size"_s);
-    QCOMPARE(f.Label5->text(), u"Look"_s);
+    QCOMPARE(f.actions().Exit1->text(), u"Quit"_s);
+    QCOMPARE(f.actions().SpeedButton3->toolTip(), u"Find"_s);
+    QCOMPARE(f.actions().SpeedButton3->statusTip(), u"Find documents"_s);
+    QCOMPARE(f.docs().docs_list->model()->headerData(0, Qt::Horizontal).toString(), u"Title"_s);
+    QCOMPARE(f.docs().docs_list->model()->headerData(2, Qt::Horizontal).toString(), u"Size"_s);
+    QCOMPARE(f.preview().Label5->text(), u"Look"_s);
 }
 
 QTEST_MAIN(TestMainForm)

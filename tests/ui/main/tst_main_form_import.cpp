@@ -1,17 +1,17 @@
 // Main window with an open local database: the Import command (files from the dialog imported from the
 // last to the first, "Import Error" per failing file, the list refreshed) and files named at start-up.
+#include "core/db/schema.h"
 #include "core/shell/paths.h"
 #include "core/shell/reg_vals.h"
 #include "support/folder_fixture.h"
-#include "core/db/schema.h"
-#include "ui/main/app_windows.h"
+#include "support/main_window_fixture.h"
 #include "ui/docs/doc_list_model.h"
 #include "ui/docs/doc_list_view.h"
 #include "ui/folders/folder_tree.h"
+#include "ui/main/app_windows.h"
 #include "ui/main/main_form.h"
-#include "support/main_window_fixture.h"
-#include "ui/shell/message_box.h"
 #include "ui/main/startup.h"
+#include "ui/shell/message_box.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,7 +35,7 @@ class TestMainFormImport : public QObject
     std::unique_ptr<Tmain_form> form_;
     int counter_ = 0;
 
-    xDocDatabase &Db() { return form_->db; }
+    xDocDatabase &Db() { return form_->workspace().db(); }
 
     void OpenWindow()
     {
@@ -85,8 +85,8 @@ private slots:
 void TestMainFormImport::importCommand()
 {
     OpenWindow();
-    form_->TreeView1->setCurrentItem(FindFolderNode(form_->TreeView1, 1));
-    QVERIFY(form_->Import->isEnabled());
+    form_->folders().TreeView1->setCurrentItem(FindFolderNode(form_->folders().TreeView1, 1));
+    QVERIFY(form_->actions().Import->isEnabled());
 
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(Qt::darkGreen);
@@ -96,7 +96,7 @@ void TestMainFormImport::importCommand()
     const QString missing = scratch_.filePath(u"gone.doc"_s);
 
     MsgBox::QueueFileNames({png, missing, text});
-    form_->Import->trigger();
+    form_->actions().Import->trigger();
 
     // One box for the file that failed; the others are stored, the last chosen first.
     QCOMPARE(MsgBox::Recorded().size(), 1);
@@ -107,19 +107,20 @@ void TestMainFormImport::importCommand()
     QCOMPARE(EntryName(1), u"letter"_s);
     QCOMPARE(EntryName(2), u"green"_s);
     // The folder is listed again with both documents.
-    QCOMPARE(form_->docs_view->model()->Entries().size(), 2);
-    QVERIFY(!form_->adding_document);
+    QCOMPARE(form_->docs().docs_view->model()->Entries().size(), 2);
+    QVERIFY(!form_->docs().AddingDocument());
 
     // Cancelling the dialog imports nothing.
     MsgBox::QueueFileNames({});
-    form_->Import->trigger();
-    QCOMPARE(form_->docs_view->model()->Entries().size(), 2);
+    form_->actions().Import->trigger();
+    QCOMPARE(form_->docs().docs_view->model()->Entries().size(), 2);
 }
 
 void TestMainFormImport::importWithoutFolder()
 {
     OpenWindow();
-    form_->TreeView1->setCurrentItem(form_->TreeView1->topLevelItem(0)); // the root is no folder
+    form_->folders().TreeView1->setCurrentItem(
+        form_->folders().TreeView1->topLevelItem(0)); // the root is no folder
     form_->ImportExecute();
     QCOMPARE(MsgBox::Recorded().size(), 1);
     QCOMPARE(MsgBox::Recorded().first().text, u"You can not create document outside some foder"_s);

@@ -2,15 +2,15 @@
 // preview switch, editing an image with an editor command, export and printing an image to a PDF file.
 #include "core/shell/paths.h"
 #include "core/shell/reg_vals.h"
-#include "support/folder_fixture.h"
-#include "ui/preview/preview_widget.h"
 #include "core/store/compression.h"
-#include "ui/main/app_windows.h"
+#include "support/folder_fixture.h"
+#include "support/main_window_fixture.h"
 #include "ui/docs/doc_list_model.h"
 #include "ui/docs/doc_list_view.h"
 #include "ui/folders/folder_tree.h"
+#include "ui/main/app_windows.h"
 #include "ui/main/main_form.h"
-#include "support/main_window_fixture.h"
+#include "ui/preview/preview_widget.h"
 #include "ui/shell/message_box.h"
 
 #include <QAction>
@@ -72,12 +72,12 @@ class TestMainFormPreview : public QObject
     int photo_ = 0, pdf_ = 0, docx_ = 0;
 
     QString file(const QString &name) const { return scratch_.filePath(name); }
-    DocListModel *Model() { return form_->docs_view->model(); }
+    DocListModel *Model() { return form_->docs().docs_view->model(); }
     void SelectDocument(int doc_id)
     {
         const int row = Model()->RowOf(doc_id);
         QVERIFY(row >= 0);
-        form_->docs_view->selectionModel()->select(
+        form_->docs().docs_view->selectionModel()->select(
             Model()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     bool Shown(QWidget *w) const { return w->isVisibleTo(form_.get()); }
@@ -93,9 +93,10 @@ class TestMainFormPreview : public QObject
         form_->resize(1000, 800);
         form_->show();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-        QVERIFY(form_->db.IsOpen());
-        AddFolderRow(form_->db, 1, -1, u"Inbox"_s);
-        ExecBound(form_->db, u"update counters set cntr_value=10 where cntr_name='folders_counter'"_s);
+        QVERIFY(form_->workspace().db().IsOpen());
+        AddFolderRow(form_->workspace().db(), 1, -1, u"Inbox"_s);
+        ExecBound(form_->workspace().db(),
+                  u"update counters set cntr_value=10 where cntr_name='folders_counter'"_s);
         form_->LoadFolderTree();
 
         const QString photo = file(tag + u"_photo.jpg"_s);
@@ -114,7 +115,7 @@ class TestMainFormPreview : public QObject
         pdf_ = form_->AddDocumentFromFile(pdf, QString(), 1);
         docx_ = form_->AddDocumentFromFile(docx, QString(), 1);
         QVERIFY(photo_ > 0 && pdf_ > 0 && docx_ > 0);
-        form_->TreeView1->setCurrentItem(FindFolderNode(form_->TreeView1, 1));
+        form_->folders().TreeView1->setCurrentItem(FindFolderNode(form_->folders().TreeView1, 1));
         QCOMPARE(Model()->Entries().size(), 3);
     }
 
@@ -145,49 +146,51 @@ void TestMainFormPreview::previewFollowsSelection()
 {
     OpenWindow(u"sel"_s);
     SelectDocument(photo_);
-    QCOMPARE(form_->current_kind, 2);
-    QVERIFY(Shown(form_->pvx_img));
-    QVERIFY(!Shown(form_->pvx_ie) && !Shown(form_->PVX));
+    QCOMPARE(form_->preview().current_kind(), 2);
+    QVERIFY(Shown(form_->preview().pvx_img));
+    QVERIFY(!Shown(form_->preview().pvx_ie) && !Shown(form_->preview().PVX));
     // Fit Width never enlarges a small picture.
-    QCOMPARE(form_->pvx_img->size(), QSize(120, 80));
+    QCOMPARE(form_->preview().pvx_img->size(), QSize(120, 80));
 
     SelectDocument(pdf_);
-    QCOMPARE(form_->current_kind, 3);
-    QVERIFY(Shown(form_->pvx_ie));
-    QVERIFY(!Shown(form_->pvx_img) && !Shown(form_->PVX));
-    QCOMPARE(form_->pvx_ie->PageCount(), 2);
-    QVERIFY(form_->xPanel2->height() > form_->xPanel2->width()); // two portrait pages, one under the other
+    QCOMPARE(form_->preview().current_kind(), 3);
+    QVERIFY(Shown(form_->preview().pvx_ie));
+    QVERIFY(!Shown(form_->preview().pvx_img) && !Shown(form_->preview().PVX));
+    QCOMPARE(form_->preview().pvx_ie->PageCount(), 2);
+    QVERIFY(form_->preview().xPanel2->height() >
+            form_->preview().xPanel2->width()); // two portrait pages, one under the other
 
     SelectDocument(docx_);
-    QCOMPARE(form_->current_kind, 1);
-    QVERIFY(Shown(form_->PVX));
-    QVERIFY(!Shown(form_->pvx_img) && !Shown(form_->pvx_ie));
-    if (!form_->PVX->ShowsPicture()) {
-        QVERIFY(form_->PVX->CardText().contains(u"_letter.docx"_s) ||
-                form_->PVX->CardText().contains(u".docx"_s));
-        QVERIFY(form_->PVX->CardText().contains(u"Word"_s));
+    QCOMPARE(form_->preview().current_kind(), 1);
+    QVERIFY(Shown(form_->preview().PVX));
+    QVERIFY(!Shown(form_->preview().pvx_img) && !Shown(form_->preview().pvx_ie));
+    if (!form_->preview().PVX->ShowsPicture()) {
+        QVERIFY(form_->preview().PVX->CardText().contains(u"_letter.docx"_s) ||
+                form_->preview().PVX->CardText().contains(u".docx"_s));
+        QVERIFY(form_->preview().PVX->CardText().contains(u"Word"_s));
     }
 
-    form_->docs_view->selectionModel()->clearSelection();
-    QVERIFY(!Shown(form_->PVX) && !Shown(form_->pvx_img) && !Shown(form_->pvx_ie));
+    form_->docs().docs_view->selectionModel()->clearSelection();
+    QVERIFY(!Shown(form_->preview().PVX) && !Shown(form_->preview().pvx_img) &&
+            !Shown(form_->preview().pvx_ie));
 }
 
 void TestMainFormPreview::previewSwitchReloads()
 {
     OpenWindow(u"switch"_s);
     SelectDocument(photo_);
-    form_->DocumentPreview1->trigger(); // off
-    QVERIFY(!form_->show_preview);
-    QVERIFY(!Shown(form_->preview_panel));
+    form_->actions().DocumentPreview1->trigger(); // off
+    QVERIFY(!form_->preview().ShowsPreview());
+    QVERIFY(!Shown(form_->preview().preview_panel));
     // With the preview off only the kind is read.
     SelectDocument(pdf_);
-    QCOMPARE(form_->current_kind, 3);
-    QVERIFY(!Shown(form_->pvx_ie));
-    form_->DocumentPreview1->trigger(); // on: the selected document is loaded again
-    QVERIFY(form_->show_preview);
+    QCOMPARE(form_->preview().current_kind(), 3);
+    QVERIFY(!Shown(form_->preview().pvx_ie));
+    form_->actions().DocumentPreview1->trigger(); // on: the selected document is loaded again
+    QVERIFY(form_->preview().ShowsPreview());
     QCOMPARE(FirstPaneSize(form_->Splitter2), 204);
-    QVERIFY(Shown(form_->pvx_ie));
-    QCOMPARE(form_->pvx_ie->PageCount(), 2);
+    QVERIFY(Shown(form_->preview().pvx_ie));
+    QCOMPARE(form_->preview().pvx_ie->PageCount(), 2);
 }
 
 void TestMainFormPreview::editImageWithEditorCommand()
@@ -204,25 +207,26 @@ void TestMainFormPreview::editImageWithEditorCommand()
 
     SelectDocument(photo_);
     MsgBox::QueueAnswer(QMessageBox::Yes);
-    form_->Edit->trigger();
-    QVERIFY(form_->ed_timer->isActive());
-    QCOMPARE(form_->ed_timer->interval(), 100);
-    QVERIFY(!form_->ToolBar1->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(!form_->ed_timer->isActive(), 20000);
-    QVERIFY(form_->ToolBar1->isEnabled());
+    form_->actions().Edit->trigger();
+    QVERIFY(form_->preview().ed_timer->isActive());
+    QCOMPARE(form_->preview().ed_timer->interval(), 100);
+    QVERIFY(!form_->actions().ToolBar1->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!form_->preview().ed_timer->isActive(), 20000);
+    QVERIFY(form_->actions().ToolBar1->isEnabled());
 
     const QList<MsgBox::Record> &boxes = MsgBox::Recorded();
     QVERIFY(!boxes.isEmpty());
     QCOMPARE(boxes.last().caption, u"Document has changed"_s);
     QVERIFY(boxes.last().text.startsWith(u"Do you want to update '"_s));
-    QSqlQuery q = form_->db.Link()->Exec(u"select document, compressed from doc where id=?"_s, {photo_});
+    QSqlQuery q =
+        form_->workspace().db().Link()->Exec(u"select document, compressed from doc where id=?"_s, {photo_});
     QVERIFY(q.next());
     QByteArray stored = q.value(0).toByteArray();
     if (q.value(1).toInt() == 1)
         stored = DecompressContent(stored);
     QCOMPARE(stored, ReadAll(edited));
     // The preview shows the new picture.
-    QCOMPARE(form_->pvx_img->size(), QSize(30, 20));
+    QCOMPARE(form_->preview().pvx_img->size(), QSize(30, 20));
 }
 
 void TestMainFormPreview::exportAppendsFilterExtension()
@@ -232,10 +236,12 @@ void TestMainFormPreview::exportAppendsFilterExtension()
     // The document types know .DOC only; the object's own .DOCX is offered first. The name as typed ends
     // in .docx: the filter's extension is appended all the same, and the object is written as its native
     // file.
+    // The native file as it was stored (selecting the document loaded it into the store).
+    const QByteArray stored = form_->workspace().store()->object.NativeBytes();
+    QVERIFY(!stored.isEmpty());
     MsgBox::QueueFileNames({file(u"exported.docx"_s)});
-    form_->Export->trigger();
-    QCOMPARE(ReadAll(file(u"exported.docx.DOCX"_s)),
-             xOleObject::CreateFromClass(u"Word.Document.12"_s).NativeBytes());
+    form_->actions().Export->trigger();
+    QCOMPARE(ReadAll(file(u"exported.docx.DOCX"_s)), stored);
     QVERIFY(!QFile::exists(file(u"exported.docx"_s)));
 }
 
@@ -259,13 +265,13 @@ void TestMainFormPreview::panWithTheMouse()
     const int id = form_->AddDocumentFromFile(big, QString(), 1);
     form_->TreeView1Change();
     SelectDocument(id);
-    QCOMPARE(form_->pvx_img->size(), QSize(2400, 1800));
-    QScrollBar *h = form_->ScrollBox1->horizontalScrollBar();
-    QScrollBar *v = form_->ScrollBox1->verticalScrollBar();
+    QCOMPARE(form_->preview().pvx_img->size(), QSize(2400, 1800));
+    QScrollBar *h = form_->preview().ScrollBox1->horizontalScrollBar();
+    QScrollBar *v = form_->preview().ScrollBox1->verticalScrollBar();
     h->setValue(100);
     v->setValue(100);
 
-    QLabel *img = form_->pvx_img;
+    QLabel *img = form_->preview().pvx_img;
     auto send = [img](QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons) {
         QMouseEvent e(type, local, img->mapToGlobal(local), button, buttons, Qt::NoModifier);
         QApplication::sendEvent(img, &e);
@@ -306,26 +312,27 @@ void TestMainFormPreview::finishEditingBar()
     settings_.Set(u"img_sys_editor"_s, true);
 
     SelectDocument(photo_);
-    form_->Edit->trigger();
+    form_->actions().Edit->trigger();
     qputenv("PATH", old_path);
     QWidget *bar = form_->findChild<QWidget *>(u"finish_bar"_s);
     QVERIFY(bar);
     QVERIFY(Shown(bar));
-    QVERIFY(form_->ed_timer->isActive());
+    QVERIFY(form_->preview().ed_timer->isActive());
     // Once the opener has rewritten the file and gone, the edit still waits for the user.
-    const QString work = form_->doc_saver->temp_dir + u"finish_photo.jpg"_s;
+    const QString work = form_->workspace().store()->temp_dir + u"finish_photo.jpg"_s;
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(work).lastModified().date().year() == 2030, 20000);
     QTest::qWait(250); // a few ticks of the edit timer
-    QVERIFY(form_->ed_timer->isActive());
+    QVERIFY(form_->preview().ed_timer->isActive());
 
     MsgBox::QueueAnswer(QMessageBox::Yes);
     auto *finish = bar->findChild<QPushButton *>(u"finish_editing"_s);
     QVERIFY(finish);
     finish->click();
     QVERIFY(!Shown(bar));
-    QVERIFY(!form_->ed_timer->isActive());
+    QVERIFY(!form_->preview().ed_timer->isActive());
     QCOMPARE(MsgBox::Recorded().last().caption, u"Document has changed"_s);
-    QSqlQuery q = form_->db.Link()->Exec(u"select document, compressed from doc where id=?"_s, {photo_});
+    QSqlQuery q =
+        form_->workspace().db().Link()->Exec(u"select document, compressed from doc where id=?"_s, {photo_});
     QVERIFY(q.next());
     QByteArray stored = q.value(0).toByteArray();
     if (q.value(1).toInt() == 1)

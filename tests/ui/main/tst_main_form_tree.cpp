@@ -1,22 +1,22 @@
 // Main window with an open local database: the folder tree (creating, renaming, sorting, deleting
 // folders), the document list (listing, sorting, views, notes, references, deletion) and the enable
 // states of the commands that follow the selection.
+#include "core/db/doc_refs_ops.h"
+#include "core/db/folder_ops.h"
 #include "core/shell/paths.h"
 #include "core/shell/reg_vals.h"
-#include "core/db/doc_refs_ops.h"
 #include "support/folder_fixture.h"
-#include "core/db/folder_ops.h"
-#include "ui/main/app_windows.h"
+#include "support/main_window_fixture.h"
 #include "ui/docs/del_warn_form.h"
 #include "ui/docs/doc_list_model.h"
 #include "ui/docs/doc_list_view.h"
 #include "ui/folders/dts_form.h"
 #include "ui/folders/folder_tree.h"
-#include "ui/main/main_form.h"
-#include "support/main_window_fixture.h"
-#include "ui/shell/message_box.h"
 #include "ui/folders/pwd_chng_form.h"
 #include "ui/folders/pwd_set_form.h"
+#include "ui/main/app_windows.h"
+#include "ui/main/main_form.h"
+#include "ui/shell/message_box.h"
 
 #include <QAction>
 #include <QApplication>
@@ -69,7 +69,7 @@ class TestMainFormTree : public QObject
     std::unique_ptr<Tmain_form> form_;
     int counter_ = 0;
 
-    xDocDatabase &Db() { return form_->db; }
+    xDocDatabase &Db() { return form_->workspace().db(); }
 
     // A window on a new local database, shown and activated as at start-up.
     void OpenWindow()
@@ -79,17 +79,17 @@ class TestMainFormTree : public QObject
         form_->show();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
         QVERIFY(Db().IsOpen());
-        QVERIFY(form_->TreeView1->topLevelItemCount() == 1);
+        QVERIFY(form_->folders().TreeView1->topLevelItemCount() == 1);
     }
 
-    QTreeWidgetItem *Node(int id) { return FindFolderNode(form_->TreeView1, id); }
-    void Select(int folder_id) { form_->TreeView1->setCurrentItem(Node(folder_id)); }
-    DocListModel *Model() { return form_->docs_view->model(); }
+    QTreeWidgetItem *Node(int id) { return FindFolderNode(form_->folders().TreeView1, id); }
+    void Select(int folder_id) { form_->folders().TreeView1->setCurrentItem(Node(folder_id)); }
+    DocListModel *Model() { return form_->docs().docs_view->model(); }
     void SelectDocument(int doc_id)
     {
         const int row = Model()->RowOf(doc_id);
         QVERIFY(row >= 0);
-        form_->docs_view->selectionModel()->select(
+        form_->docs().docs_view->selectionModel()->select(
             Model()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     QList<int> Listed()
@@ -141,21 +141,21 @@ private slots:
 void TestMainFormTree::treeLoadsUnderRoot()
 {
     OpenWindow();
-    QTreeWidgetItem *root = form_->TreeView1->topLevelItem(0);
+    QTreeWidgetItem *root = form_->folders().TreeView1->topLevelItem(0);
     QCOMPARE(root->text(0), Db().db_caption());
     QCOMPARE(FolderNodeId(root), -1);
     QCOMPARE(FolderNodeImage(root), 6);
     QCOMPARE(root->childCount(), 0);
     ThreeLevels();
-    root = form_->TreeView1->topLevelItem(0);
+    root = form_->folders().TreeView1->topLevelItem(0);
     QCOMPARE(root->childCount(), 2);
     QCOMPARE(Node(3)->parent(), Node(2));
     QCOMPARE(FolderNodeImage(Node(3)), 0);
     // F2 on the root starts no editing.
-    form_->TreeView1->setCurrentItem(root);
-    form_->TreeView1->setFocus();
-    QTest::keyClick(form_->TreeView1, Qt::Key_F2);
-    QVERIFY(!form_->TreeView1->findChild<QLineEdit *>());
+    form_->folders().TreeView1->setCurrentItem(root);
+    form_->folders().TreeView1->setFocus();
+    QTest::keyClick(form_->folders().TreeView1, Qt::Key_F2);
+    QVERIFY(!form_->folders().TreeView1->findChild<QLineEdit *>());
 }
 
 void TestMainFormTree::enableStatesFollowSelection()
@@ -164,49 +164,52 @@ void TestMainFormTree::enableStatesFollowSelection()
     ThreeLevels();
     AddDocumentRows(Db(), 7, 1, u"Doc"_s);
 
-    form_->TreeView1->setCurrentItem(form_->TreeView1->topLevelItem(0));
+    form_->folders().TreeView1->setCurrentItem(form_->folders().TreeView1->topLevelItem(0));
     for (QToolButton *b :
-         {form_->SpeedButton2, form_->SpeedButton9, form_->SpeedButton6, form_->Delbtn, form_->SpeedButton5})
+         {form_->actions().SpeedButton2, form_->actions().SpeedButton9, form_->actions().SpeedButton6,
+          form_->actions().Delbtn, form_->actions().SpeedButton5})
         QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
     form_->PopupMenu2Popup();
-    QVERIFY(!form_->NewDocument2->isEnabled());
-    QVERIFY(!form_->Import2->isEnabled());
-    QVERIFY(!form_->dl->isEnabled());
-    form_->fold_menuPopup();
-    QVERIFY(!form_->Delete1->isEnabled());
-    QVERIFY(!form_->SetPassword1->isVisible());
+    QVERIFY(!form_->actions().NewDocument2->isEnabled());
+    QVERIFY(!form_->actions().Import2->isEnabled());
+    QVERIFY(!form_->actions().dl->isEnabled());
+    form_->folders().fold_menuPopup();
+    QVERIFY(!form_->actions().Delete1->isEnabled());
+    QVERIFY(!form_->actions().SetPassword1->isVisible());
 
     Select(1);
-    for (QToolButton *b : {form_->SpeedButton2, form_->SpeedButton9, form_->SpeedButton6, form_->Delbtn})
+    for (QToolButton *b : {form_->actions().SpeedButton2, form_->actions().SpeedButton9,
+                           form_->actions().SpeedButton6, form_->actions().Delbtn})
         QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
-    QVERIFY(form_->New1->menuAction()->isEnabled());
-    QVERIFY(!form_->SpeedButton7->isEnabled()); // no document selected yet
-    form_->fold_menuPopup();
-    QVERIFY(form_->Delete1->isEnabled());
+    QVERIFY(form_->actions().New1->menuAction()->isEnabled());
+    QVERIFY(!form_->actions().SpeedButton7->isEnabled()); // no document selected yet
+    form_->folders().fold_menuPopup();
+    QVERIFY(form_->actions().Delete1->isEnabled());
 
     SelectDocument(7);
-    for (QToolButton *b :
-         {form_->SpeedButton7, form_->SpeedButton4, form_->SpeedButton1, form_->SpeedButton8})
+    for (QToolButton *b : {form_->actions().SpeedButton7, form_->actions().SpeedButton4,
+                           form_->actions().SpeedButton1, form_->actions().SpeedButton8})
         QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
-    QVERIFY(form_->Copyreference1->isEnabled());
-    QVERIFY(form_->d_notes->isEnabled());
+    QVERIFY(form_->actions().Copyreference1->isEnabled());
+    QVERIFY(form_->docs().d_notes->isEnabled());
     form_->PopupMenu2Popup();
-    for (QAction *a : {form_->NewDocument2, form_->Import2, form_->dl, form_->copyref, form_->Export2})
+    for (QAction *a : {form_->actions().NewDocument2, form_->actions().Import2, form_->actions().dl,
+                       form_->actions().copyref, form_->actions().Export2})
         QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
 
-    form_->docs_view->selectionModel()->clearSelection();
-    QVERIFY(!form_->SpeedButton7->isEnabled());
-    QVERIFY(!form_->Copyreference1->isEnabled());
+    form_->docs().docs_view->selectionModel()->clearSelection();
+    QVERIFY(!form_->actions().SpeedButton7->isEnabled());
+    QVERIFY(!form_->actions().Copyreference1->isEnabled());
 }
 
 void TestMainFormTree::newFoldersAndRename()
 {
     OpenWindow();
     // Nothing selected: the folder goes under the root, stored with f_parent -1; three levels deep.
-    form_->TreeView1->setCurrentItem(nullptr);
+    form_->folders().TreeView1->setCurrentItem(nullptr);
     for (int level = 0; level < 3; ++level) {
-        form_->NewFolderClick();
-        QLineEdit *editor = form_->TreeView1->findChild<QLineEdit *>();
+        form_->folders().NewFolderClick();
+        QLineEdit *editor = form_->folders().TreeView1->findChild<QLineEdit *>();
         QVERIFY(editor);
         QCOMPARE(editor->text(), u"New folder"_s);
         if (level == 2) {
@@ -215,8 +218,8 @@ void TestMainFormTree::newFoldersAndRename()
             editor->setText(u"Level %1's"_s.arg(level));
             QTest::keyClick(editor, Qt::Key_Return);
         }
-        QTRY_VERIFY(!form_->TreeView1->findChild<QLineEdit *>() ||
-                    !form_->TreeView1->findChild<QLineEdit *>()->isVisible());
+        QTRY_VERIFY(!form_->folders().TreeView1->findChild<QLineEdit *>() ||
+                    !form_->folders().TreeView1->findChild<QLineEdit *>()->isVisible());
     }
     const QVector<xFolderRow> rows = LoadFolderRows(Db());
     QCOMPARE(rows.size(), 3);
@@ -230,9 +233,9 @@ void TestMainFormTree::newFoldersAndRename()
 
     // F2 renames in place.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed editors
-    form_->TreeView1->setFocus();
-    QTest::keyClick(form_->TreeView1, Qt::Key_F2);
-    QLineEdit *editor = form_->TreeView1->findChild<QLineEdit *>();
+    form_->folders().TreeView1->setFocus();
+    QTest::keyClick(form_->folders().TreeView1, Qt::Key_F2);
+    QLineEdit *editor = form_->folders().TreeView1->findChild<QLineEdit *>();
     QVERIFY(editor && editor->isVisible());
     editor->setText(u"Renamed"_s);
     QTest::keyClick(editor, Qt::Key_Return);
@@ -247,7 +250,7 @@ void TestMainFormTree::sortByName()
     AddFolderRow(Db(), 2, -1, u"alpha"_s);
     AddFolderRow(Db(), 3, -1, u"Alpha"_s);
     form_->LoadFolderTree();
-    QTreeWidgetItem *root = form_->TreeView1->topLevelItem(0);
+    QTreeWidgetItem *root = form_->folders().TreeView1->topLevelItem(0);
     const auto order = [root] {
         QStringList names;
         for (int i = 0; i < root->childCount(); ++i)
@@ -255,10 +258,10 @@ void TestMainFormTree::sortByName()
         return names;
     };
     QCOMPARE(order(), (QStringList{u"beta"_s, u"alpha"_s, u"Alpha"_s}));
-    form_->SortbyName1->trigger();
+    form_->actions().SortbyName1->trigger();
     QCOMPARE(order().last(), u"beta"_s);
     QVERIFY(settings_.AsBoolean(u"sort_folders"_s));
-    form_->SortbyName1->trigger();
+    form_->actions().SortbyName1->trigger();
     QCOMPARE(order(), (QStringList{u"beta"_s, u"alpha"_s, u"Alpha"_s}));
 }
 
@@ -268,14 +271,14 @@ void TestMainFormTree::deleteFolderWithKey()
     ThreeLevels();
     AddDocumentRows(Db(), 7, 3, u"Deep"_s);
     Select(1);
-    form_->TreeView1->setFocus();
+    form_->folders().TreeView1->setFocus();
     MsgBox::QueueAnswer(QMessageBox::No);
-    QTest::keyClick(form_->TreeView1, Qt::Key_Delete);
+    QTest::keyClick(form_->folders().TreeView1, Qt::Key_Delete);
     QVERIFY(Node(3));
     QCOMPARE(MsgBox::Recorded().last().text, u"Do you want to delete folder 'Top'"_s);
 
     MsgBox::QueueAnswer(QMessageBox::Yes);
-    form_->Delbtn->click(); // the tree keeps the focus: the folder branch
+    form_->actions().Delbtn->click(); // the tree keeps the focus: the folder branch
     QVERIFY(!Node(1));
     QVERIFY(!Node(3));
     QCOMPARE(CountRowsWhere(Db(), u"folders"_s), 1);
@@ -295,7 +298,7 @@ void TestMainFormTree::listingAndColumns()
     QCOMPARE(Model()->index(1, DocListModel::ColSize).data().toString(), u"Unknown"_s);
     QVERIFY(!Model()->index(1, 0).data(DocListModel::LargeIconRole).value<QIcon>().isNull());
 
-    QHeaderView *header = form_->docs_list->header();
+    QHeaderView *header = form_->docs().docs_list->header();
     const auto captions = [this] {
         QStringList out;
         for (int c = 0; c < DocListModel::ColumnCount; ++c)
@@ -312,13 +315,13 @@ void TestMainFormTree::listingAndColumns()
     QCOMPARE(Listed(), (QList<int>{8, 7})); // earlier date first
 
     // Renaming in place stores the name for every folder and re-sorts.
-    form_->docs_listColumnClick(0);
+    form_->docs().docs_listColumnClick(0);
     QVERIFY(Model()->setData(Model()->index(0, 0), u"z O'Neil"_s));
     QCOMPARE(DocumentName(Db(), 8), u"z O'Neil"_s);
     QCOMPARE(Listed(), (QList<int>{7, 8}));
 
     // The root lists nothing.
-    form_->TreeView1->setCurrentItem(form_->TreeView1->topLevelItem(0));
+    form_->folders().TreeView1->setCurrentItem(form_->folders().TreeView1->topLevelItem(0));
     QVERIFY(Listed().isEmpty());
 }
 
@@ -326,12 +329,12 @@ void TestMainFormTree::viewsButtonCycles()
 {
     OpenWindow();
     form_->SetViewStyle(2);
-    form_->SpeedListButton1->click();
-    QCOMPARE(form_->docs_view->viewStyle(), DocListView::Details);
-    QVERIFY(form_->Details2->isChecked());
-    QVERIFY(form_->Details1->isChecked());
-    form_->SpeedListButton1->click();
-    QCOMPARE(form_->docs_view->viewStyle(), DocListView::LargeIcons);
+    form_->actions().SpeedListButton1->click();
+    QCOMPARE(form_->docs().docs_view->viewStyle(), DocListView::Details);
+    QVERIFY(form_->actions().Details2->isChecked());
+    QVERIFY(form_->actions().Details1->isChecked());
+    form_->actions().SpeedListButton1->click();
+    QCOMPARE(form_->docs().docs_view->viewStyle(), DocListView::LargeIcons);
     QCOMPARE(settings_.AsInteger(u"ViewStyle"_s), 0);
 }
 
@@ -342,25 +345,25 @@ void TestMainFormTree::notesSaved()
     AddDocumentRows(Db(), 7, 1, u"A"_s);
     AddDocumentRows(Db(), 8, 1, u"B"_s);
     Select(1);
-    QVERIFY(!form_->d_notes->isEnabled());
+    QVERIFY(!form_->docs().d_notes->isEnabled());
 
     SelectDocument(7);
-    form_->d_notes->setPlainText(u"  first notes  "_s);
-    form_->d_notes->document()->setModified(true);
+    form_->docs().d_notes->setPlainText(u"  first notes  "_s);
+    form_->docs().d_notes->document()->setModified(true);
     SelectDocument(8); // deselecting 7 saves its notes, trimmed
     QCOMPARE(ReadDocumentNotes(Db(), 7), u"first notes"_s);
 
-    form_->d_notes->setPlainText(u"second"_s);
-    form_->d_notes->document()->setModified(true);
+    form_->docs().d_notes->setPlainText(u"second"_s);
+    form_->docs().d_notes->document()->setModified(true);
     Select(2); // another folder
     QCOMPARE(ReadDocumentNotes(Db(), 8), u"second"_s);
 
     Select(1);
     SelectDocument(7);
-    QCOMPARE(form_->d_notes->toPlainText(), u"first notes"_s);
-    form_->d_notes->setPlainText(u"third"_s);
-    form_->d_notes->document()->setModified(true);
-    form_->d_notesExit(); // leaving the editor
+    QCOMPARE(form_->docs().d_notes->toPlainText(), u"first notes"_s);
+    form_->docs().d_notes->setPlainText(u"third"_s);
+    form_->docs().d_notes->document()->setModified(true);
+    form_->docs().d_notesExit(); // leaving the editor
     QCOMPARE(ReadDocumentNotes(Db(), 7), u"third"_s);
 }
 
@@ -384,7 +387,7 @@ void TestMainFormTree::deleteDocumentChoices()
     AddReferenceRow(Db(), 7, 3);
     Select(1);
     SelectDocument(7);
-    form_->docs_view->currentView()->setFocus();
+    form_->docs().docs_view->currentView()->setFocus();
     MsgBox::QueueAnswer(QMessageBox::Yes);
     AnswerNextDialog<Tdel_warn>([choice](Tdel_warn *d) {
         QVERIFY(d->RadioButton1->isChecked());
@@ -393,7 +396,7 @@ void TestMainFormTree::deleteDocumentChoices()
             d->RadioButton2->setChecked(true);
         (choice == 0 ? d->Button2 : d->Button1)->click();
     });
-    form_->Delete2->trigger();
+    form_->actions().Delete2->trigger();
     QCOMPARE(MsgBox::Recorded().last().text, u"Do you want to delete document 'Shared'"_s);
     QList<int> listed;
     for (int f = 1; f <= 3; ++f) {
@@ -419,7 +422,7 @@ void TestMainFormTree::copyReference()
             d->tree_nav->setCurrentItem(FindFolderNode(d->tree_nav, 4));
             d->Button1->click();
         });
-        form_->Copyreference1->trigger();
+        form_->actions().Copyreference1->trigger();
     }
     QCOMPARE(CountRowsWhere(Db(), u"referenc"_s), 2);
     Select(4);
@@ -443,7 +446,7 @@ void TestMainFormTree::folderPasswords()
         d->Edit2->setText(u"A"_s);
         d->Button1->click();
     });
-    form_->SetPassword1Click();
+    form_->folders().SetPassword1Click();
     QCOMPARE(MsgBox::Recorded().value(0).text,
              u"Entered passwords doesn't matches. Please enter passwords again."_s);
     QCOMPARE(FolderNodeImage(Node(1)), 0);
@@ -456,7 +459,7 @@ void TestMainFormTree::folderPasswords()
         d->Edit2->setText(u"B"_s);
         d->Button1->click();
     });
-    form_->SetPassword1Click();
+    form_->folders().SetPassword1Click();
     QCOMPARE(FolderNodeImage(Node(2)), 2);
     QCOMPARE(FolderNodeImage(Node(4)), 4);
 
@@ -467,7 +470,7 @@ void TestMainFormTree::folderPasswords()
         d->Edit3->setText(u"C"_s);
         d->Button1->click();
     });
-    form_->ChangePassword1Click();
+    form_->folders().ChangePassword1Click();
     QCOMPARE(MsgBox::Recorded().last().text, u"Old password is invalid . Password was not changed"_s);
     QCOMPARE(MsgBox::Recorded().last().caption, u"Error"_s);
 
@@ -476,7 +479,7 @@ void TestMainFormTree::folderPasswords()
         d->Edit1->setText(u"A"_s);
         d->Button1->click();
     });
-    form_->ChangePassword1Click();
+    form_->folders().ChangePassword1Click();
     QCOMPARE(FolderNodeImage(Node(2)), 0);
     QCOMPARE(FolderNodeImage(Node(3)), 0);
     QCOMPARE(FolderNodeImage(Node(4)), 4);

@@ -3,11 +3,12 @@
 #include "core/shell/lang.h"
 #include "core/shell/paths.h"
 #include "core/shell/reg_vals.h"
+#include "support/main_window_fixture.h"
 #include "ui/db/fst_start_form.h"
 #include "ui/main/app_windows.h"
 #include "ui/main/main_form.h"
-#include "ui/shell/message_box.h"
 #include "ui/main/startup.h"
+#include "ui/shell/message_box.h"
 
 #include <QApplication>
 #include <QCheckBox>

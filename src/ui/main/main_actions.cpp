@@ -1,26 +1,18 @@
-// Main window Tmain_form: building its panes, menus, toolbar and actions with their names, captions and
-// hints. Commands that other parts of the program provide stay disabled until those parts connect them.
-#include "ui/main/main_form.h"
+// The main window's commands: the actions of ActionList1, the menu bar, the popup menus, the toolbar and the
+// status bar, each by its component name, and the enable states that follow the folder and the document.
+#include "ui/main/main_actions.h"
 
+#include "core/shell/lang.h"
 #include "ui/shell/apply_language.h"
-#include "ui/docs/doc_list_view.h"
 
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
-#include <QListView>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScrollArea>
-#include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
-#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeView>
-#include <QTreeWidget>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -72,40 +64,6 @@ void FollowAction(QToolButton *button, QAction *action, bool own_hint)
     QObject::connect(action, &QAction::changed, button, sync);
 }
 
-// A pane with a caption line above its content.
-QWidget *CaptionedPane(QWidget *parent, const QString &name, QLabel *caption, QWidget *content)
-{
-    auto *pane = new QWidget(parent);
-    pane->setObjectName(name);
-    auto *layout = new QVBoxLayout(pane);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    caption->setParent(pane);
-    caption->setContentsMargins(4, 2, 4, 2);
-    caption->setAutoFillBackground(true);
-    caption->setBackgroundRole(QPalette::Mid);
-    caption->setForegroundRole(QPalette::BrightText);
-    layout->addWidget(caption);
-    content->setParent(pane);
-    layout->addWidget(content, 1);
-    return pane;
-}
-
-QLabel *NewLabel(const QString &name, const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setObjectName(name);
-    return label;
-}
-
-QSplitter *NewSplitter(const QString &name, Qt::Orientation orientation, QWidget *parent)
-{
-    auto *s = new QSplitter(orientation, parent);
-    s->setObjectName(name);
-    s->setChildrenCollapsible(false);
-    return s;
-}
-
 QIcon ThemeIcon(const QString &name, QStyle::StandardPixmap fallback, const QStyle *style)
 {
     return QIcon::fromTheme(name, style->standardIcon(fallback));
@@ -113,29 +71,31 @@ QIcon ThemeIcon(const QString &name, QStyle::StandardPixmap fallback, const QSty
 
 } // namespace
 
-void Tmain_form::BuildActions()
+void xMainActions::BuildActions()
 {
     // ActionList1: commands shared by menus, buttons and the context menu.
-    Export = NewAction(this, u"Export"_s, u"Export"_s,
+    Export = NewAction(window_, u"Export"_s, u"Export"_s,
                        u"Export|Export a selected document to the file on a disk"_s);
-    Import = NewAction(this, u"Import"_s, u"Import"_s,
+    Import = NewAction(window_, u"Import"_s, u"Import"_s,
                        u"Import|Import a document to the database from the file on a disk"_s);
-    Paste = NewAction(this, u"Paste"_s, u"Paste"_s, u"Paste|Paste clipboard content to the new document"_s);
-    Create = NewAction(this, u"Create"_s, u"Create"_s,
+    Paste =
+        NewAction(window_, u"Paste"_s, u"Paste"_s, u"Paste|Paste clipboard content to the new document"_s);
+    Create = NewAction(window_, u"Create"_s, u"Create"_s,
                        u"Create document|Create a new document in the selected folder"_s);
-    Edit = NewAction(this, u"Edit"_s, u"Edit"_s, u"Edit document|Edit a selected document"_s);
-    Copy =
-        NewAction(this, u"Copy"_s, u"Copy"_s, u"Copy document|Copy a selected document to the clipboard"_s);
+    Edit = NewAction(window_, u"Edit"_s, u"Edit"_s, u"Edit document|Edit a selected document"_s);
+    Copy = NewAction(window_, u"Copy"_s, u"Copy"_s,
+                     u"Copy document|Copy a selected document to the clipboard"_s);
     Properties =
-        NewAction(this, u"Properties"_s, u"Properties"_s, u"Properties|Show properies of the document"_s);
-    Scan = NewAction(this, u"Scan"_s, u"Scan"_s, u"Acquire|Acquire Image from a scanner or Digital Camera"_s);
+        NewAction(window_, u"Properties"_s, u"Properties"_s, u"Properties|Show properies of the document"_s);
+    Scan =
+        NewAction(window_, u"Scan"_s, u"Scan"_s, u"Acquire|Acquire Image from a scanner or Digital Camera"_s);
     for (QAction *a : {Export, Import, Paste, Create, Edit, Copy, Properties, Scan})
         a->setEnabled(false);
 }
 
-void Tmain_form::BuildMenus()
+void xMainActions::BuildMenus()
 {
-    QMenuBar *bar = menuBar();
+    QMenuBar *bar = window_->menuBar();
     bar->setObjectName(u"MainMenu1"_s);
 
     QMenu *doc_menu = bar->addMenu(u"&Document"_s);
@@ -223,36 +183,20 @@ void Tmain_form::BuildMenus()
 
     for (QAction *a : {LargeIcons2, SmallIcons2, List2, Details2})
         a->setCheckable(true);
-    connect(LargeIcons2, &QAction::triggered, this, &Tmain_form::LargeIcons1Click);
-    connect(SmallIcons2, &QAction::triggered, this, &Tmain_form::SmallIcons1Click);
-    connect(List2, &QAction::triggered, this, &Tmain_form::List1Click);
-    connect(Details2, &QAction::triggered, this, &Tmain_form::Details1Click);
-    connect(ButtonCaptions1, &QAction::triggered, this, &Tmain_form::ButtonCaptions1Click);
-    connect(Pack1, &QAction::triggered, this, &Tmain_form::Pack1Click);
-    connect(Information1, &QAction::triggered, this, &Tmain_form::Information1Click);
-    connect(Import, &QAction::triggered, this, &Tmain_form::ImportExecute);
-    connect(DocumentPreview1, &QAction::triggered, this, &Tmain_form::DocumentPreview1Click);
-    connect(Printersetup1, &QAction::triggered, this, &Tmain_form::Printersetup1Click);
-    connect(Exit1, &QAction::triggered, this, &Tmain_form::Exit1Click);
-    connect(Content1, &QAction::triggered, this, &Tmain_form::Content1Click);
-    connect(Index1, &QAction::triggered, this, &Tmain_form::Index1Click);
-    connect(SendEmail1, &QAction::triggered, this, &Tmain_form::SendEmail1Click);
-    connect(About1, &QAction::triggered, this, &Tmain_form::About1Click);
 
     // F1 anywhere in the window opens the manual.
-    auto *help_key = new QAction(this);
-    help_key->setShortcut(QKeySequence::HelpContents);
-    help_key->setShortcutContext(Qt::WindowShortcut);
-    addAction(help_key);
-    connect(help_key, &QAction::triggered, this, &Tmain_form::HelpContents);
+    HelpKey = new QAction(window_);
+    HelpKey->setShortcut(QKeySequence::HelpContents);
+    HelpKey->setShortcutContext(Qt::WindowShortcut);
+    window_->addAction(HelpKey);
 }
 
-void Tmain_form::BuildPopupMenus()
+void xMainActions::BuildPopupMenus()
 {
-    f_docs = new QMenu(this);
+    f_docs = new QMenu(window_);
     f_docs->setObjectName(u"f_docs"_s);
 
-    PopupMenu1 = new QMenu(this);
+    PopupMenu1 = new QMenu(window_);
     PopupMenu1->setObjectName(u"PopupMenu1"_s);
     LargeIcons1 = NewItem(PopupMenu1, u"LargeIcons1"_s, u"&Large Icons"_s);
     SmallIcons1 = NewItem(PopupMenu1, u"SmallIcons1"_s, u"&Small Icons"_s);
@@ -260,12 +204,8 @@ void Tmain_form::BuildPopupMenus()
     Details1 = NewItem(PopupMenu1, u"Details1"_s, u"&Details"_s);
     for (QAction *a : {LargeIcons1, SmallIcons1, List1, Details1})
         a->setCheckable(true);
-    connect(LargeIcons1, &QAction::triggered, this, &Tmain_form::LargeIcons1Click);
-    connect(SmallIcons1, &QAction::triggered, this, &Tmain_form::SmallIcons1Click);
-    connect(List1, &QAction::triggered, this, &Tmain_form::List1Click);
-    connect(Details1, &QAction::triggered, this, &Tmain_form::Details1Click);
 
-    fold_menu = new QMenu(this);
+    fold_menu = new QMenu(window_);
     fold_menu->setObjectName(u"fold_menu"_s);
     New2 = NewItem(fold_menu, u"New2"_s, u"&New Folder"_s);
     Delete1 = NewItem(fold_menu, u"Delete1"_s, u"&Delete Folder"_s);
@@ -281,12 +221,11 @@ void Tmain_form::BuildPopupMenus()
     for (QAction *a : {New2, Delete1, SortbyName1})
         a->setEnabled(false);
 
-    PopupMenu2 = new QMenu(this);
+    PopupMenu2 = new QMenu(window_);
     PopupMenu2->setObjectName(u"PopupMenu2"_s);
     NewDocument2 = NewItem(PopupMenu2, u"NewDocument2"_s, u"&New document..."_s);
     PasteDocument2 = NewItem(PopupMenu2, u"PasteDocument2"_s, u"&Paste as new document"_s);
     Import2 = NewItem(PopupMenu2, u"Import2"_s, u"&Import..."_s);
-    connect(Import2, &QAction::triggered, this, &Tmain_form::ImportExecute);
     PopupMenu2->addSeparator();
     EditDocument1 = NewItem(PopupMenu2, u"EditDocument1"_s, u"&Edit document"_s);
     copyref = NewItem(PopupMenu2, u"copyref"_s, u"Copy &reference to..."_s);
@@ -300,9 +239,9 @@ void Tmain_form::BuildPopupMenus()
         a->setEnabled(false);
 }
 
-void Tmain_form::BuildToolBar()
+void xMainActions::BuildToolBar()
 {
-    ToolBar1 = new QToolBar(this);
+    ToolBar1 = new QToolBar(window_);
     ToolBar1->setObjectName(u"ToolBar1"_s);
     ToolBar1->setMovable(false);
     ToolBar1->setFloatable(false);
@@ -310,9 +249,9 @@ void Tmain_form::BuildToolBar()
     ToolBar1->setIconSize(QSize(24, 24));
     ToolBar1->toggleViewAction()->setEnabled(false);
     ToolBar1->setFixedHeight(62);
-    addToolBar(Qt::TopToolBarArea, ToolBar1);
+    window_->addToolBar(Qt::TopToolBarArea, ToolBar1);
 
-    const QStyle *st = style();
+    const QStyle *st = window_->style();
     const auto button = [this](const QString &name, const QString &caption, const QIcon &icon,
                                const QString &hint) {
         auto *b = new QToolButton(ToolBar1);
@@ -373,134 +312,88 @@ void Tmain_form::BuildToolBar()
                               u"Views|Switch view mode"_s);
     SpeedListButton1->setPopupMode(QToolButton::MenuButtonPopup);
     SpeedListButton1->setMenu(PopupMenu1);
-    connect(SpeedListButton1, &QToolButton::clicked, this, &Tmain_form::SpeedListButton1Click);
 
     for (QToolButton *b : {NewFolder, SpeedButton2, Delbtn, SpeedButton8, SpeedButton3})
         b->setEnabled(false);
 
-    StatusBar1 = statusBar();
+    StatusBar1 = window_->statusBar();
     StatusBar1->setObjectName(u"StatusBar1"_s);
     StatusPanel = new QLabel(StatusBar1);
     StatusPanel->setObjectName(u"StatusPanel0"_s);
     StatusBar1->addWidget(StatusPanel, 1);
 }
 
-void Tmain_form::BuildPanes()
+xMainActions::xMainActions(QMainWindow *window) : window_(window)
 {
-    // Left: folders above notes.
-    Panel2 = new QWidget;
-    Panel2->setObjectName(u"Panel2"_s);
-    Splitter1 = NewSplitter(u"Splitter1"_s, Qt::Vertical, Panel2);
-    auto *left_layout = new QVBoxLayout(Panel2);
-    left_layout->setContentsMargins(0, 0, 0, 0);
-    left_layout->addWidget(Splitter1);
+    BuildActions();
+    BuildMenus();
+    BuildPopupMenus();
+    BuildToolBar();
+}
 
-    TreeView1 = new QTreeWidget;
-    TreeView1->setObjectName(u"TreeView1"_s);
-    TreeView1->setHeaderHidden(true);
-    TreeView1->setIndentation(19);
-    TreeView1->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
-    TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(TreeView1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { fold_menu->popup(TreeView1->viewport()->mapToGlobal(pos)); });
-    xPanel5 = CaptionedPane(Splitter1, u"xPanel5"_s, NewLabel(u"Label2"_s, u"Folders"_s), TreeView1);
+void xMainActions::SetDocumentCommandsEnabled(bool on)
+{
+    for (QAction *a : {Export, Properties, Edit, Copy, Print1, Copyreference1})
+        a->setEnabled(on);
+    SpeedButton8->setEnabled(on);
+}
 
-    d_notes = new QTextEdit;
-    d_notes->setObjectName(u"d_notes"_s);
-    d_notes->setAcceptRichText(false);
-    d_notes->setEnabled(false);
-    notes_panel = CaptionedPane(Splitter1, u"xPanel1"_s, NewLabel(u"Label3"_s, u"Document Notes"_s), d_notes);
-    Splitter1->addWidget(xPanel5);
-    Splitter1->addWidget(notes_panel);
-    Splitter1->setStretchFactor(0, 0);
-    Splitter1->setStretchFactor(1, 1);
+void xMainActions::SetFolderCommandsEnabled(bool on)
+{
+    SpeedButton2->setEnabled(on);
+    Delbtn->setEnabled(on);
+    New1->menuAction()->setEnabled(on);
+    for (QAction *a : {Scan, Import, Scan1, Delete2})
+        a->setEnabled(on);
+    if (!on)
+        Paste->setEnabled(false);
+}
 
-    // Right: documents above the preview.
-    Panel3 = new QWidget;
-    Panel3->setObjectName(u"Panel3"_s);
-    Splitter2 = NewSplitter(u"Splitter2"_s, Qt::Vertical, Panel3);
-    auto *right_layout = new QVBoxLayout(Panel3);
-    right_layout->setContentsMargins(0, 0, 0, 0);
-    right_layout->addWidget(Splitter2);
+void xMainActions::SetPasteEnabled(bool on)
+{
+    Paste->setEnabled(on);
+    PasteDocument2->setEnabled(on);
+}
 
-    docs_view = new DocListView;
-    docs_list = docs_view->details();
-    for (QAbstractItemView *v : {static_cast<QAbstractItemView *>(docs_view->details()),
-                                 static_cast<QAbstractItemView *>(docs_view->icons())}) {
-        v->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(v, &QWidget::customContextMenuRequested, this,
-                [this, v](const QPoint &pos) { PopupMenu2->popup(v->viewport()->mapToGlobal(pos)); });
+void xMainActions::CheckViewStyle(int style)
+{
+    QAction *view_items[] = {LargeIcons2, SmallIcons2, List2, Details2};
+    QAction *popup_items[] = {LargeIcons1, SmallIcons1, List1, Details1};
+    for (int i = 0; i < 4; ++i) {
+        view_items[i]->setChecked(i == style);
+        popup_items[i]->setChecked(i == style);
     }
-    xPanel4 = CaptionedPane(Splitter2, u"xPanel4"_s, NewLabel(u"Label4"_s, u"Documents"_s), docs_view);
+}
 
-    ScrollBox1 = new QScrollArea;
-    ScrollBox1->setObjectName(u"ScrollBox1"_s);
-    ScrollBox1->setWidgetResizable(false);
-    xPanel2 = new QWidget;
-    xPanel2->setObjectName(u"xPanel2"_s);
-    pvx_img = new QLabel(xPanel2);
-    pvx_img->setObjectName(u"pvx_img"_s);
-    pvx_img->setScaledContents(true);
-    pvx_img->hide();
-    ScrollBox1->setWidget(xPanel2);
-    Label5 = NewLabel(u"Label5"_s, u"Preview"_s);
-    preview_panel = CaptionedPane(Splitter2, u"xPanel6"_s, Label5, ScrollBox1);
-    Splitter2->addWidget(xPanel4);
-    Splitter2->addWidget(preview_panel);
-    Splitter2->setStretchFactor(0, 0);
-    Splitter2->setStretchFactor(1, 1);
+void xMainActions::ApplyButtonCaptions(bool on)
+{
+    struct Caption
+    {
+        QToolButton *button;
+        int text;
+    };
+    const Caption captions[] = {{NewFolder, 1018},    {Delbtn, 1019},       {SpeedListButton1, 1020},
+                                {SpeedButton1, 1021}, {SpeedButton2, 1022}, {SpeedButton3, 1023},
+                                {SpeedButton4, 1024}, {SpeedButton5, 1025}, {SpeedButton6, 1026},
+                                {SpeedButton7, 1027}, {SpeedButton8, 1028}, {SpeedButton9, 1041}};
+    for (const Caption &c : captions) {
+        c.button->setText(on ? LangString(c.text) : QString());
+        c.button->setToolButtonStyle(on ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+        c.button->setFixedHeight(on ? 55 : 45);
+    }
+    ToolBar1->setFixedHeight(on ? 62 : 52);
+    ButtonCaptions1->setChecked(on);
+}
 
-    Splitter4 = NewSplitter(u"Splitter4"_s, Qt::Vertical, this);
-    Splitter3 = NewSplitter(u"Splitter3"_s, Qt::Horizontal, Splitter4);
-    Splitter3->addWidget(Panel2);
-    Splitter3->addWidget(Panel3);
-    Splitter3->setStretchFactor(0, 0);
-    Splitter3->setStretchFactor(1, 1);
-    Splitter3->setSizes({200, 440});
+void xMainActions::SetLocked(bool locked)
+{
+    ToolBar1->setEnabled(!locked);
+    for (QAction *menu : window_->menuBar()->actions())
+        menu->setEnabled(!locked);
+}
 
-    // Bottom: search results, hidden until a search finds something.
-    s_results = new QTreeWidget;
-    s_results->setObjectName(u"s_results"_s);
-    s_results->setRootIsDecorated(false);
-    s_results->setSelectionBehavior(QAbstractItemView::SelectRows);
-    s_results->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    s_results->setHeaderLabels({u"Name"_s, u"Type"_s, u"Size"_s, u"Created"_s, u"Modified"_s});
-    s_results->header()->setSectionsClickable(false);
-    const int widths[] = {140, 180, 80, 140, 140};
-    for (int c = 0; c < 5; ++c)
-        s_results->setColumnWidth(c, widths[c]);
-    s_results->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(s_results, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PopupMenu2->popup(s_results->viewport()->mapToGlobal(pos)); });
-
-    xPanel3 = new QWidget;
-    xPanel3->setObjectName(u"xPanel3"_s);
-    Label1 = NewLabel(u"Label1"_s, u"  Search results"_s);
-    Button1 = new QToolButton;
-    Button1->setObjectName(u"Button1"_s);
-    Button1->setText(u"x"_s);
-    Button1->setAutoRaise(true);
-    SetHint(Button1, u"Close Search Results"_s);
-    auto *title = new QWidget(xPanel3);
-    title->setAutoFillBackground(true);
-    title->setBackgroundRole(QPalette::Mid);
-    auto *title_layout = new QHBoxLayout(title);
-    title_layout->setContentsMargins(0, 0, 0, 0);
-    title_layout->addWidget(Label1, 1);
-    title_layout->addWidget(Button1);
-    Label1->setParent(title);
-    Button1->setParent(title);
-    auto *results_layout = new QVBoxLayout(xPanel3);
-    results_layout->setContentsMargins(0, 0, 0, 0);
-    results_layout->setSpacing(0);
-    results_layout->addWidget(title);
-    s_results->setParent(xPanel3);
-    results_layout->addWidget(s_results, 1);
-    Splitter4->addWidget(Splitter3);
-    Splitter4->addWidget(xPanel3);
-    Splitter4->setStretchFactor(0, 1);
-    Splitter4->setStretchFactor(1, 0);
-    xPanel3->hide(); // its splitter bar hides with it
-
-    setCentralWidget(Splitter4);
+void xMainActions::SetStatusText(const QString &text)
+{
+    StatusPanel->setText(text);
+    StatusBar1->repaint();
 }

@@ -1,0 +1,455 @@
+// The main window's preview pane: the three views of a document and their layout, the preview switch's
+// reload, and the commands on the shown document (edit with write-back, export, print, properties).
+#include "ui/main/preview_pane.h"
+
+#include "core/db/doc_refs_ops.h"
+#include "core/preview/preview_layout.h"
+#include "core/shell/errors.h"
+#include "core/shell/lang.h"
+#include "core/shell/reg_vals.h"
+#include "core/store/doc_edit.h"
+#include "core/store/doc_types.h"
+#include "core/store/file_kind.h"
+#include "ui/db/wait_rec_form.h"
+#include "ui/main/main_actions.h"
+#include "ui/main/pane_widgets.h"
+#include "ui/main/workspace.h"
+#include "ui/preview/preview_widget.h"
+#include "ui/shell/message_box.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <poppler-qt6.h>
+
+using namespace Qt::StringLiterals;
+
+xPreviewPane::xPreviewPane(xWorkspace &workspace, xMainActions &actions, QWidget *parent_widget)
+    : QObject(parent_widget), ws_(workspace), actions_(actions)
+{
+    ScrollBox1 = new QScrollArea;
+    ScrollBox1->setObjectName(u"ScrollBox1"_s);
+    ScrollBox1->setWidgetResizable(false);
+    xPanel2 = new QWidget;
+    xPanel2->setObjectName(u"xPanel2"_s);
+    pvx_img = new QLabel(xPanel2);
+    pvx_img->setObjectName(u"pvx_img"_s);
+    pvx_img->setScaledContents(true);
+    pvx_img->hide();
+    ScrollBox1->setWidget(xPanel2);
+    Label5 = NewCaption(u"Label5"_s, u"Preview"_s);
+    preview_panel = CaptionedPane(parent_widget, u"xPanel6"_s, Label5, ScrollBox1);
+
+    pvx_ie = new xPdfView(xPanel2);
+    pvx_ie->hide();
+    PVX = new xObjectView(xPanel2);
+    PVX->hide();
+    auto *pan = new xPanFilter(ScrollBox1, this);
+    pan->Watch(pvx_img);
+    pan->Watch(PVX);
+    pan->Watch(xPanel2);
+
+    ed_timer = new QTimer(this);
+    ed_timer->setObjectName(u"ed_timer"_s);
+    ed_timer->setInterval(100);
+    connect(ed_timer, &QTimer::timeout, this, &xPreviewPane::ed_timerTimer);
+
+    finish_bar = new QWidget(parent_widget);
+    finish_bar->setObjectName(u"finish_bar"_s);
+    auto *bar_layout = new QHBoxLayout(finish_bar);
+    bar_layout->addWidget(
+        new QLabel(u"The document is open in another program. When you have saved it there:"_s));
+    auto *finish = new QPushButton(u"Finish editing"_s);
+    finish->setObjectName(u"finish_editing"_s);
+    bar_layout->addWidget(finish);
+    bar_layout->addStretch();
+    connect(finish, &QPushButton::clicked, this, [this]() { EndEdit(); });
+    finish_bar->hide();
+}
+
+xPreviewPane::~xPreviewPane() = default;
+
+QWidget *xPreviewPane::Owner() const
+{
+    return ScrollBox1->window();
+}
+
+void xPreviewPane::ClearPreview()
+{
+    if (!pvx_ie)
+        return;
+    pvx_ie->hide();
+    pvx_ie->Clear();
+    PVX->hide();
+    pvx_img->hide();
+    xPanel2->resize(0, 0);
+}
+
+int xPreviewPane::ShowPreview(int doc_id)
+{
+    if (!ws_.store())
+        return current_kind_ = StoredDocumentKind(ws_.db(), doc_id);
+    if (show_preview_) {
+        if (!ws_.store()->LoadDocument(doc_id))
+            return current_kind_ = 0;
+        current_kind_ = ws_.store()->kind;
+        LayoutPreview();
+        return current_kind_;
+    }
+    // Nothing is loaded: the kind comes from the row's name alone.
+    const int kind = StoredDocumentKind(ws_.db(), doc_id);
+    ws_.store()->kind = kind;
+    if (kind != kDocumentKindOle)
+        ws_.store()->class_name = kind == kDocumentKindImage ? kImageClassName : kPdfClassName;
+    return current_kind_ = kind;
+}
+
+void xPreviewPane::LayoutPreview()
+{
+    if (!show_preview_ || !ws_.store() || !pvx_ie)
+        return;
+    ClearPreview();
+    const QSize panel = ScrollBox1->viewport()->size();
+    switch (ws_.store()->kind) {
+    case kDocumentKindImage: {
+        const int mode = ws_.settings().AsInteger(u"preview_size"_s);
+        xPreviewLayout l = LayoutImagePreview(ws_.store()->image.size(), panel, mode);
+        // The scroll bar that the fitted picture brings takes room from the fitted side: fit to what is left.
+        const int bar = ScrollBox1->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        if (mode == kPreviewFitHeight && l.size.width() > panel.width())
+            l = LayoutImagePreview(ws_.store()->image.size(), panel - QSize(0, bar), mode);
+        else if (mode != kPreviewActual && mode != kPreviewFitHeight && l.size.height() > panel.height())
+            l = LayoutImagePreview(ws_.store()->image.size(), panel - QSize(bar, 0), mode);
+        pvx_img->setPixmap(QPixmap::fromImage(ws_.store()->image));
+        pvx_img->setGeometry(0, 0, l.size.width(), l.size.height());
+        xPanel2->resize(std::max(l.h_range, l.size.width()), std::max(l.v_range, l.size.height()));
+        pvx_img->show();
+        break;
+    }
+    case kDocumentKindPdf: {
+        pvx_ie->LoadFile(ws_.store()->work_file);
+        int w = std::max(100, panel.width());
+        if (pvx_ie->HeightForWidth(w) > panel.height())
+            w = std::max(100, w - ScrollBox1->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+        xPanel2->resize(w, pvx_ie->HeightForWidth(w));
+        pvx_ie->setGeometry(0, 0, w, xPanel2->height());
+        pvx_ie->show();
+        break;
+    }
+    default: {
+        if (ws_.store()->object.IsNull())
+            return;
+        PVX->SetObject(ws_.store()->object, ws_.store()->temp_dir);
+        QSize size = PVX->PreferredSize();
+        if (PVX->ShowsPicture()) {
+            // The page picture as an A4 page at the screen's resolution, never enlarged beyond its pixels.
+            const QScreen *screen = Owner()->screen();
+            const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
+            const xPreviewLayout a4 = LayoutObjectPreview(QSizeF(), dpi, dpi);
+            size = size.scaled(a4.size.boundedTo(size), Qt::KeepAspectRatio);
+        }
+        PVX->setGeometry(0, 0, size.width(), size.height());
+        xPanel2->resize(size);
+        PVX->show();
+        break;
+    }
+    }
+}
+
+void xPreviewPane::ReloadPreview(int id)
+{
+    if (!show_preview_ || id <= 0 || !ws_.store())
+        return;
+    try {
+        current_kind_ = ShowPreview(id);
+    } catch (const xError &e) {
+        MsgBox::Error(Owner(), e.message());
+    }
+}
+
+bool xPreviewPane::EnsureDocumentLoaded(int id)
+{
+    // With the preview off nothing was loaded at selection.
+    if (!ws_.store())
+        return false;
+    if (!show_preview_ && !ws_.store()->LoadDocument(id))
+        return false;
+    current_kind_ = ws_.store()->kind;
+    return true;
+}
+
+void xPreviewPane::Print(int id, const QString &caption)
+{
+    if (id <= 0 || ws_.busy() || !ws_.store())
+        return;
+    try {
+        if (!EnsureDocumentLoaded(id))
+            return;
+        if (!printer_)
+            printer_ = std::make_unique<QPrinter>();
+        const QString title = u"PVX - "_s + caption;
+        switch (current_kind_) {
+        case kDocumentKindImage: {
+            QPrintDialog dialog(printer_.get(), Owner());
+            if (MsgBox::Exec(&dialog) != QDialog::Accepted)
+                return;
+            PrintImage(*printer_, ws_.store()->image, title);
+            break;
+        }
+        case kDocumentKindPdf: {
+            QPrintDialog dialog(printer_.get(), Owner());
+            if (MsgBox::Exec(&dialog) != QDialog::Accepted)
+                return;
+            PrintPdf(*printer_, ws_.store()->work_file, title);
+            break;
+        }
+        default:
+            PrintObjectThroughApplication(id);
+            break;
+        }
+    } catch (const xError &e) {
+        MsgBox::Error(Owner(), e.message());
+    }
+}
+
+void PrintImage(QPrinter &printer, const QImage &image, const QString &title)
+{
+    printer.setDocName(title);
+    QPainter p;
+    if (!p.begin(&printer))
+        throw xError(u"The printer could not be started"_s);
+    // At its own pixel size, one image pixel on one printer dot, at the top left of the page.
+    p.drawImage(QPoint(0, 0), image);
+    p.end();
+}
+
+void PrintPdf(QPrinter &printer, const QString &pdf_file, const QString &title)
+{
+    std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(pdf_file);
+    if (!doc || doc->isLocked())
+        throw xError(u"The PDF document cannot be read for printing"_s);
+    printer.setDocName(title);
+    QPainter p;
+    if (!p.begin(&printer))
+        throw xError(u"The printer could not be started"_s);
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    for (int i = 0; i < doc->numPages(); ++i) {
+        if (i > 0)
+            printer.newPage();
+        std::unique_ptr<Poppler::Page> pg = doc->page(i);
+        if (!pg)
+            continue;
+        const QSizeF pts = pg->pageSizeF();
+        const double scale =
+            std::min(page.width() / std::max(1.0, pts.width()), page.height() / std::max(1.0, pts.height()));
+        const double dpi = 72.0 * scale;
+        const QImage img = pg->renderToImage(dpi, dpi);
+        p.drawImage(QPoint(0, 0), img);
+    }
+    p.end();
+}
+
+void xPreviewPane::PropertiesExecute(int id)
+{
+    if (id <= 0 || ws_.busy() || !ws_.store())
+        return;
+    try {
+        if (!EnsureDocumentLoaded(id) || current_kind_ != kDocumentKindOle || ws_.store()->object.IsNull())
+            return;
+        const xOleObject &o = ws_.store()->object;
+        QDialog dialog(Owner());
+        dialog.setObjectName(u"prp_dialog"_s);
+        dialog.setWindowTitle(o.UserTypeName() + u" Properties"_s);
+        auto *form = new QFormLayout(&dialog);
+        QDateTime created, modified;
+        QSqlQuery q =
+            ws_.db().Link()->Exec(u"select d_created, d_modified from doc_refs where doc_id=?"_s, {id});
+        if (q.next()) {
+            created = q.value(0).toDateTime();
+            modified = q.value(1).toDateTime();
+        }
+        form->addRow(u"Class:"_s, new QLabel(o.ProgId()));
+        form->addRow(u"Type:"_s, new QLabel(o.UserTypeName()));
+        form->addRow(u"File name:"_s, new QLabel(o.NativeFileName()));
+        form->addRow(u"Size:"_s, new QLabel(QLocale().formattedDataSize(o.NativeBytes().size())));
+        form->addRow(u"Created:"_s, new QLabel(QLocale().toString(created, QLocale::ShortFormat)));
+        form->addRow(u"Modified:"_s, new QLabel(QLocale().toString(modified, QLocale::ShortFormat)));
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
+        connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        form->addRow(buttons);
+        MsgBox::Exec(&dialog);
+    } catch (const xError &e) {
+        MsgBox::Error(Owner(), e.message());
+    }
+}
+void xPreviewPane::EditExecute(int id, const QString &caption)
+{
+    if (id <= 0 || ws_.busy() || !ws_.store())
+        return;
+    if (editing_ && editing_->Active())
+        return;
+    try {
+        if (!EnsureDocumentLoaded(id))
+            return;
+        editing_ = std::make_shared<xExternalEdit>(*ws_.store());
+        xLockWaitFn wait = [this](const std::function<bool()> &retry) {
+            Twait_rec dialog(Owner());
+            dialog.SetRetry(retry);
+            return MsgBox::Exec(&dialog) == QDialog::Accepted;
+        };
+        bool ok = false;
+        switch (current_kind_) {
+        case kDocumentKindOle:
+            ok = editing_->OpenForEditing(id, caption, wait);
+            break;
+        case kDocumentKindImage:
+            ok = editing_->ExtractForEditing(id, caption + u".jpg"_s,
+                                             ws_.settings().AsBoolean(u"img_sys_editor"_s),
+                                             ws_.settings().AsString(u"img_editor"_s), wait);
+            break;
+        case kDocumentKindPdf:
+            ok = editing_->ExtractForEditing(id, caption + u".pdf"_s, true, QString(), wait);
+            break;
+        default:
+            break;
+        }
+        if (!ok) {
+            // Nothing to say when the user gave up waiting; a program that cannot be started is reported.
+            const QString why = editing_->ErrorMessage();
+            editing_.reset();
+            if (!why.isEmpty())
+                MsgBox::Warning(Owner(), LangString(1002), why);
+            return;
+        }
+        edit_doc_id_ = id;
+        edit_caption_ = caption;
+        emit EditLockChanged(true);
+        finish_bar->setVisible(!editing_->Observable());
+        ed_timer->start();
+    } catch (const xError &e) {
+        editing_.reset();
+        MsgBox::Error(Owner(), e.message());
+    }
+}
+
+void xPreviewPane::ed_timerTimer()
+{
+    if (!editing_ || !editing_->Active()) {
+        ed_timer->stop();
+        return;
+    }
+    if (!editing_->EditEnded())
+        return;
+    EndEdit();
+}
+
+void xPreviewPane::EndEdit()
+{
+    ed_timer->stop();
+    finish_bar->hide();
+    emit EditLockChanged(false);
+    if (!editing_)
+        return;
+    std::shared_ptr<xExternalEdit> edit = std::move(editing_);
+    try {
+        bool write = false;
+        if (edit->ShouldAsk()) {
+            const QString text = LangString(1015).replace(u"%s"_s, edit_caption_);
+            write = MsgBox::Show(Owner(), QMessageBox::Question, LangString(1016), text,
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        }
+        edit->Finish(write);
+    } catch (const xError &e) {
+        MsgBox::Error(Owner(), e.message());
+    }
+    emit EditEnded(edit_doc_id_);
+}
+
+void xPreviewPane::ExportExecute(int id, const QString &caption)
+{
+    if (id <= 0 || ws_.busy() || !ws_.store())
+        return;
+    try {
+        if (!EnsureDocumentLoaded(id))
+            return;
+        // The filter follows the class of the current doc row.
+        QString filter_text = ExportFileFilter(*ws_.db().Link(), ws_.store()->class_name);
+        // An object whose own format the document types lack (a .docx beside the table's .DOC) is offered in
+        // that format first, so the exported file opens in other programs.
+        if (current_kind_ == kDocumentKindOle && !ws_.store()->object.IsNull()) {
+            const QString native = QFileInfo(ws_.store()->object.NativeFileName()).suffix().toUpper();
+            if (!native.isEmpty() && !filter_text.contains(u"|*."_s + native + u'|'))
+                filter_text.prepend(ws_.store()->object.UserTypeName() + u"(*."_s + native + u")|*."_s +
+                                    native + u'|');
+        }
+        QStringList entries;
+        const QStringList parts = filter_text.split(u'|');
+        for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+            entries.append(parts[i] + u'|' + parts[i + 1] + u'|');
+        const QStringList qt_filters = QtFileDialogFilters(filter_text);
+        QString selected = qt_filters.value(0);
+        const QString name =
+            MsgBox::SaveFileName(Owner(), u"Export Document"_s, caption, qt_filters.join(u";;"_s), &selected);
+        if (name.isEmpty())
+            return;
+        // The chosen filter's extension is appended even when the name ends with it already.
+        const qsizetype chosen = std::max<qsizetype>(0, qt_filters.indexOf(selected));
+        const QString path = name + ExportFilterExtension(entries.value(chosen));
+        ExportDocument(*ws_.store(), id, path, !show_preview_);
+    } catch (const xError &e) {
+        MsgBox::Error(Owner(), e.message());
+    }
+}
+
+void xPreviewPane::PrintObjectThroughApplication(int id)
+{
+    const xOleObject &o = ws_.store()->object;
+    if (o.IsNull())
+        return;
+    const QString file = ws_.store()->temp_dir +
+                         SanitizeWorkFileName(u"print-"_s + QString::number(id) + u'-' + o.NativeFileName());
+    o.WriteNativeFile(file);
+    // LibreOffice prints to the default printer without a window; else the application's own print.
+    QStringList command;
+    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
+    if (!soffice.isEmpty()) {
+        command = {soffice, u"--headless"_s, u"-p"_s, file};
+    } else if (const xDocClass *cls = o.DocClass()) {
+        const QString entry = DesktopEntryForMimeType(cls->mimeType);
+        if (!entry.isEmpty())
+            command = DesktopEntryCommand(entry, file);
+    }
+    if (command.isEmpty()) {
+        MsgBox::Warning(Owner(), LangString(1002),
+                        u"No application to print \"%1\" is installed."_s.arg(o.NativeFileName()));
+        return;
+    }
+    QProcess::startDetached(command.first(), command.mid(1));
+}
+
+void xPreviewPane::Printersetup1Click()
+{
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>();
+    QPageSetupDialog dialog(printer_.get(), Owner());
+    dialog.exec();
+}

@@ -1,0 +1,85 @@
+// The main window's preview pane ("xPanel6" with "ScrollBox1"): the selected document shown as an image,
+// PDF pages or an embedded document's picture, and the commands on that document: Edit (with the edit
+// timer and the "Finish editing" bar), Export, Print and Properties.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QImage;
+class QLabel;
+class QPrinter;
+class QScrollArea;
+class QTimer;
+class QWidget;
+class xExternalEdit;
+class xMainActions;
+class xObjectView;
+class xPdfView;
+class xWorkspace;
+
+class xPreviewPane : public QObject
+{
+    Q_OBJECT
+public:
+    xPreviewPane(xWorkspace &workspace, xMainActions &actions, QWidget *parent_widget);
+    ~xPreviewPane() override;
+
+    QWidget *preview_panel = nullptr; // "xPanel6": caption "Preview" above the scroll box
+    QLabel *Label5 = nullptr;
+    QScrollArea *ScrollBox1 = nullptr;
+    QWidget *xPanel2 = nullptr; // the scrolled surface holding the three views
+    QLabel *pvx_img = nullptr;
+    xPdfView *pvx_ie = nullptr;
+    xObjectView *PVX = nullptr;
+    QTimer *ed_timer = nullptr;
+    QWidget *finish_bar = nullptr; // offered when the end of an edit cannot be observed
+
+    // The "show_preview" switch: off, selecting a document reads only its kind.
+    bool ShowsPreview() const { return show_preview_; }
+    void SetShowPreview(bool on) { show_preview_ = on; }
+    // Kind of the selected document (1 OLE, 2 image, 3 PDF).
+    int current_kind() const { return current_kind_; }
+
+    // Shows the document (loaded when the preview is on, else only its kind is read) and returns its
+    // kind. Throws xError.
+    int ShowPreview(int doc_id);
+    void ClearPreview();
+    void LayoutPreview();
+    // Loads the document into the preview again (after the switch was turned on or an edit ended);
+    // errors are shown.
+    void ReloadPreview(int doc_id);
+
+    void EditExecute(int doc_id, const QString &caption);
+    void ed_timerTimer();
+    void EndEdit();
+    void ExportExecute(int doc_id, const QString &caption);
+    void Print(int doc_id, const QString &caption);
+    void PropertiesExecute(int doc_id);
+    void Printersetup1Click();
+
+signals:
+    // An edit started (locked) or ended (unlocked): the window locks its other commands meanwhile.
+    void EditLockChanged(bool locked);
+    // The edit of this document ended, written back or not.
+    void EditEnded(int doc_id);
+
+private:
+    QWidget *Owner() const;
+    bool EnsureDocumentLoaded(int id);
+    void PrintObjectThroughApplication(int id);
+
+    xWorkspace &ws_;
+    xMainActions &actions_;
+    bool show_preview_ = true;
+    int current_kind_ = 0;
+    std::shared_ptr<xExternalEdit> editing_;
+    int edit_doc_id_ = 0;
+    QString edit_caption_;
+    std::unique_ptr<QPrinter> printer_;
+};
+
+// An image at its pixel size at the top left of the page; a PDF page after page. Throw xError.
+void PrintImage(QPrinter &printer, const QImage &image, const QString &title);
+void PrintPdf(QPrinter &printer, const QString &pdf_file, const QString &title);
