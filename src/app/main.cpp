@@ -6,11 +6,11 @@
 #include "core/shell/log.h"
 #include "core/shell/paths.h"
 #include "core/shell/reg_vals.h"
-#include "ui/shell/splash_form.h"
 #include "ui/main/app_windows.h"
 #include "ui/main/main_form.h"
-#include "ui/shell/message_box.h"
 #include "ui/main/startup.h"
+#include "ui/shell/message_box.h"
+#include "ui/shell/splash_form.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -62,8 +62,8 @@ int Run(QApplication &app)
     splash.reset();
 
     // 8. Files named on the command line, or 9. the first-start wizard.
-    if (!cmdline.isEmpty() && !automation)
-        ImportArgFiles(main_form, cmdline);
+    if (const QStringList files = ArgFiles(args); !files.isEmpty() && !automation)
+        ImportArgFiles(main_form, files);
     else
         RunFirstStartWizard(main_form);
 

@@ -27,6 +27,17 @@ QStringList SplitArgFiles(const QString &cmdline)
     return names;
 }
 
+QStringList ArgFiles(const QStringList &args)
+{
+    if (args.size() == 1 && args.first().contains(u'"'))
+        return SplitArgFiles(args.first());
+    QStringList files;
+    for (const QString &a : args)
+        if (!a.isEmpty() && !HasAutomationSwitch(a))
+            files.append(a);
+    return files;
+}
+
 QString JoinCommandLine(const QStringList &args)
 {
     QStringList parts;

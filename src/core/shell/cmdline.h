@@ -13,6 +13,12 @@ bool HasAutomationSwitch(const QString &cmdline);
 // the name in progress at the end is added too, even when empty.
 QStringList SplitArgFiles(const QString &cmdline);
 
+// The files named on the desktop program's command line (the arguments after the program name): each
+// argument is one file name, as a file manager hands them over ("Minutes 14.06.2024 club.odt" stays
+// whole). Only a single argument that holds several quoted names (a launcher that passed the whole line as
+// one argument) is split with SplitArgFiles. "/AUTOMATION" and empty arguments name no file.
+QStringList ArgFiles(const QStringList &args);
+
 // Rebuilds the one-line command line from the arguments after the program name (QCoreApplication::arguments()
 // without its first entry): joined by single spaces, an argument holding a space wrapped in double quotes.
 QString JoinCommandLine(const QStringList &args);

@@ -30,7 +30,8 @@ enum class xTemplateKind
 struct xDocClass
 {
     QString progId;         // the reading key stored in doc.name
-    QString userTypeName;   // full user type name, shown in the class lists
+    QString userTypeName;   // user type name, shown in the class lists and stored as an entry's type, so
+                            // it fits the type column (30 characters)
     QStringList extensions; // lower case, without the dot; the first one names new native files
     QString mimeType;       // the server is the desktop application registered for it
     xNativeLayout layout = xNativeLayout::Ole10Native;

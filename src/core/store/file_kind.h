@@ -11,10 +11,8 @@ enum DocumentKind : int
     kDocumentKindPdf = 3,
 };
 
-// The kind of the file at path, from the text of the whole path in upper case: an image when it contains
-// any of ".JPEG", ".JPG", ".BMP", ".TIF", ".TIFF", ".PCX", ".PNG", ".TGA", ".MNG", ".GIF", ".WMF" anywhere
-// (a folder named photos.bmp makes every file inside it an image), else a PDF when it contains ".PDF",
-// else an OLE document.
+// The kind of the file at path, from its file name's last extension in any letter case: an image for
+// JPEG, JPG, BMP, TIF, TIFF, PCX, PNG, TGA, MNG, GIF and WMF, a PDF for PDF, else an OLE document.
 int KindOfFile(const QString &path);
 
 // The document name of an imported file: its file name (after the last "/") up to, not including, its

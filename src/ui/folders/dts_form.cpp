@@ -2,11 +2,12 @@
 // "Include subfolders" box that only the search shows.
 #include "ui/folders/dts_form.h"
 
-#include "ui/shell/apply_language.h"
 #include "ui/folders/folder_tree.h"
+#include "ui/shell/apply_language.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -18,6 +19,11 @@ Tdts_form::Tdts_form(QWidget *parent) : xLangDialog(parent)
     setObjectName(u"dts_form"_s);
     setWindowTitle(u"Select Folder"_s);
     resize(300, 360);
+
+    // A line above the tree that says what the choice is for, when the caller gives one.
+    prompt_ = new QLabel(this);
+    prompt_->setWordWrap(true);
+    prompt_->hide();
 
     tree_nav = new QTreeWidget(this);
     tree_nav->setObjectName(u"tree_nav"_s);
@@ -49,9 +55,21 @@ Tdts_form::Tdts_form(QWidget *parent) : xLangDialog(parent)
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(prompt_);
     layout->addWidget(tree_nav, 1);
     layout->addLayout(buttons);
     ApplyLanguage(this);
+}
+
+void Tdts_form::SetPrompt(const QString &text)
+{
+    prompt_->setText(text);
+    prompt_->setVisible(!text.isEmpty());
+}
+
+QString Tdts_form::Prompt() const
+{
+    return prompt_->text();
 }
 
 int Tdts_form::SelectedFolder() const

@@ -5,6 +5,7 @@
 #include "ui/shell/lang_dialog.h"
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 class QTreeWidget;
 class xDocDatabase;
@@ -22,6 +23,12 @@ public:
 
     // The chosen folder's identifier (0 when no node is selected).
     int SelectedFolder() const;
+    // A line above the tree saying what the folder is chosen for; an empty text hides it.
+    void SetPrompt(const QString &text);
+    QString Prompt() const;
+
+private:
+    QLabel *prompt_ = nullptr;
 };
 
 // Fills the chooser with the folders (no root node, first top-level folder selected), hides or shows

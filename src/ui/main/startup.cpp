@@ -16,10 +16,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
-void ImportArgFiles(Tmain_form &main_form, const QString &cmdline)
+void ImportArgFiles(Tmain_form &main_form, const QStringList &files)
 {
     main_form.OpenDatabase();
 
@@ -30,15 +31,27 @@ void ImportArgFiles(Tmain_form &main_form, const QString &cmdline)
     LoadFolderTree(chooser->tree_nav, main_form.workspace().db(), false, QString(),
                    main_form.workspace().settings().AsBoolean(u"sort_folders"_s), true);
     chooser->CheckBox1->hide();
-    if (chooser->exec() != QDialog::Accepted)
+    // Started from a file manager, the user must see what the chooser is for.
+    QStringList shown;
+    for (const QString &f : files.mid(0, 3))
+        shown.append(QFileInfo(f).fileName());
+    if (files.size() > 3)
+        shown.append(u"..."_s);
+    const QString what = files.size() == 1 ? u"the file"_s : u"the %1 files"_s.arg(files.size());
+    chooser->SetPrompt(u"Choose the folder that receives %1 to import: %2"_s.arg(what, shown.join(u", "_s)));
+    const int accepted = chooser->exec();
+    chooser->SetPrompt(QString());
+    if (accepted != QDialog::Accepted)
         return;
     const int folder = chooser->SelectedFolder();
+    // The window opens on the folder that received the files.
+    if (folder > 0)
+        main_form.workspace().settings().Set(u"sel_folder"_s, folder);
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     main_form.SetStatusText(LangString(1012));
     // Names are cut to the 511 characters the program has always accepted.
-    const QStringList names = SplitArgFiles(cmdline);
-    for (const QString &name : names) {
+    for (const QString &name : files) {
         // Without a folder nothing may be stored; each file says so instead of passing silently.
         if (folder <= 0)
             main_form.ShowImportError(name.left(511), LangString(1011));

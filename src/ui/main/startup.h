@@ -2,12 +2,13 @@
 // command line and the first-start wizard. main() calls them; they are here so tests can reach them.
 #pragma once
 
-#include <QString>
+#include <QStringList>
 
 class Tmain_form;
 
-// Opens the database, lets the user choose the folder, then takes each file named on the command line.
-void ImportArgFiles(Tmain_form &main_form, const QString &cmdline);
+// Opens the database, lets the user choose the folder that receives the files named on the command line,
+// imports each of them and leaves that folder selected for the window.
+void ImportArgFiles(Tmain_form &main_form, const QStringList &files);
 
 // The first-start wizard, when the setting "first_start" asks for it: on "Next" the configuration wizard
 // and the import wizard as ticked, with the database opened between them. Afterwards "first_start" is

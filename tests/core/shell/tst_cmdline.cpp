@@ -16,6 +16,8 @@ private slots:
     void join_data();
     void join();
     void joinedFilesSplitBack();
+    void argFiles_data();
+    void argFiles();
 };
 
 void tst_CmdLine::split_data()
@@ -29,8 +31,8 @@ void tst_CmdLine::split_data()
     QTest::newRow("trailing space gives an empty last name")
         << QStringLiteral("C:\\My Files\\a.doc ")
         << QStringList{QStringLiteral("C:\\My Files\\a.doc"), QString()};
-    QTest::newRow("quoted name with a space") << QStringLiteral("\"C:\\x y\\z.pdf\"")
-                                              << QStringList{QStringLiteral("C:\\x y\\z.pdf")};
+    QTest::newRow("quoted name with a space")
+        << QStringLiteral("\"C:\\x y\\z.pdf\"") << QStringList{QStringLiteral("C:\\x y\\z.pdf")};
     QTest::newRow("two quoted names")
         << QStringLiteral("\"C:\\x y\\a.doc\" \"C:\\b c\\d.xls\"")
         << QStringList{QStringLiteral("C:\\x y\\a.doc"), QStringLiteral("C:\\b c\\d.xls")};
@@ -40,14 +42,16 @@ void tst_CmdLine::split_data()
     QTest::newRow("two-character extension does not end a name")
         << QStringLiteral("/tmp/a.ps /tmp/b.pdf") << QStringList{QStringLiteral("/tmp/a.ps /tmp/b.pdf")};
     QTest::newRow("five-character extension does not end a name")
-        << QStringLiteral("/tmp/a.xhtml /tmp/b.pdf") << QStringList{QStringLiteral("/tmp/a.xhtml /tmp/b.pdf")};
-    QTest::newRow("point four places back at the start") << QStringLiteral(".abc d")
-                                                         << QStringList{QStringLiteral(".abc"), QStringLiteral("d")};
-    QTest::newRow("fewer than five characters before a space") << QStringLiteral("a b")
-                                                                << QStringList{QStringLiteral("a b")};
+        << QStringLiteral("/tmp/a.xhtml /tmp/b.pdf")
+        << QStringList{QStringLiteral("/tmp/a.xhtml /tmp/b.pdf")};
+    QTest::newRow("point four places back at the start")
+        << QStringLiteral(".abc d") << QStringList{QStringLiteral(".abc"), QStringLiteral("d")};
+    QTest::newRow("fewer than five characters before a space")
+        << QStringLiteral("a b") << QStringList{QStringLiteral("a b")};
     // The closing quote counts as a character: a quoted name with a four-character extension runs on.
     QTest::newRow("quoted four-character extension")
-        << QStringLiteral("\"/tmp/a b.docx\" /tmp/c.pdf") << QStringList{QStringLiteral("/tmp/a b.docx /tmp/c.pdf")};
+        << QStringLiteral("\"/tmp/a b.docx\" /tmp/c.pdf")
+        << QStringList{QStringLiteral("/tmp/a b.docx /tmp/c.pdf")};
     QTest::newRow("empty command line") << QString() << QStringList{QString()};
 }
 
@@ -85,7 +89,8 @@ void tst_CmdLine::join_data()
     QTest::addColumn<QString>("cmdline");
 
     QTest::newRow("no arguments") << QStringList{} << QString();
-    QTest::newRow("plain arguments") << QStringList{QStringLiteral("/tmp/a.doc"), QStringLiteral("/AUTOMATION")}
+    QTest::newRow("plain arguments") << QStringList{QStringLiteral("/tmp/a.doc"),
+                                                    QStringLiteral("/AUTOMATION")}
                                      << QStringLiteral("/tmp/a.doc /AUTOMATION");
     QTest::newRow("argument with a space")
         << QStringList{QStringLiteral("/home/u/My Docs/a.pdf"), QStringLiteral("b.xls")}
@@ -101,9 +106,36 @@ void tst_CmdLine::join()
 
 void tst_CmdLine::joinedFilesSplitBack()
 {
-    const QStringList files = {QStringLiteral("/home/u/My Docs/report.doc"), QStringLiteral("/tmp/scan 1.jpg"),
-                               QStringLiteral("/tmp/plain.docx"), QStringLiteral("/tmp/last.pdf")};
+    const QStringList files = {QStringLiteral("/home/u/My Docs/report.doc"),
+                               QStringLiteral("/tmp/scan 1.jpg"), QStringLiteral("/tmp/plain.docx"),
+                               QStringLiteral("/tmp/last.pdf")};
     QCOMPARE(SplitArgFiles(JoinCommandLine(files)), files);
+}
+
+void tst_CmdLine::argFiles_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("files");
+    const QString minutes = QStringLiteral("/home/u/Minutes 14.06.2024 club.odt");
+    // A file manager hands each name over as one argument, whatever dots and blanks it holds.
+    QTest::newRow("one name with dots and blanks") << QStringList{minutes} << QStringList{minutes};
+    QTest::newRow("several names") << QStringList{minutes, QStringLiteral("/tmp/a b.ps"),
+                                                  QStringLiteral("/tmp/c")}
+                                   << QStringList{minutes, QStringLiteral("/tmp/a b.ps"),
+                                                  QStringLiteral("/tmp/c")};
+    QTest::newRow("one argument holding quoted names")
+        << QStringList{QStringLiteral("\"/tmp/x y.doc\" \"/tmp/z.pdf\"")}
+        << QStringList{QStringLiteral("/tmp/x y.doc"), QStringLiteral("/tmp/z.pdf")};
+    QTest::newRow("hidden run and empty arguments name no file")
+        << QStringList{QStringLiteral("/automation"), QString()} << QStringList{};
+    QTest::newRow("none") << QStringList{} << QStringList{};
+}
+
+void tst_CmdLine::argFiles()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, files);
+    QCOMPARE(ArgFiles(args), files);
 }
 
 QTEST_GUILESS_MAIN(tst_CmdLine)

@@ -98,9 +98,11 @@ void tst_doc_create::importByKind()
         {d + u"/scan.png"_s, png_bytes, u"PVX.Image.1"_s},
         // ".jpeg" names no format: the content decides (here it is PNG).
         {d + u"/photo.jpeg"_s, png_bytes, u"PVX.Image.1"_s},
-        // The extension texts count anywhere in the path.
-        {d + u"/photos.bmp/letter.doc"_s, png_bytes, u"PVX.Image.1"_s},
-        {d + u"/report.pdf.txt"_s, text, u"PVX.PDF.1"_s},
+        // Only the file name's last extension counts, not a folder's or an earlier one.
+        {d + u"/photos.bmp/scan.png"_s, png_bytes, u"PVX.Image.1"_s},
+        {d + u"/photos.bmp/letter.doc"_s, text, u"Word.Document.8"_s},
+        {d + u"/report.txt.pdf"_s, text, u"PVX.PDF.1"_s},
+        {d + u"/Holiday.Gifts.docx"_s, text, u"Word.Document.12"_s},
     };
     xDocTarget t = fx.target(false);
     for (const Case &c : cases) {
@@ -110,9 +112,11 @@ void tst_doc_create::importByKind()
         const QByteArray blob = fx.blob(id);
         if (c.name == u"PVX.PDF.1"_s) {
             QCOMPARE(blob, c.bytes);
-            QCOMPARE(fx.entryValue(id, u"doc_name"_s).toString(), u"report.pdf"_s);
+            QCOMPARE(fx.entryValue(id, u"doc_name"_s).toString(), u"report.txt"_s);
             continue;
         }
+        if (c.name != u"PVX.Image.1"_s)
+            continue;
         QVERIFY2(blob.startsWith(QByteArray::fromHex("ffd8ffe0")), qPrintable(c.path));
         QVERIFY2(blob.contains(kQuality90Luma), qPrintable(c.path));
         QVERIFY(fx.saver->LoadDocument(id));
@@ -238,9 +242,9 @@ void tst_doc_create::embeddedObjects()
     const QList<Case> cases = {
         // Not a compound file, so the bytes are packaged under the extension's class.
         {u"letter.doc"_s, "{\\rtf1 saved as .doc}", u"Word.Document.8"_s,
-         u"Microsoft Word 97-2003 Documen"_s},
+         u"Word 97-2003 Document"_s},
         {u"letter.docx"_s, EmptyDocument(xTemplateKind::Docx), u"Word.Document.12"_s,
-         u"Microsoft Word Document"_s},
+         u"Word Document"_s},
         {u"letter.odt"_s, EmptyDocument(xTemplateKind::Odt), u"LibreOffice.WriterDocument.1"_s,
          u"OpenDocument Text"_s},
         {u"data.xyz"_s, QByteArray("\x00\x01\x02 binary \xff", 12), u"Package"_s, u"Package"_s},

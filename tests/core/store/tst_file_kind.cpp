@@ -23,12 +23,14 @@ private slots:
         QTest::newRow("PDF upper") << u"/home/u/PAPER.PDF"_s << int(kDocumentKindPdf);
         QTest::newRow("doc") << u"/home/u/letter.doc"_s << int(kDocumentKindOle);
         QTest::newRow("no extension") << u"/home/u/README"_s << int(kDocumentKindOle);
-        // The extension texts count anywhere in the path, not only at its end.
-        QTest::newRow("folder photos.bmp") << u"/home/u/photos.bmp/letter.doc"_s << int(kDocumentKindImage);
-        QTest::newRow("report.pdf.txt") << u"/home/u/report.pdf.txt"_s << int(kDocumentKindPdf);
-        QTest::newRow("image mark beats pdf") << u"/d/scan.pdf.png"_s << int(kDocumentKindImage);
-        QTest::newRow("image mark beats pdf folder") << u"/d.pdf/a.gif"_s << int(kDocumentKindImage);
-        QTest::newRow("mark inside word") << u"/d/old.gifts.odt"_s << int(kDocumentKindImage);
+        // Only the file name's last extension counts, never an extension text elsewhere in the path.
+        QTest::newRow("folder photos.bmp") << u"/home/u/photos.bmp/letter.doc"_s << int(kDocumentKindOle);
+        QTest::newRow("report.pdf.txt") << u"/home/u/report.pdf.txt"_s << int(kDocumentKindOle);
+        QTest::newRow("last extension image") << u"/d/scan.pdf.png"_s << int(kDocumentKindImage);
+        QTest::newRow("pdf folder") << u"/d.pdf/a.gif"_s << int(kDocumentKindImage);
+        QTest::newRow("Holiday.Gifts.docx") << u"/d/Holiday.Gifts.docx"_s << int(kDocumentKindOle);
+        QTest::newRow("Scan.Pdfs-summary.docx") << u"/d/Scan.Pdfs-summary.docx"_s << int(kDocumentKindOle);
+        QTest::newRow("dotted folder, no extension") << u"/d/x.pdf/README"_s << int(kDocumentKindOle);
         QTest::newRow("no dot before pdf") << u"/d/mypdf"_s << int(kDocumentKindOle);
         QTest::newRow("empty") << QString() << int(kDocumentKindOle);
     }

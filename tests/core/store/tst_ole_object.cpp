@@ -344,6 +344,9 @@ void tst_ole_object::classLookups()
              u"LibreOffice.CalcDocument.1"_s);
     QCOMPARE(DocClassByMimeType(u"text/rtf")->progId, u"Word.RTF.8"_s); // an alias of application/rtf
     QCOMPARE(DocClassByClsid(QUuid(u"{00020820-0000-0000-C000-000000000046}"))->progId, u"Excel.Sheet.8"_s);
+    // Type names are stored as entries' types: whole, within the 30 characters of that column.
+    for (const xDocClass &c : DocClasses())
+        QVERIFY2(c.userTypeName.size() <= 30, qPrintable(c.userTypeName));
     // A dot in a folder name is no extension.
     QCOMPARE(DocClassForFile(u"/home/u/a.docx/readme"_s).progId, u"Package"_s);
     QCOMPARE(DocClassForFile(u"/home/u/Report.PPTX"_s).progId, u"PowerPoint.Show.12"_s);

@@ -137,7 +137,7 @@ void TestMainFormImport::argFilesIntoChosenFolder()
         if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
             d->accept();
     });
-    ImportArgFiles(*form_, a + u' ' + b);
+    ImportArgFiles(*form_, {a, b});
     QVERIFY(MsgBox::Recorded().isEmpty());
     // Command-line names are imported in their order.
     QCOMPARE(EntryName(1), u"first"_s);

@@ -1,10 +1,15 @@
 // Start-up after the windows exist: the first-start wizard and its "first_start" rule, and the files named
 // on the command line. Modal windows are closed by a watcher that records the order they appeared in.
+#include "core/db/doc_refs_ops.h"
+#include "core/db/folder_ops.h"
+#include "core/shell/cmdline.h"
 #include "core/shell/lang.h"
 #include "core/shell/paths.h"
 #include "core/shell/reg_vals.h"
 #include "support/main_window_fixture.h"
 #include "ui/db/fst_start_form.h"
+#include "ui/folders/dts_form.h"
+#include "ui/folders/folder_tree.h"
 #include "ui/main/app_windows.h"
 #include "ui/main/main_form.h"
 #include "ui/main/startup.h"
@@ -13,9 +18,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QImage>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -83,6 +91,7 @@ private slots:
     void firstStartFlagOffShowsNothing();
     void argFiles_data();
     void argFiles();
+    void argFilesIntoChosenFolder();
 };
 
 void TestStartup::firstStartWizard_data()
@@ -152,23 +161,25 @@ void TestStartup::firstStartFlagOffShowsNothing()
 void TestStartup::argFiles_data()
 {
     QTest::addColumn<bool>("choose_folder");
-    QTest::addColumn<QString>("cmdline");
+    QTest::addColumn<QStringList>("files");
     QTest::addColumn<QStringList>("reported");
 
-    QTest::newRow("folder chooser cancelled") << false << u"/tmp/a.doc"_s << QStringList{};
-    QTest::newRow("two names") << true << u"/tmp/My Files/a.doc /tmp/b.xls"_s
+    QTest::newRow("folder chooser cancelled") << false << QStringList{u"/tmp/a.doc"_s} << QStringList{};
+    QTest::newRow("two names") << true << QStringList{u"/tmp/My Files/a.doc"_s, u"/tmp/b.xls"_s}
                                << QStringList{u"/tmp/My Files/a.doc"_s, u"/tmp/b.xls"_s};
+    QTest::newRow("name with dots") << true << QStringList{u"/tmp/Minutes 14.06.2024 club.odt"_s}
+                                    << QStringList{u"/tmp/Minutes 14.06.2024 club.odt"_s};
 }
 
 void TestStartup::argFiles()
 {
     QFETCH(bool, choose_folder);
-    QFETCH(QString, cmdline);
+    QFETCH(QStringList, files);
     QFETCH(QStringList, reported);
 
     Program p;
     ModalWatcher watcher(choose_folder);
-    ImportArgFiles(*p.form, cmdline);
+    ImportArgFiles(*p.form, files);
     QCOMPARE(watcher.shown, QStringList{u"dts_form"_s});
     QVERIFY(!p.settings.AsString(u"db_path"_s).isEmpty()); // opened before the chooser
 
@@ -180,6 +191,43 @@ void TestStartup::argFiles()
         names.append(r.text.section(u'\n', 0, 0));
     }
     QCOMPARE(names, reported);
+}
+
+// "Open with" from a file manager: the chooser says what it is for, the file (a name with dots and blanks)
+// is imported into the chosen folder, and the window opens on that folder.
+void TestStartup::argFilesIntoChosenFolder()
+{
+    Program p;
+    p.form->OpenDatabase();
+    const int folder = CreateFolderRecord(p.form->workspace().db(), kRootFolderId, u"Inbox"_s);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"Minutes 14.06.2024 club.png"_s);
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(file));
+
+    QString prompt;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, &timer, [&] {
+        if (auto *chooser = qobject_cast<Tdts_form *>(QApplication::activeModalWidget())) {
+            prompt = chooser->Prompt();
+            QTreeWidgetItem *node = FindFolderNode(chooser->tree_nav, folder);
+            QVERIFY(node);
+            chooser->tree_nav->setCurrentItem(node);
+            chooser->accept();
+        }
+    });
+    timer.start(5);
+    ImportArgFiles(*p.form, ArgFiles({file}));
+    timer.stop();
+
+    QVERIFY2(prompt.contains(u"Minutes 14.06.2024 club.png"_s), qPrintable(prompt));
+    QVERIFY(MsgBox::Recorded().isEmpty());
+    const QVector<xDocListRow> rows = ListFolderDocuments(p.form->workspace().db(), folder);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().name, u"Minutes 14.06.2024 club"_s);
+    p.form->show();
+    QTRY_COMPARE(p.form->folders().SelectedFolder(), folder);
 }
 
 QTEST_MAIN(TestStartup)
