@@ -2,9 +2,9 @@
 // (one transaction per deletion) and the built-in entry icons.
 #include "core/db/doc_refs_ops.h"
 
-#include "core/shell/errors.h"
 #include "core/db/doc_database.h"
 #include "core/db/pvx_dataset.h"
+#include "core/shell/errors.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -122,6 +122,18 @@ QVector<xDocListRow> ListFolderDocuments(xDocDatabase &db, int folder_id)
     }
     ds->Close();
     return rows;
+}
+
+bool ReadEntryChange(xDocDatabase &db, int doc_id, qint64 *size, QDateTime *modified)
+{
+    auto ds = db.NewDataSet(u"select doc_size, d_modified from doc_refs where doc_id="_s + Num(doc_id));
+    ds->Open();
+    if (ds->Eof())
+        return false;
+    *size = ds->Fields(0).AsLargeInt();
+    *modified = ds->Fields(1).AsDateTime();
+    ds->Close();
+    return true;
 }
 
 bool DocumentExists(xDocDatabase &db, int doc_id)

@@ -32,6 +32,10 @@ struct xDocListRow
 // The documents placed in the folder (one per referenc row), in the order the listing returns them.
 QVector<xDocListRow> ListFolderDocuments(xDocDatabase &db, int folder_id);
 
+// The size and time of the last change of a document's entry (after an edit was written back); false
+// when the entry has gone.
+bool ReadEntryChange(xDocDatabase &db, int doc_id, qint64 *size, QDateTime *modified);
+
 // Whether the doc_refs row exists.
 bool DocumentExists(xDocDatabase &db, int doc_id);
 // The entry's name (empty when there is no entry).

@@ -2,10 +2,10 @@
 // Deletion removes a whole sub-tree with its documents inside one transaction.
 #include "core/db/folder_ops.h"
 
-#include "core/shell/errors.h"
 #include "core/db/counters.h"
 #include "core/db/doc_database.h"
 #include "core/db/pvx_dataset.h"
+#include "core/shell/errors.h"
 
 #include <QHash>
 #include <QSet>
@@ -159,6 +159,9 @@ int CreateFolderRecord(xDocDatabase &db, int parent, const QString &name)
 
 bool RenameFolder(xDocDatabase &db, int id, const QString &name)
 {
+    // A blank name would leave a folder nobody can find or tell apart.
+    if (name.trimmed().isEmpty())
+        throw xError(u"A folder needs a name; the old name is kept"_s);
     if (!FolderExists(db, id))
         return false;
     xPVXDataSet &ds = Folders(db);

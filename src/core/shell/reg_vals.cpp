@@ -26,30 +26,18 @@ struct Declaration
 
 // Names, types and defaults in the order in which values are loaded and saved.
 constexpr Declaration kDeclarations[] = {
-    {"Maximized", Type::Integer, "0"},
-    {"ViewStyle", Type::Integer, "0"},
-    {"ButtonCaps", Type::Integer, "1"},
-    {"left_panel_s", Type::Integer, "0"},
-    {"left_top_s", Type::Integer, "0"},
-    {"right_top_s", Type::Integer, "0"},
-    {"sel_folder", Type::Integer, "4"},
-    {"sel_doc", Type::Integer, "4"},
-    {"db_path", Type::String, ""},
-    {"db_type", Type::Integer, "1"},
-    {"ado_conn_str", Type::String, ""},
-    {"use_conn_str", Type::Integer, ""},
-    {"backup_path", Type::String, ""},
-    {"use_compression", Type::Boolean, "FALSE"},
-    {"show_preview", Type::Boolean, "TRUE"},
-    {"img_sys_editor", Type::Boolean, "TRUE"},
-    {"img_editor", Type::String, ""},
-    {"first_start", Type::Boolean, "TRUE"},
-    {"win_left", Type::Integer, "0"},
-    {"win_top", Type::Integer, "0"},
-    {"win_right", Type::Integer, "640"},
-    {"win_bot", Type::Integer, "480"},
-    {"lang_file", Type::String, ""},
-    {"sort_folders", Type::Boolean, "FALSE"},
+    {"Maximized", Type::Integer, "0"},       {"ViewStyle", Type::Integer, "0"},
+    {"ButtonCaps", Type::Integer, "1"},      {"left_panel_s", Type::Integer, "0"},
+    {"left_top_s", Type::Integer, "0"},      {"right_top_s", Type::Integer, "0"},
+    {"sel_folder", Type::Integer, "4"},      {"sel_doc", Type::Integer, "4"},
+    {"db_path", Type::String, ""},           {"db_type", Type::Integer, "1"},
+    {"ado_conn_str", Type::String, ""},      {"use_conn_str", Type::Integer, ""},
+    {"backup_path", Type::String, ""},       {"use_compression", Type::Boolean, "FALSE"},
+    {"show_preview", Type::Boolean, "TRUE"}, {"img_sys_editor", Type::Boolean, "TRUE"},
+    {"img_editor", Type::String, ""},        {"first_start", Type::Boolean, "TRUE"},
+    {"win_left", Type::Integer, "0"},        {"win_top", Type::Integer, "0"},
+    {"win_right", Type::Integer, "640"},     {"win_bot", Type::Integer, "480"},
+    {"lang_file", Type::String, ""},         {"sort_folders", Type::Boolean, "FALSE"},
     {"preview_size", Type::Integer, ""},
 };
 
@@ -132,7 +120,7 @@ bool IsEmpty(const QVariant &v)
 
 } // namespace
 
-xRegValues::xRegValues(const QString &file_path) : path_(file_path.isEmpty() ? DefaultFilePath() : file_path)
+xRegValues::xRegValues(const QString &file_path) : path_(file_path)
 {
     items_.reserve(std::size(kDeclarations));
     for (const Declaration &d : kDeclarations)
@@ -141,13 +129,14 @@ xRegValues::xRegValues(const QString &file_path) : path_(file_path.isEmpty() ? D
 
 QString xRegValues::DefaultFilePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QLatin1String("/Marlquent/PVX.conf");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QLatin1String("/Marlquent/PVX.conf");
 }
 
 void xRegValues::Load()
 {
-    QSettings file(path_, QSettings::IniFormat);
+    const QString path = FilePath();
+    QSettings file(path, QSettings::IniFormat);
     // Value names are matched without regard to case, as the lookups are.
     QHash<QString, QString> stored_keys;
     const QStringList keys = file.allKeys();
@@ -172,7 +161,8 @@ void xRegValues::Load()
             } else {
                 // The stored text itself is never shown: the file may hold secrets.
                 qWarning("%s: value \"%s\" is not %s; its default \"%s\" is used instead.",
-                         qPrintable(QDir::toNativeSeparators(path_)), qPrintable(item.name), TypeName(item.type),
+                         qPrintable(QDir::toNativeSeparators(path)), qPrintable(item.name),
+                         TypeName(item.type),
                          qPrintable(item.def.isEmpty() ? QStringLiteral("0") : item.def));
                 item.value = DefaultValue(item);
             }
@@ -184,7 +174,8 @@ void xRegValues::Load()
                 item.value = v;
             } else {
                 qWarning("%s: value \"%s\" is not %s; its default \"%s\" is used instead.",
-                         qPrintable(QDir::toNativeSeparators(path_)), qPrintable(item.name), TypeName(item.type),
+                         qPrintable(QDir::toNativeSeparators(path)), qPrintable(item.name),
+                         TypeName(item.type),
                          qPrintable(item.def.isEmpty() ? QStringLiteral("FALSE") : item.def));
                 item.value = DefaultValue(item);
             }
@@ -196,11 +187,13 @@ void xRegValues::Load()
 
 bool xRegValues::Save() const
 {
-    const QFileInfo target(path_);
+    const QString path = FilePath();
+    const QFileInfo target(path);
     if (!QDir().mkpath(target.absolutePath()))
         return false;
 
-    // The new contents go to a private temporary file beside the target, which then replaces it in one rename.
+    // The new contents go to a private temporary file beside the target, which then replaces it in one
+    // rename.
     QTemporaryFile tmp(target.absoluteFilePath() + QLatin1String(".XXXXXX"));
     if (!tmp.open())
         return false;
@@ -214,7 +207,7 @@ bool xRegValues::Save() const
             QSet<QString> own;
             for (const Item &item : items_)
                 own.insert(item.name.toLower());
-            const QSettings old(path_, QSettings::IniFormat);
+            const QSettings old(path, QSettings::IniFormat);
             const QStringList keys = old.allKeys();
             for (const QString &k : keys)
                 if (!own.contains(k.toLower()))
@@ -241,8 +234,7 @@ bool xRegValues::Save() const
     // QSettings may have replaced the temporary file; the settings can hold a password, so owner only.
     QFile::setPermissions(tmp.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (std::rename(QFile::encodeName(tmp.fileName()).constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData())
-        != 0)
+                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
         return false;
     tmp.setAutoRemove(false); // renamed away: nothing left to remove
     return true;

@@ -9,22 +9,30 @@
 class xRegValues
 {
 public:
-    enum class Type { Integer, String, Boolean };
+    enum class Type
+    {
+        Integer,
+        String,
+        Boolean
+    };
 
     struct Item
     {
-        QString name;       // value name in the file (looked up without regard to case)
+        QString name; // value name in the file (looked up without regard to case)
         Type type;
-        QString def;        // declared default as text: decimal, "TRUE"/"FALSE", or verbatim
-        QVariant value;     // current value
+        QString def;    // declared default as text: decimal, "TRUE"/"FALSE", or verbatim
+        QVariant value; // current value
     };
 
     // Builds the list with every item at its empty value; call Load() to read the file.
-    // An empty path means the default location (QStandardPaths::GenericConfigLocation + "/Marlquent/PVX.conf").
+    // An empty path means the default location (QStandardPaths::GenericConfigLocation +
+    // "/Marlquent/PVX.conf"), looked up at each Load and Save.
     explicit xRegValues(const QString &file_path = {});
 
     static QString DefaultFilePath();
-    QString FilePath() const { return path_; }
+    // The file: the one given, else the default location as the environment names it now (so an object
+    // made before a test switched to its private folders never reaches the user's own file).
+    QString FilePath() const { return path_.isEmpty() ? DefaultFilePath() : path_; }
 
     // Reads every item in list order: a stored value, else the declared default. A value that cannot be
     // read as its declared type falls back to the default with a warning on stderr.

@@ -2,8 +2,8 @@
 // Applications are started directly from their desktop entries so that their processes can be watched.
 #include "core/store/doc_edit.h"
 
-#include "core/shell/errors.h"
 #include "core/db/db_link.h"
+#include "core/shell/errors.h"
 #include "core/store/compression.h"
 #include "core/store/doc_saver.h"
 #include "core/store/file_kind.h"
@@ -14,8 +14,16 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char **environ;
 
 using namespace Qt::StringLiterals;
 
@@ -150,6 +158,38 @@ void WriteFileBytes(const QString &path, const QByteArray &bytes)
 }
 
 // The desktop's own opener for a file: xdg-open, else "gio open"; empty when neither is installed.
+// How long after its start an application that gives up without touching the file is taken to have failed
+// to open it, rather than to have been used and closed.
+constexpr qint64 kStartFailureWindowMs = 5000;
+
+// Starts command as a child of this process in a session of its own, reading nothing: its exit status can
+// be collected, and this program's end never ends it (the user's unsaved work stays safe). 0 on failure.
+qint64 SpawnEditor(const QStringList &command)
+{
+    std::vector<QByteArray> args;
+    for (const QString &a : command)
+        args.push_back(QFile::encodeName(a));
+    std::vector<char *> argv;
+    for (QByteArray &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t files;
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawnattr_init(&attr);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv.front(), &files, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attr);
+    return rc == 0 ? qint64(pid) : 0;
+}
+
 QStringList DesktopOpener(const QString &file)
 {
     const QString xdg = QStandardPaths::findExecutable(u"xdg-open"_s);
@@ -329,23 +369,55 @@ bool xExternalEdit::Start(const QStringList &command)
 {
     if (command.isEmpty())
         return false;
-    // Detached, so that closing this program never ends the editor (and the user's unsaved work); the
-    // process is watched through its identifier.
-    QProcess p;
-    p.setProgram(command.first());
-    p.setArguments(command.mid(1));
-    p.setStandardInputFile(QProcess::nullDevice());
-    qint64 pid = 0;
-    if (!p.startDetached(&pid) || pid <= 0)
+    const qint64 pid = SpawnEditor(command);
+    if (pid <= 0)
         return false;
     pid_ = pid;
+    ended_ = false;
+    exit_status_ = 0;
+    started_.start();
     return true;
+}
+
+QString xExternalEdit::NoApplicationMessage() const
+{
+    return u"No application is set up to open %1 files (%2), so the document cannot be edited. Choose one "
+           u"in your desktop's default applications, or set one with: xdg-mime default "
+           u"APPLICATION.desktop %2"_s.arg(type_name_, mime_type_);
+}
+
+bool xExternalEdit::StartFailed()
+{
+    if (!active_ || pid_ <= 0 || ProcessRunning() || !ended_ || exit_status_ == 0)
+        return false;
+    // The desktop's opener says at once that it found no application; an application we named that
+    // gives up at once without touching the file could not open it either.
+    if (!observable_) {
+        error_ = NoApplicationMessage();
+        return true;
+    }
+    if (started_.elapsed() < kStartFailureWindowMs && !FileChanged()) {
+        error_ = u"The program could not open the document (exit status %1)."_s.arg(exit_status_);
+        return true;
+    }
+    return false;
 }
 
 bool xExternalEdit::ProcessRunning() const
 {
-    if (pid_ <= 0)
+    if (pid_ <= 0 || ended_)
         return false;
+    // Our own child: its end and exit status are collected here.
+    int status = 0;
+    const pid_t r = waitpid(pid_t(pid_), &status, WNOHANG);
+    if (r == 0)
+        return true;
+    if (r == pid_t(pid_)) {
+        ended_ = true;
+        exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return false;
+    }
+    // Not a child any more (collected elsewhere): only the process table can tell.
     QFile stat(u"/proc/"_s + QString::number(pid_) + u"/stat"_s);
     if (!stat.open(QIODevice::ReadOnly))
         return false;
@@ -398,8 +470,10 @@ bool xExternalEdit::ExtractForEditing(int id, const QString &file_name, bool thr
 
     QStringList command;
     observable_ = true;
+    mime_type_ = kind_ == kDocumentKindPdf ? u"application/pdf"_s : u"image/jpeg"_s;
+    type_name_ = kind_ == kDocumentKindPdf ? u"PDF document"_s : u"JPEG image"_s;
     if (through_shell) {
-        const QString mime = kind_ == kDocumentKindPdf ? u"application/pdf"_s : u"image/jpeg"_s;
+        const QString &mime = mime_type_;
         const QString entry = DesktopEntryForMimeType(mime);
         if (!entry.isEmpty())
             command = DesktopEntryCommand(entry, work_file_);
@@ -412,9 +486,8 @@ bool xExternalEdit::ExtractForEditing(int id, const QString &file_name, bool thr
         observable_ = false;
     }
     if (!Start(command)) {
-        error_ = command.isEmpty()
-                     ? u"No program is registered to open \"%1\"."_s.arg(QFileInfo(work_file_).fileName())
-                     : u"The program \"%1\" could not be started."_s.arg(command.first());
+        error_ = command.isEmpty() ? NoApplicationMessage()
+                                   : u"The program \"%1\" could not be started."_s.arg(command.first());
         Abandon();
         return false;
     }
@@ -455,6 +528,8 @@ bool xExternalEdit::OpenForEditing(int id, const QString &caption, const xLockWa
     saver_.work_file_time = work_time_;
 
     observable_ = true;
+    mime_type_ = cls ? cls->mimeType : QMimeDatabase().mimeTypeForFile(work_file_).name();
+    type_name_ = cls ? cls->userTypeName : QFileInfo(work_file_).suffix().toUpper();
     QStringList command;
     const QString entry = cls ? DesktopEntryForMimeType(cls->mimeType) : QString();
     if (!entry.isEmpty())
@@ -464,9 +539,8 @@ bool xExternalEdit::OpenForEditing(int id, const QString &caption, const xLockWa
         observable_ = false;
     }
     if (!Start(command)) {
-        error_ = command.isEmpty()
-                     ? u"No program is registered to open \"%1\"."_s.arg(QFileInfo(work_file_).fileName())
-                     : u"The program \"%1\" could not be started."_s.arg(command.first());
+        error_ = command.isEmpty() ? NoApplicationMessage()
+                                   : u"The program \"%1\" could not be started."_s.arg(command.first());
         Abandon();
         return false;
     }
@@ -533,7 +607,8 @@ void UpdateEntryAfterEdit(xOleDocSaver &saver, int doc_id, int size)
     refs.First();
     refs.Edit();
     try {
-        refs.FieldByName(u"d_modified"_s).SetValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
+        // The time of day too: a date alone at 0:00 would show a change earlier than the creation.
+        refs.FieldByName(u"d_modified"_s).SetValue(QDateTime::currentDateTime());
         refs.FieldByName(u"doc_size"_s).SetValue(size);
         refs.Post();
     } catch (...) {

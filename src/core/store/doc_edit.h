@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -64,6 +65,10 @@ public:
     bool OpenForEditing(int id, const QString &caption, const xLockWaitFn &wait = {});
 
     bool Active() const { return active_; }
+    // Whether the start failed after all: the desktop's opener ended with an error (no application is set
+    // up for the type), or the application ended with an error at once without touching the file. The
+    // edit must then be abandoned (Finish(false)); ErrorMessage says why.
+    bool StartFailed();
     // Why the last start failed when no editor could be started; empty otherwise (a missing row or a
     // user who gave up waiting is no error).
     QString ErrorMessage() const { return error_; }
@@ -85,7 +90,7 @@ public:
     qint64 ProcessId() const { return pid_; }
     // Ends the edit. With write_back: writes the edited file through FlushDocument (an image must be
     // JPEG, else the JPEG error is thrown and nothing is updated; an embedded object is rebuilt with its
-    // new native file when that changed) and sets the entry's d_modified to today (date only) and
+    // new native file when that changed) and sets the entry's d_modified to now and
     // doc_size to the stored size. The working file is deleted and the row's lock released in any case.
     // Returns whether the entry was updated.
     bool Finish(bool write_back);
@@ -96,9 +101,15 @@ private:
     bool Start(const QStringList &command);
     bool ProcessRunning() const;
     void Abandon();
+    QString NoApplicationMessage() const;
 
     xOleDocSaver &saver_;
-    qint64 pid_ = 0; // the started editor
+    qint64 pid_ = 0; // the started editor, a child of this process
+    mutable bool ended_ = false;
+    mutable int exit_status_ = 0;
+    QElapsedTimer started_;
+    QString mime_type_; // what the document is, for the message when no application opens it
+    QString type_name_;
     QString error_;
     QString work_file_;
     qint64 work_time_ = 0;
@@ -108,7 +119,7 @@ private:
     bool observable_ = true;
 };
 
-// Sets the doc_refs entry of the document: d_modified to today's date (time 0:00), doc_size to size.
+// Sets the doc_refs entry of the document: d_modified to now, doc_size to size.
 void UpdateEntryAfterEdit(xOleDocSaver &saver, int doc_id, int size);
 
 // --- Export -------------------------------------------------------------------------------------------

@@ -2,8 +2,8 @@
 // Rows are held in a vector and replaced as a whole, so a folder of many thousand documents lists fast.
 #include "ui/docs/doc_list_model.h"
 
-#include "core/shell/lang.h"
 #include "core/db/doc_refs_ops.h"
+#include "core/shell/lang.h"
 
 #include <QHash>
 #include <QLocale>
@@ -154,6 +154,15 @@ void DocListModel::SetName(int row, const QString &name)
         return;
     entries_[row].name = name;
     emit dataChanged(index(row, ColName), index(row, ColName));
+}
+
+void DocListModel::SetSizeAndModified(int row, qint64 size, const QDateTime &modified)
+{
+    if (row < 0 || row >= entries_.size())
+        return;
+    entries_[row].size = size;
+    entries_[row].modified = modified;
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
 QVector<DocListEntry> DocListModel::EntriesFromRows(const QVector<xDocListRow> &rows)

@@ -62,6 +62,8 @@ public:
     // The row of the document, -1 when it is not listed.
     int RowOf(int doc_id) const;
     void SetName(int row, const QString &name);
+    // The size and modification time of a row's document after it changed.
+    void SetSizeAndModified(int row, qint64 size, const QDateTime &modified);
 
     // The entries of listed rows with their icons decoded once (equal icon bytes share one icon); an
     // entry whose stored icons cannot be read gets the default pair.

@@ -22,6 +22,9 @@ DocListView::DocListView(QWidget *parent) : QStackedWidget(parent), model_(new D
     icons_->setResizeMode(QListView::Adjust);
     icons_->setMovement(QListView::Static);
     icons_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A click on an icon selects the document's whole row, as the details view does, so every command
+    // finds the selected document whichever view the user works in.
+    icons_->setSelectionBehavior(QAbstractItemView::SelectRows);
     icons_->setEditTriggers(QAbstractItemView::EditKeyPressed);
 
     details_ = new QTreeView(this);

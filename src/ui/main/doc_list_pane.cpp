@@ -109,16 +109,23 @@ QWidget *xDocListPane::Owner() const
     return docs_view->window();
 }
 
+QModelIndex xDocListPane::SelectedNameIndex() const
+{
+    // Any selected cell names its row's document, whether a view selected the row or one cell of it.
+    const QModelIndexList cells = docs_view->selectionModel()->selectedIndexes();
+    return cells.isEmpty() ? QModelIndex() : cells.first().siblingAtColumn(DocListModel::ColName);
+}
+
 int xDocListPane::SelectedDocument() const
 {
-    const QModelIndexList rows = docs_view->selectionModel()->selectedRows(DocListModel::ColName);
-    return rows.isEmpty() ? 0 : rows.first().data(DocListModel::DocIdRole).toInt();
+    const QModelIndex name = SelectedNameIndex();
+    return name.isValid() ? name.data(DocListModel::DocIdRole).toInt() : 0;
 }
 
 QString xDocListPane::SelectedDocumentCaption() const
 {
-    const QModelIndexList rows = docs_view->selectionModel()->selectedRows(DocListModel::ColName);
-    return rows.isEmpty() ? QString() : rows.first().data(Qt::DisplayRole).toString();
+    const QModelIndex name = SelectedNameIndex();
+    return name.isValid() ? name.data(Qt::DisplayRole).toString() : QString();
 }
 
 bool xDocListPane::SelectDocumentById(int doc_id)
@@ -129,6 +136,20 @@ bool xDocListPane::SelectDocumentById(int doc_id)
     docs_view->selectionModel()->select(docs_view->model()->index(row, 0),
                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     return true;
+}
+
+void xDocListPane::RefreshEntry(int doc_id)
+{
+    DocListModel *model = docs_view->model();
+    const int row = model->RowOf(doc_id);
+    qint64 size = 0;
+    QDateTime modified;
+    try {
+        if (row >= 0 && ReadEntryChange(ws_.db(), doc_id, &size, &modified))
+            model->SetSizeAndModified(row, size, modified);
+    } catch (const xError &e) {
+        MsgBox::Error(Owner(), e.message());
+    }
 }
 
 void xDocListPane::SetViewStyle(int style)

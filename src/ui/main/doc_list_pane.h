@@ -3,6 +3,7 @@
 // sorting, views, references and deletion. It tells the window which document is selected.
 #pragma once
 
+#include <QModelIndex>
 #include <QObject>
 #include <QString>
 
@@ -33,6 +34,8 @@ public:
     // The selected document of the list, 0 without one; its caption.
     int SelectedDocument() const;
     QString SelectedDocumentCaption() const;
+    // Shows the entry's new size and time of change after its content was written back.
+    void RefreshEntry(int doc_id);
     // Selects the document when it is listed; false otherwise.
     bool SelectDocumentById(int doc_id);
 
@@ -62,6 +65,7 @@ signals:
 
 private:
     QWidget *Owner() const;
+    QModelIndex SelectedNameIndex() const;
     void SaveNotes(int doc_id, const QString &text);
     void ClearNotes();
 

@@ -107,8 +107,15 @@ void Tmain_form::BuildLayout()
     Splitter4->setStretchFactor(1, 0);
     xPanel3->hide(); // its splitter bar hides with it
 
-    setCentralWidget(Splitter4);
-    actions_->StatusBar1->addPermanentWidget(preview_->finish_bar, 1);
+    // The "Finish editing" bar sits below the panes, where nothing moves it (in the status bar, hints
+    // shown there pushed it around under the mouse).
+    auto *central = new QWidget(this);
+    auto *central_layout = new QVBoxLayout(central);
+    central_layout->setContentsMargins(0, 0, 0, 0);
+    central_layout->setSpacing(0);
+    central_layout->addWidget(Splitter4, 1);
+    central_layout->addWidget(preview_->finish_bar);
+    setCentralWidget(central);
 }
 
 void Tmain_form::BuildSearchResultsPlace()
@@ -164,7 +171,9 @@ void Tmain_form::ConnectCommands()
     connect(docs_, &xDocListPane::DocumentDeleted, this, &Tmain_form::TreeView1Change);
     connect(docs_, &xDocListPane::DocumentActivated, this, &Tmain_form::EditExecute);
     connect(preview_, &xPreviewPane::EditLockChanged, this, &Tmain_form::SetEditLock);
-    connect(preview_, &xPreviewPane::EditEnded, this, [this](int doc_id) {
+    connect(preview_, &xPreviewPane::EditEnded, this, [this](int doc_id, bool written) {
+        if (written)
+            docs_->RefreshEntry(doc_id);
         if (docs_->SelectedDocument() == doc_id)
             preview_->ReloadPreview(doc_id);
     });

@@ -62,7 +62,7 @@ void Tmain_form::SetStatusText(const QString &text)
 
 void Tmain_form::TreeView1Change()
 {
-    preview_->pvx_img->hide();
+    preview_->ClearPreview();
     docs_->ListFolder(ws_->db().IsOpen() ? folders_->SelectedFolder() : 0);
     actions_->SetDocumentCommandsEnabled(false);
     UpdateFolderCommands();
@@ -171,7 +171,7 @@ void Tmain_form::ShowImportError(const QString &path, const QString &message, QW
 void Tmain_form::ImportWizard1Click()
 {
     // The preview and the notes are cleared first, since the import changes what is listed.
-    preview_->pvx_img->hide();
+    preview_->ClearPreview();
     actions_->SetDocumentCommandsEnabled(false);
     docs_->d_notes->clear();
     if (windows_)

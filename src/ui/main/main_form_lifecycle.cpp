@@ -121,7 +121,7 @@ void Tmain_form::OpenDatabase()
 
     // The previous database's list and preview go first: nothing may refer to its facades any more.
     docs_->Clear();
-    preview_->pvx_img->hide();
+    preview_->ClearPreview();
     preview_->pvx_img->clear();
 
     // Facades, connection, default location, the column upgrade, the opening of the facades and the store.

@@ -357,6 +357,21 @@ void xPreviewPane::ed_timerTimer()
         ed_timer->stop();
         return;
     }
+    if (editing_->StartFailed()) {
+        // Nothing was opened: the edit is given up, its working file goes, and the user learns why.
+        ed_timer->stop();
+        finish_bar->hide();
+        std::shared_ptr<xExternalEdit> edit = std::move(editing_);
+        const QString why = edit->ErrorMessage();
+        try {
+            edit->Finish(false);
+        } catch (const xError &e) {
+            MsgBox::Error(Owner(), e.message());
+        }
+        emit EditLockChanged(false);
+        MsgBox::Warning(Owner(), LangString(1002), why);
+        return;
+    }
     if (!editing_->EditEnded())
         return;
     EndEdit();
@@ -370,6 +385,7 @@ void xPreviewPane::EndEdit()
     if (!editing_)
         return;
     std::shared_ptr<xExternalEdit> edit = std::move(editing_);
+    bool written = false;
     try {
         bool write = false;
         if (edit->ShouldAsk()) {
@@ -377,11 +393,11 @@ void xPreviewPane::EndEdit()
             write = MsgBox::Show(Owner(), QMessageBox::Question, LangString(1016), text,
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
         }
-        edit->Finish(write);
+        written = edit->Finish(write);
     } catch (const xError &e) {
         MsgBox::Error(Owner(), e.message());
     }
-    emit EditEnded(edit_doc_id_);
+    emit EditEnded(edit_doc_id_, written);
 }
 
 void xPreviewPane::ExportExecute(int id, const QString &caption)

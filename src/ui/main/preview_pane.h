@@ -62,8 +62,8 @@ public:
 signals:
     // An edit started (locked) or ended (unlocked): the window locks its other commands meanwhile.
     void EditLockChanged(bool locked);
-    // The edit of this document ended, written back or not.
-    void EditEnded(int doc_id);
+    // The edit of this document ended; written: its entry was updated with the new content.
+    void EditEnded(int doc_id, bool written);
 
 private:
     QWidget *Owner() const;

@@ -1,8 +1,8 @@
 // Tests of editing outside the database: working file names, the application of a MIME type from an XDG
 // association made here, the end of an edit, and the write-back of images and embedded documents.
 // needs: servers
-#include "core/shell/errors.h"
 #include "core/db/doc_database.h"
+#include "core/shell/errors.h"
 #include "core/store/compression.h"
 #include "core/store/doc_edit.h"
 #include "core/store/image_codec.h"
@@ -133,8 +133,9 @@ void tst_doc_edit::imageWriteBack()
         QVERIFY(edit.Finish(true));
         const QByteArray stored = DecompressContent(fx.blob(id));
         QCOMPARE(stored, ReadAll(edited));
-        QCOMPARE(fx.entryValue(id, u"d_modified"_s).toDateTime(),
-                 QDateTime(QDate::currentDate(), QTime(0, 0)));
+        // The time of the change, not the date alone.
+        QVERIFY(qAbs(fx.entryValue(id, u"d_modified"_s).toDateTime().secsTo(QDateTime::currentDateTime())) <
+                60);
         QCOMPARE(fx.entryValue(id, u"doc_size"_s).toInt(), int(fx.blob(id).size()));
     } else {
         QVERIFY(!edit.Finish(false));
@@ -187,7 +188,7 @@ void tst_doc_edit::embeddedWriteBack()
     QCOMPARE(fx.saver->object.NativeBytes(), new_docx);
     QCOMPARE(fx.saver->class_name, u"Word.Document.12"_s);
     QCOMPARE(fx.entryValue(id, u"doc_size"_s).toInt(), int(fx.blob(id).size()));
-    QCOMPARE(fx.entryValue(id, u"d_modified"_s).toDateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
+    QVERIFY(qAbs(fx.entryValue(id, u"d_modified"_s).toDateTime().secsTo(QDateTime::currentDateTime())) < 60);
 }
 
 void tst_doc_edit::lockedRowWaits()
