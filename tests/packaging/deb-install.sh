@@ -76,6 +76,8 @@ export DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8 HOME=/root PATH=/usr/sbin:/
 fail() { echo "deb-install: FAIL: $*" >&2; exit 1; }
 cd /tmp
 apt-get update -qq
+# A user's Debian 12 has its updates: a dependency may need one, which would look like a change here.
+apt-get dist-upgrade -y -q >/tmp/upgrade.log 2>&1 || { cat /tmp/upgrade.log; fail "apt-get dist-upgrade"; }
 dpkg-query -W -f='${Package} ${Version} ${Status}\n' | sort >/tmp/before.txt
 
 # With its Recommends (LibreOffice, SANE...) the package resolves too; only simulated, nothing fetched.
@@ -124,7 +126,7 @@ unshare --mount --propagation private bash -c '
 leftover=0
 while read -r path; do
   path=${path#.}
-  [ -n "$path" ] || continue
+  [ -n "$path" ] && [ "$path" != / ] || continue
   [ -e "$root$path" ] || [ -L "$root$path" ] || continue
   if [ -d "$root$path" ] && [ ! -L "$root$path" ]; then
     chroot "$root" dpkg-query -S "$path" >/dev/null 2>&1 && continue
