@@ -11,6 +11,7 @@ PACKAGES=(
   libmagick++-6.q16-dev libsane-dev qtkeychain-qt6-dev
   postgresql mariadb-server mariadb-client unixodbc
   xvfb xauth
+  desktop-file-utils appstream lintian debootstrap file groff-base
 )
 
 missing=()

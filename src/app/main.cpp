@@ -13,6 +13,7 @@
 #include "ui/shell/splash_form.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QScreen>
 #include <QSqlDatabase>
 #include <QTimer>
@@ -93,12 +94,24 @@ void ScheduleScreenshot(QApplication &app)
     });
 }
 
+// The desktop entry's id ties the windows to the menu entry and its icon (Wayland needs it); the icon comes
+// from the installed theme, else from the copy built into the program.
+void InitDesktopIdentity()
+{
+    QGuiApplication::setDesktopFileName(QStringLiteral(FOLIOQUELL_APP_ID));
+    QIcon built_in;
+    for (const int size : {16, 32, 64, 256})
+        built_in.addFile(u":/app/icon-%1.png"_s.arg(size));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(FOLIOQUELL_APP_ID), built_in));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     InitApplicationIdentity();
+    InitDesktopIdentity();
     InitLogFromEnvironment();
     ScheduleScreenshot(app);
     try {

@@ -24,34 +24,10 @@ void AddBuiltinCliCommands(std::vector<xCliCommand> &commands)
 
 const QString kProgram = u"folioquell-cli"_s;
 
-QList<QCommandLineOption> ConnectionOptions()
-{
-    return {QCommandLineOption(u"local"_s, u"use the local database in DIR"_s, u"DIR"_s),
-            QCommandLineOption(u"connect"_s, u"use the data source named by the connection string"_s,
-                               u"STRING"_s)};
-}
-
-QCommandLineOption HelpOption()
-{
-    return QCommandLineOption({u"h"_s, u"help"_s}, u"show this help"_s);
-}
-
-// "--folder ID", "-V, --version": how an option is written in the help.
-QString OptionSyntax(const QCommandLineOption &o)
-{
-    QStringList names;
-    for (const QString &n : o.names())
-        names.append((n.size() == 1 ? u"-"_s : u"--"_s) + n);
-    QString text = names.join(u", "_s);
-    if (!o.valueName().isEmpty())
-        text += u' ' + o.valueName();
-    return text;
-}
-
 void PrintOptions(QTextStream &out, const QList<QCommandLineOption> &options)
 {
     for (const QCommandLineOption &o : options)
-        out << "  " << OptionSyntax(o).leftJustified(26) << ' ' << o.description() << '\n';
+        out << "  " << CliOptionSyntax(o).leftJustified(26) << ' ' << o.description() << '\n';
 }
 
 void PrintHelp(QTextStream &out)
@@ -62,7 +38,7 @@ void PrintHelp(QTextStream &out)
         << "       " << kProgram << " --help | --version\n\n"
         << "Without --local or --connect the database named by the user's settings is used.\n\n"
         << "Options:\n";
-    PrintOptions(out, ConnectionOptions());
+    PrintOptions(out, CliConnectionOptions());
     out << "\nCommands:\n";
     for (const xCliCommand &c : CliCommands()) {
         const QString head = c.usage.isEmpty() ? c.name : c.name + u' ' + c.usage;
@@ -116,6 +92,34 @@ QStringList RestoreNegativeNumbers(QStringList args)
 }
 
 } // namespace
+
+QList<QCommandLineOption> CliConnectionOptions()
+{
+    return {QCommandLineOption(u"local"_s, u"use the local database in DIR"_s, u"DIR"_s),
+            QCommandLineOption(u"connect"_s, u"use the data source named by the connection string"_s,
+                               u"STRING"_s)};
+}
+
+QCommandLineOption CliHelpOption()
+{
+    return QCommandLineOption({u"h"_s, u"help"_s}, u"show this help"_s);
+}
+
+QCommandLineOption CliVersionOption()
+{
+    return QCommandLineOption({u"V"_s, u"version"_s}, u"show the version"_s);
+}
+
+QString CliOptionSyntax(const QCommandLineOption &o)
+{
+    QStringList names;
+    for (const QString &n : o.names())
+        names.append((n.size() == 1 ? u"-"_s : u"--"_s) + n);
+    QString text = names.join(u", "_s);
+    if (!o.valueName().isEmpty())
+        text += u' ' + o.valueName();
+    return text;
+}
 
 int CliNumber(const QString &text, const QString &what)
 {
@@ -241,9 +245,9 @@ int RunCli(const QStringList &arguments, QTextStream &out, QTextStream &err)
 
     QCommandLineParser global;
     global.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
-    global.addOptions(ConnectionOptions());
-    global.addOption(HelpOption());
-    global.addOption(QCommandLineOption({u"V"_s, u"version"_s}, u"show the version"_s));
+    global.addOptions(CliConnectionOptions());
+    global.addOption(CliHelpOption());
+    global.addOption(CliVersionOption());
     if (!global.parse(QStringList{kProgram} + arguments))
         return usage_error(global.errorText());
     take_connection(global);
@@ -270,8 +274,8 @@ int RunCli(const QStringList &arguments, QTextStream &out, QTextStream &err)
 
     QCommandLineParser parser;
     parser.addOptions(found->options);
-    parser.addOptions(ConnectionOptions());
-    parser.addOption(HelpOption());
+    parser.addOptions(CliConnectionOptions());
+    parser.addOption(CliHelpOption());
     if (!parser.parse(QStringList{kProgram} + HideNegativeNumbers(rest.mid(1))))
         return usage_error(u"%1: %2"_s.arg(name, parser.errorText()), name);
     if (parser.isSet(u"help"_s)) {

@@ -61,6 +61,14 @@ struct xCliCommand
 // Commands in --help order.
 const std::vector<xCliCommand> &CliCommands();
 
+// The options every command accepts: --local DIR and --connect STRING.
+QList<QCommandLineOption> CliConnectionOptions();
+// -h, --help (after a command too) and -V, --version (before any command).
+QCommandLineOption CliHelpOption();
+QCommandLineOption CliVersionOption();
+// How an option is written in the help: "--folder ID", "-h, --help".
+QString CliOptionSyntax(const QCommandLineOption &option);
+
 // Runs the command line (without the program name): 0 on success; errors go to err with a non-zero status
 // (1 for a failed command, 2 for a command line that cannot be understood).
 int RunCli(const QStringList &arguments, QTextStream &out, QTextStream &err);

@@ -8,9 +8,11 @@
 // True when "/AUTOMATION" occurs anywhere in the command line, in any case.
 bool HasAutomationSwitch(const QString &cmdline);
 
-// Splits the command line into file names: double quotes are dropped; a space ends a name only when the
-// character four or five places before it is a point (the name ends in a 3- or 4-character extension);
-// the name in progress at the end is added too, even when empty.
+// Splits the command line into file names. A line made only of double-quoted names separated by single
+// spaces ("a b.docx" "c d") gives those names as they are. Any other line is scanned by the old rule:
+// double quotes are dropped; a space ends a name only when the character four or five places before it is
+// a point (the name ends in a 3- or 4-character extension); the name in progress at the end is added too,
+// even when empty.
 QStringList SplitArgFiles(const QString &cmdline);
 
 // The files named on the desktop program's command line (the arguments after the program name): each
@@ -20,5 +22,8 @@ QStringList SplitArgFiles(const QString &cmdline);
 QStringList ArgFiles(const QStringList &args);
 
 // Rebuilds the one-line command line from the arguments after the program name (QCoreApplication::arguments()
-// without its first entry): joined by single spaces, an argument holding a space wrapped in double quotes.
+// without its first entry) so that SplitArgFiles gives each argument back as one file name: joined by single
+// spaces with an argument holding a space wrapped in double quotes, as before, when the old rule splits that
+// line back into the same names; else every argument in double quotes. An argument that itself holds double
+// quotes (several quoted names in one argument) stays a quoted list and is split by the old rule.
 QString JoinCommandLine(const QStringList &args);

@@ -2,7 +2,7 @@
 // Kept in one place so they can be changed without touching the commands.
 #pragma once
 
-inline constexpr const char *kHomePageUrl = "https://www.marlquent.com/folioquell/";
+inline constexpr const char *kHomePageUrl = FOLIOQUELL_HOMEPAGE; // the project's, from CMake
 inline constexpr const char *kSupportEmail = "support@marlquent.com";
 // The HTML manual: a "help" folder beside the program or in a data folder of the program.
 inline constexpr const char *kManualFolder = "help";

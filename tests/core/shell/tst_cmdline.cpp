@@ -15,7 +15,9 @@ private slots:
     void automationSwitch();
     void join_data();
     void join();
+    void joinedFilesSplitBack_data();
     void joinedFilesSplitBack();
+    void oneArgumentWithQuotedNamesIsSplit();
     void argFiles_data();
     void argFiles();
 };
@@ -53,6 +55,13 @@ void tst_CmdLine::split_data()
         << QStringLiteral("\"/tmp/a b.docx\" /tmp/c.pdf")
         << QStringList{QStringLiteral("/tmp/a b.docx /tmp/c.pdf")};
     QTest::newRow("empty command line") << QString() << QStringList{QString()};
+    QTest::newRow("only quoted names: each whole")
+        << QStringLiteral("\"/tmp/a b.docx\" \"/tmp/README\" \"/tmp/c.pdf\"")
+        << QStringList{QStringLiteral("/tmp/a b.docx"), QStringLiteral("/tmp/README"),
+                       QStringLiteral("/tmp/c.pdf")};
+    QTest::newRow("quoted names with two spaces between: old rule")
+        << QStringLiteral("\"/tmp/a.docx\"  \"/tmp/c.pdf\"")
+        << QStringList{QStringLiteral("/tmp/a.docx  /tmp/c.pdf")};
 }
 
 void tst_CmdLine::split()
@@ -104,12 +113,41 @@ void tst_CmdLine::join()
     QCOMPARE(JoinCommandLine(args), cmdline);
 }
 
+// What a file manager's "Open with" hands over: one argument per file, whatever the name.
+void tst_CmdLine::joinedFilesSplitBack_data()
+{
+    QTest::addColumn<QStringList>("files");
+
+    QTest::newRow("names with spaces and extensions")
+        << QStringList{QStringLiteral("/home/u/My Docs/report.doc"), QStringLiteral("/tmp/scan 1.jpg"),
+                       QStringLiteral("/tmp/plain.docx"), QStringLiteral("/tmp/last.pdf")};
+    QTest::newRow("points inside one name")
+        << QStringList{QStringLiteral("/home/u/Minutes 14.06.2024 club.odt")};
+    QTest::newRow("three PDFs, one with a space")
+        << QStringList{QStringLiteral("/home/u/a.pdf"), QStringLiteral("/home/u/Tax 2024.pdf"),
+                       QStringLiteral("/home/u/c.pdf")};
+    QTest::newRow("quoted four-character extension before another name")
+        << QStringList{QStringLiteral("/tmp/a b.docx"), QStringLiteral("/tmp/c.pdf")};
+    QTest::newRow("names without an extension") << QStringList{
+        QStringLiteral("/tmp/README"), QStringLiteral("/tmp/notes"), QStringLiteral("/tmp/x.pdf")};
+    QTest::newRow("short and long extensions") << QStringList{
+        QStringLiteral("/tmp/a.ps"), QStringLiteral("/tmp/b.xhtml"), QStringLiteral("/tmp/c d.gz")};
+    QTest::newRow("point in a folder name")
+        << QStringList{QStringLiteral("/srv/photos.bmp/my scan"), QStringLiteral("/srv/x.tiff")};
+}
+
 void tst_CmdLine::joinedFilesSplitBack()
 {
-    const QStringList files = {QStringLiteral("/home/u/My Docs/report.doc"),
-                               QStringLiteral("/tmp/scan 1.jpg"), QStringLiteral("/tmp/plain.docx"),
-                               QStringLiteral("/tmp/last.pdf")};
+    QFETCH(QStringList, files);
     QCOMPARE(SplitArgFiles(JoinCommandLine(files)), files);
+}
+
+// A single argument that carries several quoted names (as a one-text command line does) is still split.
+void tst_CmdLine::oneArgumentWithQuotedNamesIsSplit()
+{
+    const QString arg = QStringLiteral("\"/tmp/x y/a.doc\" \"/tmp/b.xls\"");
+    QCOMPARE(SplitArgFiles(JoinCommandLine({arg})),
+             (QStringList{QStringLiteral("/tmp/x y/a.doc"), QStringLiteral("/tmp/b.xls")}));
 }
 
 void tst_CmdLine::argFiles_data()

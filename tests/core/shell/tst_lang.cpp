@@ -1,10 +1,12 @@
 // Tests of the numbered interface texts and of lookups in real language files written to a temporary folder.
 // Covers sections, first-match keys, line ends, "\n" in texts, the two encodings and a missing file.
 #include "core/shell/lang.h"
+#include "core/shell/paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +40,7 @@ private slots:
     void utf8Decoded();
     void fileIsReadOncePerPath();
     void findLanguageFile();
+    void installedLanguageFolderIsSearched();
 
 private:
     QString Write(const QByteArray &bytes, const QString &name = QStringLiteral("pvx_rus.lng"));
@@ -294,6 +297,33 @@ void tst_Lang::findLanguageFile()
     const QString found = FindLanguageFile();
     QFile::remove(in_data);
     QCOMPARE(found, in_data);
+}
+
+// The package installs language files into DATADIR/FOLIOQUELL_DATA_SUBDIR (packaging/CMakeLists.txt); the
+// search must find them there under the program's own identity.
+void tst_Lang::installedLanguageFolderIsSearched()
+{
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/pvx_rus.lng");
+    if (QFile::exists(beside))
+        QSKIP("a language file lies beside the test program");
+    QTemporaryDir datadir;
+    QVERIFY(datadir.isValid());
+    const QString installed = datadir.path() + QStringLiteral("/" FOLIOQUELL_DATA_SUBDIR "/pvx_rus.lng");
+    QVERIFY(QDir().mkpath(QFileInfo(installed).path()));
+    QFile f(installed);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+
+    const QByteArray old_dirs = qgetenv("XDG_DATA_DIRS");
+    const QString old_org = QCoreApplication::organizationName();
+    const QString old_app = QCoreApplication::applicationName();
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(datadir.path()));
+    InitApplicationIdentity();
+    const QString found = FindLanguageFile();
+    qputenv("XDG_DATA_DIRS", old_dirs);
+    QCoreApplication::setOrganizationName(old_org);
+    QCoreApplication::setApplicationName(old_app);
+    QCOMPARE(found, installed);
 }
 
 QTEST_GUILESS_MAIN(tst_Lang)
