@@ -32,7 +32,7 @@ public:
         const QByteArray text = sql.toUtf8();
         if (sqlite3_prepare_v2(file.handle(), text.constData(), int(text.size()), &stmt_, nullptr) !=
             SQLITE_OK)
-            file.Fail(u"Cannot read the database"_s);
+            file.FailPlain();
     }
     ~Statement() { sqlite3_finalize(stmt_); }
     Statement(const Statement &) = delete;
@@ -44,7 +44,7 @@ public:
         if (rc == SQLITE_ROW)
             return true;
         if (rc != SQLITE_DONE)
-            file_.Fail(u"Cannot read the database"_s);
+            file_.FailPlain();
         return false;
     }
     QString Text(int col) const
@@ -88,10 +88,15 @@ void xSqliteFile::Fail(const QString &what) const
                                         QString::fromUtf8(sqlite3_errmsg(db_))));
 }
 
+void xSqliteFile::FailPlain() const
+{
+    throw xError(QString::fromUtf8(sqlite3_errmsg(db_)));
+}
+
 void xSqliteFile::Exec(const QString &sql)
 {
     if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-        Fail(u"Cannot use the database"_s);
+        FailPlain();
 }
 
 QStringList xSqliteFile::Column(const QString &sql)
@@ -114,8 +119,13 @@ void SnapshotDatabase(const QString &db_file, const QString &snapshot_file, xJob
     xSqliteFile source(db_file, xSqliteFile::Mode::Read);
     // One read transaction for the whole copy: its pages all come from one moment of the database, and
     // the online backup does not start over when another connection writes.
-    source.Exec(u"BEGIN"_s);
-    source.Number(u"select count(*) from sqlite_master"_s);
+    try {
+        source.Exec(u"BEGIN"_s);
+        source.Number(u"select count(*) from sqlite_master"_s);
+    } catch (const xError &e) {
+        throw xError(
+            u"Cannot read the database \"%1\": %2"_s.arg(QDir::toNativeSeparators(db_file), e.message()));
+    }
 
     QFile::remove(snapshot_file);
     xSqliteFile target(snapshot_file, xSqliteFile::Mode::Create);

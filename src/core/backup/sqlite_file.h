@@ -25,14 +25,16 @@ public:
     sqlite3 *handle() const { return db_; }
     const QString &path() const { return path_; }
 
-    // Runs statements (no result wanted); throws xError.
+    // Runs statements (no result wanted); throws xError with SQLite's message.
     void Exec(const QString &sql);
     // The first column of every row of a query; throws xError.
     QStringList Column(const QString &sql);
     // The first column of the first row as a number (0 without a row).
     qint64 Number(const QString &sql);
 
+    // "what "path": SQLite's message", or SQLite's message alone, as xError.
     [[noreturn]] void Fail(const QString &what) const;
+    [[noreturn]] void FailPlain() const;
 
 private:
     sqlite3 *db_ = nullptr;
