@@ -394,6 +394,15 @@ xCabinetReader::xCabinetReader(const QString &path) : d_(std::make_unique<Impl>(
     const QString shown = QDir::toNativeSeparators(path);
     if (!QFileInfo(path).isFile())
         throw xError(u"The backup \"%1\" does not exist."_s.arg(shown));
+    {
+        // Every cabinet starts with "MSCF"; anything else is not one, however short it is.
+        QFile probe(path);
+        if (!probe.open(QIODevice::ReadOnly))
+            throw xError(u"The backup \"%1\" cannot be read: %2."_s.arg(shown, probe.errorString()));
+        if (probe.read(4) != "MSCF")
+            throw xError(
+                u"The backup \"%1\" cannot be read: %2."_s.arg(shown, MspackErrorText(MSPACK_ERR_SIGNATURE)));
+    }
     d_->cabd = mspack_create_cab_decompressor(&sys);
     if (!d_->cabd)
         throw xError(u"Cannot start the cabinet reader."_s);
