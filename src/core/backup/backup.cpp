@@ -223,6 +223,8 @@ void ReplaceLocalDatabase(const QString &restored, const QString &dir, const xRe
         throw fail(u"Cannot set aside \"%1\""_s.arg(Shown(f.Wal(f.live))), error);
     }
     QFile::remove(f.Shm(f.live));
+    if (had_previous)
+        QFile::setPermissions(restored, QFile::permissions(f.bak)); // who may use the database stays the same
     if (!ReplaceFile(restored, f.live)) {
         const int error = errno;
         ReplaceFile(f.Wal(f.bak), f.Wal(f.live));

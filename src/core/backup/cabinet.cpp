@@ -117,7 +117,7 @@ mspack_file *SysOpen(mspack_system *self, const char *filename, int mode)
     default:
         return nullptr;
     }
-    const int fd = ::open(filename, flags, 0600);
+    const int fd = ::open(filename, flags, 0666); // the umask applies; extraction goes into a private folder
     WriteSink *sink = reinterpret_cast<FqSystem *>(self)->sink;
     if (fd < 0) {
         if (mode == MSPACK_SYS_OPEN_WRITE && sink)
