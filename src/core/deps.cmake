@@ -13,3 +13,6 @@ target_link_libraries(folioquell_core PUBLIC
 # SQLite's own interface, for the online backup of an open local database.
 find_package(SQLite3 REQUIRED)
 target_link_libraries(folioquell_core PUBLIC SQLite::SQLite3)
+# OpenSSL's libcrypto for SHA-256 digests of whole databases (hardware-accelerated).
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+target_link_libraries(folioquell_core PUBLIC OpenSSL::Crypto)

@@ -4,13 +4,13 @@
 #include "core/backup/backup_job.h"
 #include "core/backup/backup_names.h"
 #include "core/backup/cabinet.h"
+#include "core/backup/sha256.h"
 #include "core/backup/sqlite_file.h"
 #include "core/backup/table_copy.h"
 #include "core/db/connection.h"
 #include "core/db/db_link.h"
 #include "core/shell/errors.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -62,7 +62,7 @@ QByteArray FileDigest(const QString &path, xJobControl *job)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw xError(u"Cannot read \"%1\": %2"_s.arg(Shown(path), file.errorString()));
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    xSha256 hash;
     const qint64 total = file.size();
     qint64 done = 0;
     QByteArray buffer(1 << 20, Qt::Uninitialized);
@@ -72,14 +72,14 @@ QByteArray FileDigest(const QString &path, xJobControl *job)
             throw xError(u"Cannot read \"%1\": %2"_s.arg(Shown(path), file.errorString()));
         if (n == 0)
             break;
-        hash.addData(QByteArrayView(buffer.constData(), n));
+        hash.Add(QByteArrayView(buffer.constData(), n));
         done += n;
         if (job) {
             job->Check();
             job->Progress(done, total);
         }
     }
-    return hash.result();
+    return hash.Result();
 }
 
 // ---- servers -------------------------------------------------------------------------------------------

@@ -3,9 +3,9 @@
 #include "core/backup/cabinet.h"
 
 #include "core/backup/backup_job.h"
+#include "core/backup/sha256.h"
 #include "core/shell/errors.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -73,7 +73,7 @@ qint64 FileSize(const QByteArray &native_path)
 // What a file opened for writing reports to: the digest, the count and the job that may stop it.
 struct WriteSink
 {
-    QCryptographicHash hash{QCryptographicHash::Sha256};
+    xSha256 hash;
     qint64 written = 0;
     qint64 expected = 0;
     xJobControl *job = nullptr;
@@ -184,7 +184,7 @@ int SysWrite(mspack_file *file, void *buffer, int bytes)
         total += int(n);
     }
     if (sink) {
-        sink->hash.addData(QByteArrayView(in, bytes));
+        sink->hash.Add(QByteArrayView(in, bytes));
         sink->written += bytes;
         if (sink->job)
             sink->job->Progress(sink->written, sink->expected);
@@ -460,6 +460,6 @@ QString xCabinetReader::Extract(const Member &member, const QString &folder, QBy
             QDir::toNativeSeparators(path_), member.stored_name));
     }
     if (sha256)
-        *sha256 = sink.hash.result();
+        *sha256 = sink.hash.Result();
     return target;
 }
