@@ -211,15 +211,25 @@ void ReplaceLocalDatabase(const QString &restored, const QString &dir, const xRe
     if (had_previous) {
         // A second name for the previous file: the rename below replaces the database in one step and
         // "pvx.sqlite.bak" still holds the previous one.
-        if (::link(QFile::encodeName(f.live).constData(), QFile::encodeName(f.bak).constData()) != 0) {
+        // Where the file system has no second names (FAT, some network shares) the previous file is renamed
+        // instead, leaving a moment without a database file.
+        if (::link(QFile::encodeName(f.live).constData(), QFile::encodeName(f.bak).constData()) != 0 &&
+            !ReplaceFile(f.live, f.bak)) {
             const int error = errno;
             throw fail(u"Cannot keep the current database as \"%1\""_s.arg(Shown(f.bak)), error);
         }
     }
+    // Undoes the keeping: the second name goes, or the renamed file comes back.
+    auto unkeep = [&] {
+        if (QFileInfo::exists(f.live))
+            QFile::remove(f.bak);
+        else
+            ReplaceFile(f.bak, f.live);
+    };
     // A log or index left beside the database belongs to the previous file, never to the restored one.
     if (QFileInfo::exists(f.Wal(f.live)) && !ReplaceFile(f.Wal(f.live), f.Wal(f.bak))) {
         const int error = errno;
-        QFile::remove(f.bak);
+        unkeep();
         throw fail(u"Cannot set aside \"%1\""_s.arg(Shown(f.Wal(f.live))), error);
     }
     QFile::remove(f.Shm(f.live));
@@ -228,7 +238,7 @@ void ReplaceLocalDatabase(const QString &restored, const QString &dir, const xRe
     if (!ReplaceFile(restored, f.live)) {
         const int error = errno;
         ReplaceFile(f.Wal(f.bak), f.Wal(f.live));
-        QFile::remove(f.bak);
+        unkeep();
         throw fail(u"Cannot replace the database \"%1\""_s.arg(Shown(f.live)), error);
     }
     SyncFolder(dir);

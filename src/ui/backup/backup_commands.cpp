@@ -5,7 +5,6 @@
 #include "core/backup/backup_job.h"
 #include "core/shell/errors.h"
 #include "core/shell/lang.h"
-#include "core/shell/paths.h"
 #include "core/shell/reg_vals.h"
 #include "ui/backup/bup_create_form.h"
 #include "ui/backup/bup_rest_form.h"
@@ -22,18 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The database the settings name, as the window opens it (an empty "db_path" is the user data folder).
-xDbSettings DatabaseSettings(const xRegValues &reg_vals)
-{
-    xDbSettings s;
-    s.db_type = reg_vals.AsInteger(u"db_type"_s) == 1 ? 1 : 2;
-    s.db_path = reg_vals.AsString(u"db_path"_s);
-    s.ado_conn_str = reg_vals.AsString(u"ado_conn_str"_s);
-    if (s.db_type == 1 && s.db_path.isEmpty())
-        s.db_path = UserDataDir();
-    return s;
-}
 
 void ShowError(QWidget *owner, const std::exception &e)
 {
@@ -119,7 +106,7 @@ QString RunCreateBackup(const xBackupHost &host)
     if (MsgBox::Exec(dialog) != QDialog::Accepted)
         return {};
     const QString folder = dialog->Location();
-    const xDbSettings source = DatabaseSettings(*host.reg_vals);
+    const xDbSettings source = DbSettingsOf(*host.reg_vals);
     QString written;
     try {
         RunInBackground(host.wait_f, host.show_status,
@@ -148,7 +135,7 @@ bool RunRestoreBackup(const xBackupHost &host)
                      QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return false;
 
-    const xDbSettings target = DatabaseSettings(*host.reg_vals);
+    const xDbSettings target = DbSettingsOf(*host.reg_vals);
     // The worker replaces the database; the host's connection is closed and opened on the host's thread.
     QObject *context = host.window ? static_cast<QObject *>(host.window) : static_cast<QObject *>(dialog);
     const xRestoreHooks hooks{OnThreadOf(context, host.close_database),

@@ -202,6 +202,7 @@ private slots:
     void sameSecondReplaces();
     void failures_data();
     void failures();
+    void reopenFailurePutsPreviousBack();
     void restoreIntoReadOnlyFolder();
     void backupIntoUnwritableFolder();
     void cancelledBackupLeavesNothing();
@@ -499,6 +500,36 @@ void tst_backup_restore::failures()
     // The good backup still restores.
     RestoreBackup(good.path, current.settings, current.hooks());
     QCOMPARE(Dump(current.link()), before);
+}
+
+void tst_backup_restore::reopenFailurePutsPreviousBack()
+{
+    const TestSource source = NewLocal();
+    CreateDatabase(source.location, 1);
+    OpenDb current(source);
+    Fill(current.link());
+    const xBackupResult backup = CreateBackup(current.settings, NewFolder());
+    current.link().Exec(u"delete from doc where id = 1"_s);
+    const QStringList before = Dump(current.link());
+
+    // The host cannot open the restored database (the first opening after the exchange fails).
+    xRestoreHooks hooks = current.hooks();
+    int openings = 0;
+    hooks.reopen_database = [&] {
+        if (++openings == 1)
+            throw xError(u"the window refused it"_s);
+        current.db.OpenDatabase(current.settings);
+    };
+    try {
+        RestoreBackup(backup.path, current.settings, hooks);
+        QFAIL("the restore succeeded");
+    } catch (const xError &e) {
+        QVERIFY2(e.message().contains(u"the previous database was put back"_s), qPrintable(e.message()));
+    }
+    QCOMPARE(openings, 2);
+    QVERIFY(current.db.IsOpen());
+    QCOMPARE(Dump(current.link()), before);
+    QCOMPARE(QDir(source.location).entryList(QDir::Files | QDir::Hidden).filter(u".bak"_s), QStringList());
 }
 
 void tst_backup_restore::restoreIntoReadOnlyFolder()
