@@ -10,3 +10,9 @@ pkg_check_modules(FQ_SANE REQUIRED IMPORTED_TARGET sane-backends)
 target_link_libraries(folioquell_core PUBLIC
   BZip2::BZip2 PkgConfig::FQ_GSF PkgConfig::FQ_ZIP PkgConfig::FQ_POPPLER PkgConfig::FQ_MAGICK
   PkgConfig::FQ_GCAB PkgConfig::FQ_MSPACK PkgConfig::FQ_SANE)
+# SQLite's own interface, for the online backup of an open local database.
+find_package(SQLite3 REQUIRED)
+target_link_libraries(folioquell_core PUBLIC SQLite::SQLite3)
+# OpenSSL's libcrypto for SHA-256 digests of whole databases (hardware-accelerated).
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+target_link_libraries(folioquell_core PUBLIC OpenSSL::Crypto)

@@ -20,6 +20,7 @@ void AddBuiltinCliCommands(std::vector<xCliCommand> &commands)
     AddDatabaseCliCommands(commands);
     AddStoreCliCommands(commands);
     AddFolderCliCommands(commands);
+    AddBackupCliCommands(commands);
 }
 
 const QString kProgram = u"folioquell-cli"_s;
@@ -162,9 +163,7 @@ xDbSettings xCliContext::Settings() const
     } else {
         xRegValues reg_vals;
         reg_vals.Load();
-        s.db_type = reg_vals.AsInteger(u"db_type"_s) == 1 ? 1 : 2;
-        s.db_path = reg_vals.AsString(u"db_path"_s);
-        s.ado_conn_str = reg_vals.AsString(u"ado_conn_str"_s);
+        s = DbSettingsOf(reg_vals);
     }
     if (s.db_type == 1 && s.db_path.isEmpty())
         s.db_path = UserDataDir();

@@ -81,5 +81,7 @@ void AddDatabaseCliCommands(std::vector<xCliCommand> &commands);
 // The document store commands: import, show (store.cpp), and export (export.cpp).
 void AddStoreCliCommands(std::vector<xCliCommand> &commands);
 void AddExportCliCommands(std::vector<xCliCommand> &commands);
+// The backup commands: backup, backups, restore (backup.cpp).
+void AddBackupCliCommands(std::vector<xCliCommand> &commands);
 // The folder and document entry commands: mkdir, tree, ls, rm-folder, rm-doc, link (folders.cpp).
 void AddFolderCliCommands(std::vector<xCliCommand> &commands);

@@ -1,10 +1,10 @@
 // xDocDatabase: opening a document database and the seven facades over its tables.
 #include "core/db/doc_database.h"
 
-#include "core/shell/paths.h"
-#include "core/shell/reg_vals.h"
 #include "core/db/connection.h"
 #include "core/db/schema.h"
+#include "core/shell/paths.h"
+#include "core/shell/reg_vals.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,6 +22,17 @@ bool SameDirectory(const QString &a, const QString &b)
 }
 
 } // namespace
+
+xDbSettings DbSettingsOf(const xRegValues &reg_vals)
+{
+    xDbSettings s;
+    s.db_type = reg_vals.AsInteger(u"db_type"_s) == 1 ? 1 : 2;
+    s.db_path = reg_vals.AsString(u"db_path"_s);
+    s.ado_conn_str = reg_vals.AsString(u"ado_conn_str"_s);
+    if (s.db_type == 1 && s.db_path.isEmpty())
+        s.db_path = UserDataDir();
+    return s;
+}
 
 xDocDatabase::xDocDatabase() = default;
 

@@ -18,6 +18,9 @@ struct xDbSettings
     QString ado_conn_str;
 };
 
+// The settings as they name a database, an empty "db_path" of a local database being the user data folder.
+xDbSettings DbSettingsOf(const xRegValues &reg_vals);
+
 class xDocDatabase
 {
 public:

@@ -727,11 +727,11 @@ QVariant xPVXDataSet::ReadValue(int col)
     return LoadBlob(*row, col);
 }
 
-QVariant xPVXDataSet::Coerce(int col, const QVariant &value) const
+QVariant CoerceColumnValue(QMetaType::Type column_type, const QVariant &value)
 {
     if (value.isNull() || !value.isValid())
         return QVariant();
-    switch (cols_[col].type) {
+    switch (column_type) {
     case QMetaType::QString:
         if (value.typeId() == QMetaType::QByteArray)
             return QString::fromUtf8(value.toByteArray());
@@ -764,6 +764,11 @@ QVariant xPVXDataSet::Coerce(int col, const QVariant &value) const
     default:
         return value;
     }
+}
+
+QVariant xPVXDataSet::Coerce(int col, const QVariant &value) const
+{
+    return CoerceColumnValue(cols_[col].type, value);
 }
 
 void xPVXDataSet::WriteValue(int col, const QVariant &value)

@@ -15,6 +15,10 @@
 
 class xPVXDataSet;
 
+// A value as a column of the given type stores it: text into a BLOB as UTF-8, date text into a date-time,
+// number text into an integer; a null or invalid value becomes a null.
+QVariant CoerceColumnValue(QMetaType::Type column_type, const QVariant &value);
+
 // One column of the facade's current row (or of the row being edited or appended).
 class xField
 {

@@ -1,0 +1,146 @@
+// folioquell-cli backup, backups and restore: a backup cabinet of the database into a folder, the backups of
+// a folder, and the verified restore of one (asked on a terminal unless --yes).
+#include "app/cli/cli.h"
+
+#include "core/backup/backup.h"
+#include "core/backup/backup_job.h"
+#include "core/backup/backup_names.h"
+#include "core/db/connection.h"
+#include "core/shell/errors.h"
+#include "core/shell/lang.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Progress on the terminal only: a script reading stderr gets the messages and nothing else.
+xJobControl TerminalProgress(QTextStream &err)
+{
+    if (!::isatty(STDERR_FILENO))
+        return xJobControl();
+    return xJobControl([&err](int percent, const QString &stage) {
+        err << '\r' << stage << "... " << percent << "%\x1b[K";
+        err.flush();
+    });
+}
+
+void EndProgress(QTextStream &err)
+{
+    if (::isatty(STDERR_FILENO)) {
+        err << "\r\x1b[K";
+        err.flush();
+    }
+}
+
+QString Shown(const xDbSettings &s)
+{
+    return s.db_type == 1 ? QDir::toNativeSeparators(s.db_path) : MaskPasswords(s.ado_conn_str);
+}
+
+int RunBackup(xCliContext &ctx)
+{
+    xJobControl job = TerminalProgress(ctx.err);
+    xBackupResult result;
+    try {
+        result = CreateBackup(ctx.Settings(), ctx.args[0], &job);
+    } catch (...) {
+        EndProgress(ctx.err);
+        throw;
+    }
+    EndProgress(ctx.err);
+    ctx.out << QDir::toNativeSeparators(QFileInfo(result.path).absoluteFilePath()) << '\n';
+    return 0;
+}
+
+int RunBackups(xCliContext &ctx)
+{
+    const QString folder = ctx.args[0];
+    if (!QFileInfo(folder).isDir())
+        throw xError(u"There is no folder \"%1\""_s.arg(QDir::toNativeSeparators(folder)));
+    // Tab-separated: a name without a valid date and time has empty date and time fields.
+    for (const xBackupEntry &e : ListBackupFiles(folder)) {
+        const QString date = e.when.isValid() ? e.when.toString(u"yyyy-MM-dd"_s) : QString();
+        const QString time = e.when.isValid() ? e.when.toString(u"HH:mm:ss"_s) : QString();
+        ctx.out << date << '\t' << time << '\t' << e.file_name << '\t' << e.size << '\n';
+    }
+    return 0;
+}
+
+// The question of the window, on the terminal; anything but yes is no.
+bool Confirmed(xCliContext &ctx)
+{
+    if (ctx.IsSet(u"yes"_s))
+        return true;
+    if (!::isatty(STDIN_FILENO))
+        throw xError(u"Restoring replaces the database; confirm with --yes when no terminal can ask."_s);
+    ctx.err << LangString(1032) << " [y/N] ";
+    ctx.err.flush();
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    const QString answer = QString::fromLocal8Bit(in.readLine()).trimmed().toLower();
+    return answer == "y"_L1 || answer == "yes"_L1;
+}
+
+int RunRestore(xCliContext &ctx)
+{
+    const QString cabinet = ctx.args[0];
+    const xDbSettings target = ctx.Settings();
+    if (!Confirmed(ctx)) {
+        ctx.out << "Nothing was restored.\n";
+        return 1;
+    }
+    // The restored database must open as the program opens it.
+    xRestoreHooks hooks;
+    hooks.reopen_database = [target] {
+        xDbSettings s = target;
+        xDocDatabase db;
+        db.OpenDatabase(s);
+    };
+    xJobControl job = TerminalProgress(ctx.err);
+    xBackupManifest m;
+    try {
+        m = RestoreBackup(cabinet, target, hooks, &job);
+    } catch (...) {
+        EndProgress(ctx.err);
+        throw;
+    }
+    EndProgress(ctx.err);
+    ctx.out << "Restored " << QDir::toNativeSeparators(cabinet) << " (" << m.documents << " documents, "
+            << m.folders << " folders) into " << Shown(target) << '\n';
+    return 0;
+}
+
+} // namespace
+
+void AddBackupCliCommands(std::vector<xCliCommand> &commands)
+{
+    commands.push_back({u"backup"_s,
+                        u"DIR"_s,
+                        u"write a backup of the database into the folder DIR and print the backup's path"_s,
+                        RunBackup,
+                        {},
+                        1,
+                        1});
+    commands.push_back({u"backups"_s,
+                        u"DIR"_s,
+                        u"list the backups in the folder DIR: date, time, file and size, tab-separated"_s,
+                        RunBackups,
+                        {},
+                        1,
+                        1});
+    commands.push_back({u"restore"_s,
+                        u"FILE"_s,
+                        u"replace the database by the backup FILE, after checking it (asks unless --yes)"_s,
+                        RunRestore,
+                        {QCommandLineOption(u"yes"_s, u"do not ask: restore at once"_s)},
+                        1,
+                        1});
+}

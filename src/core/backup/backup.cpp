@@ -1,0 +1,433 @@
+// Backup and restore of a document database through a cabinet holding an SQLite snapshot and a manifest.
+#include "core/backup/backup.h"
+
+#include "core/backup/backup_job.h"
+#include "core/backup/backup_names.h"
+#include "core/backup/cabinet.h"
+#include "core/backup/sha256.h"
+#include "core/backup/sqlite_file.h"
+#include "core/backup/table_copy.h"
+#include "core/db/connection.h"
+#include "core/db/db_link.h"
+#include "core/shell/errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// How long the restore into a server waits for rows another connection holds locked.
+constexpr int kServerLockWaitMs = 10000;
+// A manifest larger than this is not one of ours.
+constexpr qint64 kManifestLimit = 1 << 20;
+
+QString Shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString ErrnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Makes a rename in the folder survive a power cut.
+void SyncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Renames over an existing file in one step (QFile::rename refuses to replace).
+bool ReplaceFile(const QString &from, const QString &to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+QByteArray FileDigest(const QString &path, xJobControl *job)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw xError(u"Cannot read \"%1\": %2"_s.arg(Shown(path), file.errorString()));
+    xSha256 hash;
+    const qint64 total = file.size();
+    qint64 done = 0;
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = file.read(buffer.data(), buffer.size());
+        if (n < 0)
+            throw xError(u"Cannot read \"%1\": %2"_s.arg(Shown(path), file.errorString()));
+        if (n == 0)
+            break;
+        hash.Add(QByteArrayView(buffer.constData(), n));
+        done += n;
+        if (job) {
+            job->Check();
+            job->Progress(done, total);
+        }
+    }
+    return hash.Result();
+}
+
+// ---- servers -------------------------------------------------------------------------------------------
+
+// Every statement of the copy sees the server's data of one moment, whatever other users write meanwhile.
+void BeginConsistentRead(xDbLink &link)
+{
+    switch (link.engine()) {
+    case xDbLink::Engine::PostgreSQL:
+        link.Exec(u"BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"_s);
+        break;
+    case xDbLink::Engine::MySQL:
+        link.Exec(u"SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ"_s);
+        link.Exec(u"START TRANSACTION WITH CONSISTENT SNAPSHOT"_s);
+        break;
+    default:
+        link.Begin();
+        return;
+    }
+}
+
+void EndConsistentRead(xDbLink &link)
+{
+    if (link.Depth() > 0)
+        link.Commit(1);
+    else
+        link.Exec(u"COMMIT"_s);
+}
+
+// Fills a new local database file in folder ("pvx.sqlite") with the seven tables of the server.
+void SnapshotServer(const QString &conn_str, const QString &folder, xJobControl *job)
+{
+    auto from = xDbLink::Server(conn_str);
+    auto to = xDbLink::LocalPrivate(folder);
+    CreateMissingTables(*to, kProviderLocal);
+    BeginConsistentRead(*from);
+    xDbTransaction tx(*to);
+    CopyDocumentTables(*from, *to, job);
+    tx.Commit();
+    EndConsistentRead(*from);
+}
+
+void RestoreIntoServer(const QString &work_folder, const QString &conn_str, const xRestoreHooks &hooks,
+                       xJobControl *job)
+{
+    {
+        auto from = xDbLink::LocalPrivate(work_folder);
+        auto to = xDbLink::Server(conn_str);
+        // Tables the database lacks are made first (a new, empty database); making them changes no data.
+        CreateMissingTables(*to, RecognizeProvider(2, conn_str));
+        xDbTransaction tx(*to, kServerLockWaitMs);
+        for (const QString &table : DocumentTables())
+            to->Exec(u"delete from "_s + table);
+        CopyDocumentTables(*from, *to, job);
+        CheckJob(job);
+        tx.Commit();
+    }
+    if (hooks.close_database)
+        hooks.close_database();
+    if (hooks.reopen_database)
+        hooks.reopen_database();
+}
+
+// ---- the local database file -----------------------------------------------------------------------------
+
+// The file names of the local database and of the previous one kept while the restored one is opened.
+struct LocalFiles
+{
+    explicit LocalFiles(const QString &dir)
+        : live(QDir(dir).filePath(QString::fromLatin1(kLocalDatabaseFile))), bak(live + u".bak"_s)
+    {
+    }
+    QString live;
+    QString bak;
+    QString Wal(const QString &db) const { return db + u"-wal"_s; }
+    QString Shm(const QString &db) const { return db + u"-shm"_s; }
+};
+
+void ReopenQuietly(const xRestoreHooks &hooks)
+{
+    if (!hooks.reopen_database)
+        return;
+    try {
+        hooks.reopen_database();
+    } catch (const xError &) {
+        // The restore's own error is the one reported; the window shows the database as it can.
+    }
+}
+
+// With every connection of this program closed, a write-ahead log left beside the database means another
+// program still has it open: replacing the file now would take the database from under it.
+void CheckNobodyElseUses(const LocalFiles &f)
+{
+    if (!QFileInfo::exists(f.Wal(f.live)))
+        return;
+    try {
+        // The last connection to close moves the log into the database and removes it.
+        xSqliteFile db(f.live, xSqliteFile::Mode::Read);
+        db.Number(u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
+    } catch (const xError &) {
+        // A damaged database cannot be checkpointed; its log goes aside with it below.
+        return;
+    }
+    if (QFileInfo::exists(f.Wal(f.live)))
+        throw xError(
+            u"The database \"%1\" is in use by another program; close it there and restore again."_s.arg(
+                Shown(f.live)));
+}
+
+void ReplaceLocalDatabase(const QString &restored, const QString &dir, const xRestoreHooks &hooks)
+{
+    const LocalFiles f(dir);
+    if (hooks.close_database)
+        hooks.close_database();
+    try {
+        CheckNobodyElseUses(f);
+    } catch (const xError &) {
+        ReopenQuietly(hooks);
+        throw;
+    }
+
+    for (const QString &stale : {f.bak, f.Wal(f.bak), f.Shm(f.bak)})
+        QFile::remove(stale);
+    const bool had_previous = QFileInfo::exists(f.live);
+    auto fail = [&](const QString &what, int error) {
+        ReopenQuietly(hooks);
+        return xError(u"%1: %2. The current database was left as it was."_s.arg(what, ErrnoText(error)));
+    };
+    if (had_previous) {
+        // A second name for the previous file: the rename below replaces the database in one step and
+        // "pvx.sqlite.bak" still holds the previous one.
+        // Where the file system has no second names (FAT, some network shares) the previous file is renamed
+        // instead, leaving a moment without a database file.
+        if (::link(QFile::encodeName(f.live).constData(), QFile::encodeName(f.bak).constData()) != 0 &&
+            !ReplaceFile(f.live, f.bak)) {
+            const int error = errno;
+            throw fail(u"Cannot keep the current database as \"%1\""_s.arg(Shown(f.bak)), error);
+        }
+    }
+    // Undoes the keeping: the second name goes, or the renamed file comes back.
+    auto unkeep = [&] {
+        if (QFileInfo::exists(f.live))
+            QFile::remove(f.bak);
+        else
+            ReplaceFile(f.bak, f.live);
+    };
+    // A log or index left beside the database belongs to the previous file, never to the restored one.
+    if (QFileInfo::exists(f.Wal(f.live)) && !ReplaceFile(f.Wal(f.live), f.Wal(f.bak))) {
+        const int error = errno;
+        unkeep();
+        throw fail(u"Cannot set aside \"%1\""_s.arg(Shown(f.Wal(f.live))), error);
+    }
+    QFile::remove(f.Shm(f.live));
+    if (had_previous)
+        QFile::setPermissions(restored, QFile::permissions(f.bak)); // who may use the database stays the same
+    if (!ReplaceFile(restored, f.live)) {
+        const int error = errno;
+        ReplaceFile(f.Wal(f.bak), f.Wal(f.live));
+        unkeep();
+        throw fail(u"Cannot replace the database \"%1\""_s.arg(Shown(f.live)), error);
+    }
+    SyncFolder(dir);
+
+    try {
+        {
+            xSqliteFile check(f.live, xSqliteFile::Mode::Read);
+            check.Number(u"select count(*) from doc_refs"_s);
+        }
+        if (hooks.reopen_database)
+            hooks.reopen_database();
+    } catch (const xError &e) {
+        if (hooks.close_database)
+            hooks.close_database();
+        QFile::remove(f.Wal(f.live));
+        QFile::remove(f.Shm(f.live));
+        if (had_previous) {
+            ReplaceFile(f.bak, f.live);
+            ReplaceFile(f.Wal(f.bak), f.Wal(f.live));
+        } else {
+            QFile::remove(f.live);
+        }
+        SyncFolder(dir);
+        ReopenQuietly(hooks);
+        throw xError(
+            u"The restored database could not be opened (%1); the previous database was put back."_s.arg(
+                e.message()));
+    }
+    for (const QString &done : {f.bak, f.Wal(f.bak), f.Shm(f.bak)})
+        QFile::remove(done);
+}
+
+// A cabinet without our manifest: say what it is instead of "missing member".
+QString ForeignCabinetText(const QString &cabinet, const xCabinetReader &reader)
+{
+    QStringList tables;
+    for (const xCabinetReader::Member &m : reader.Members())
+        if (m.name.endsWith(u".dbf"_s, Qt::CaseInsensitive))
+            tables.append(m.name);
+    if (!tables.isEmpty())
+        return u"The backup \"%1\" holds the dBASE tables of the Windows program (%2); it cannot be restored "
+               u"here."_s.arg(Shown(cabinet), tables.join(u", "_s));
+    return u"The file \"%1\" is not a backup of this program: it has no member %2."_s.arg(Shown(cabinet),
+                                                                                          kManifestMember);
+}
+
+} // namespace
+
+xBackupResult CreateBackup(const xDbSettings &source, const QString &folder, xJobControl *job,
+                           const QDateTime &when)
+{
+    if (folder.trimmed().isEmpty())
+        throw xError(u"No backup location is given."_s);
+    const QDateTime moment = when.isValid() ? when : QDateTime::currentDateTime();
+    if (!QDir().mkpath(folder))
+        throw xError(u"Cannot create the backup folder \"%1\"."_s.arg(Shown(folder)));
+
+    QTemporaryDir work(QDir(QDir::tempPath()).filePath(u"folioquell-backup-XXXXXX"_s));
+    if (!work.isValid())
+        throw xError(u"Cannot make a working folder: %1"_s.arg(work.errorString()));
+    const QString snapshot = work.filePath(kDatabaseMember);
+
+    xBackupManifest manifest;
+    manifest.program_version = QStringLiteral(FOLIOQUELL_VERSION);
+    manifest.created = moment;
+    if (job)
+        job->Stage(u"Copying the database"_s, 0, 45);
+    if (source.db_type == 1) {
+        const QString db_file = QDir(source.db_path).filePath(QString::fromLatin1(kLocalDatabaseFile));
+        if (!QFileInfo::exists(db_file))
+            throw xError(u"There is no document database in the folder \"%1\"."_s.arg(Shown(source.db_path)));
+        SnapshotDatabase(db_file, snapshot, job);
+        manifest.source = u"local database"_s;
+    } else {
+        SnapshotServer(source.ado_conn_str, work.path(), job);
+        const QString label = ProviderLabel(RecognizeProvider(2, source.ado_conn_str));
+        manifest.source = u"data source "_s + (label.isEmpty() ? u"(ODBC)"_s : label);
+    }
+    CheckJob(job);
+
+    if (job)
+        job->Stage(u"Checking the copy"_s, 45, 50);
+    const xDatabaseCounts counts = CountDocuments(snapshot);
+    manifest.documents = counts.documents;
+    manifest.folders = counts.folders;
+    manifest.database_size = QFileInfo(snapshot).size();
+    manifest.sha256 = FileDigest(snapshot, job);
+    const QString manifest_file = work.filePath(kManifestMember);
+    {
+        QFile out(manifest_file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(manifest.ToJson()) < 0 || !out.flush())
+            throw xError(u"Cannot write \"%1\": %2"_s.arg(Shown(manifest_file), out.errorString()));
+    }
+
+    if (job)
+        job->Stage(u"Writing the backup"_s, 50, 100);
+    const QString final_path = BackupFilePath(folder, moment);
+    const QString partial =
+        QDir(folder).filePath(u"."_s + BackupFileName(moment) + u"."_s +
+                              QString::number(QRandomGenerator::global()->generate(), 36) + u".part"_s);
+    try {
+        WriteCabinet(partial, {{kManifestMember, manifest_file}, {kDatabaseMember, snapshot}}, job);
+        CheckJob(job);
+        if (!ReplaceFile(partial, final_path))
+            throw xError(u"Cannot name the backup \"%1\": %2"_s.arg(Shown(final_path), ErrnoText(errno)));
+    } catch (...) {
+        QFile::remove(partial);
+        throw;
+    }
+    SyncFolder(folder);
+    return {final_path, manifest};
+}
+
+xBackupManifest RestoreBackup(const QString &cabinet, const xDbSettings &target, const xRestoreHooks &hooks,
+                              xJobControl *job)
+{
+    const bool local = target.db_type == 1;
+    if (local && target.db_path.isEmpty())
+        throw xError(u"No folder is given for the local database."_s);
+    // For a local database the working folder sits beside it, so that the checked file replaces the
+    // database by a rename on the same file system, without a second copy.
+    const QString parent = local ? target.db_path : QDir::tempPath();
+    if (!QDir().mkpath(parent))
+        throw xError(u"Cannot create the folder \"%1\"."_s.arg(Shown(parent)));
+    QTemporaryDir work(QDir(parent).filePath(u".pvx_restore-XXXXXX"_s));
+    if (!work.isValid())
+        throw xError(
+            u"Cannot make a working folder in \"%1\": %2. The current database was left as it was."_s.arg(
+                Shown(parent), work.errorString()));
+
+    if (job)
+        job->Stage(u"Reading the backup"_s, 0, local ? 80 : 40);
+    xBackupManifest manifest;
+    QString restored;
+    {
+        xCabinetReader reader(cabinet);
+        const xCabinetReader::Member *manifest_member = reader.Find(kManifestMember);
+        if (!manifest_member)
+            throw xError(ForeignCabinetText(cabinet, reader));
+        if (manifest_member->size > kManifestLimit)
+            throw xError(
+                u"The backup \"%1\" is damaged: its description is too large."_s.arg(Shown(cabinet)));
+        const QString manifest_file = reader.Extract(*manifest_member, work.path());
+        QFile in(manifest_file);
+        if (!in.open(QIODevice::ReadOnly))
+            throw xError(u"Cannot read \"%1\": %2"_s.arg(Shown(manifest_file), in.errorString()));
+        try {
+            manifest = xBackupManifest::FromJson(in.readAll());
+        } catch (const xError &e) {
+            throw xError(u"The backup \"%1\" cannot be restored: %2."_s.arg(Shown(cabinet), e.message()));
+        }
+        in.close();
+        QFile::remove(manifest_file);
+
+        const QString member_name = CabinetMemberFileName(manifest.database_member);
+        const xCabinetReader::Member *db_member = member_name.isEmpty() ? nullptr : reader.Find(member_name);
+        if (!db_member)
+            throw xError(u"The backup \"%1\" is damaged: it has no database member (%2)."_s.arg(
+                Shown(cabinet), manifest.database_member));
+        if (db_member->size != manifest.database_size)
+            throw xError(u"The backup \"%1\" is damaged: its database member has %2 bytes instead of %3."_s
+                             .arg(Shown(cabinet))
+                             .arg(db_member->size)
+                             .arg(manifest.database_size));
+        QByteArray digest;
+        const QString extracted = reader.Extract(*db_member, work.path(), &digest, job);
+        if (digest != manifest.sha256)
+            throw xError(
+                u"The backup \"%1\" is damaged: its database does not match the digest recorded when it "
+                u"was made."_s.arg(Shown(cabinet)));
+        // The connections below open "pvx.sqlite" of the working folder.
+        restored = work.filePath(QString::fromLatin1(kLocalDatabaseFile));
+        if (extracted != restored && !ReplaceFile(extracted, restored))
+            throw xError(u"Cannot rename \"%1\": %2"_s.arg(Shown(extracted), ErrnoText(errno)));
+    }
+
+    if (job)
+        job->Stage(u"Checking the database in the backup"_s, local ? 80 : 40, local ? 100 : 50);
+    CheckDatabaseFile(restored);
+    CheckJob(job);
+
+    if (local) {
+        ReplaceLocalDatabase(restored, target.db_path, hooks);
+    } else {
+        if (job)
+            job->Stage(u"Copying the tables into the data source"_s, 50, 100);
+        RestoreIntoServer(work.path(), target.ado_conn_str, hooks, job);
+    }
+    if (job)
+        job->Progress(1, 1);
+    return manifest;
+}

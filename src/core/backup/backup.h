@@ -1,0 +1,47 @@
+// Backup and restore of a document database: a cabinet holding one consistent SQLite snapshot of the
+// database (local or server) and a manifest, and the verified, atomic restore of such a cabinet into a
+// local database or a server. Both may run on any thread; memory does not grow with the database's size.
+#pragma once
+
+#include "core/backup/backup_manifest.h"
+#include "core/db/doc_database.h"
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+class xJobControl;
+
+struct xBackupResult
+{
+    QString path; // the cabinet written
+    xBackupManifest manifest;
+};
+
+// Writes "pvx_db<yyyyMMddHHmmss>.cab" of the moment `when` (now when invalid) into folder (created when
+// missing), replacing a backup of the same name. The database stays open and usable meanwhile: a local
+// database is copied with SQLite's online backup, a server's seven tables are copied inside one
+// consistent read. The cabinet is written under a temporary name in the folder and renamed when complete,
+// so a failure or cancellation leaves no partial backup. Throws xError (xCancelled) naming the cause.
+xBackupResult CreateBackup(const xDbSettings &source, const QString &folder, xJobControl *job = nullptr,
+                           const QDateTime &when = {});
+
+// What the caller does around the moment a database is replaced. Both are called on the thread that
+// runs RestoreBackup; a window runs them on its own thread (see ui/backup/backup_commands.h).
+struct xRestoreHooks
+{
+    std::function<void()> close_database;  // release every connection to the database being replaced
+    std::function<void()> reopen_database; // open it again; throws xError when it cannot be opened
+};
+
+// Restores the backup into the database the settings name. Before anything is touched, the cabinet is read
+// into a private working folder (member names reduced to file names), the database member is checked
+// against the manifest's digest, opened, integrity-checked and its tables checked. Then:
+// - a local database: close_database, the checked file renamed over "pvx.sqlite" (the previous one kept as
+//   "pvx.sqlite.bak"), the new one opened through reopen_database, "pvx.sqlite.bak" removed; when the new
+//   database cannot be opened the previous one is put back and opened again;
+// - a server: missing tables created in its own dialect, then the rows of the seven tables replaced in one
+//   transaction, then close_database and reopen_database show the new content.
+// Any failure leaves the current database as it was and throws xError (xCancelled) naming the cause.
+xBackupManifest RestoreBackup(const QString &cabinet, const xDbSettings &target,
+                              const xRestoreHooks &hooks = {}, xJobControl *job = nullptr);

@@ -1,0 +1,60 @@
+// SQLite database files handled directly through SQLite's own interface, independent of any Qt connection
+// and of the thread: the consistent snapshot of an open database and the checks of a restored one.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct sqlite3;
+class xJobControl;
+
+class xSqliteFile
+{
+public:
+    enum class Mode
+    {
+        Read,   // an existing file, read only (written only where SQLite must, e.g. its shared memory)
+        Create, // a new file
+    };
+    // Opens the file; throws xError naming the file and SQLite's message.
+    xSqliteFile(const QString &path, Mode mode);
+    ~xSqliteFile();
+    xSqliteFile(const xSqliteFile &) = delete;
+    xSqliteFile &operator=(const xSqliteFile &) = delete;
+
+    sqlite3 *handle() const { return db_; }
+    const QString &path() const { return path_; }
+
+    // Runs statements (no result wanted); throws xError with SQLite's message.
+    void Exec(const QString &sql);
+    // The first column of every row of a query; throws xError.
+    QStringList Column(const QString &sql);
+    // The first column of the first row as a number (0 without a row).
+    qint64 Number(const QString &sql);
+
+    // "what "path": SQLite's message", or SQLite's message alone, as xError.
+    [[noreturn]] void Fail(const QString &what) const;
+    [[noreturn]] void FailPlain() const;
+
+private:
+    sqlite3 *db_ = nullptr;
+    QString path_;
+};
+
+// Copies the database file db_file into a new file at snapshot_file page by page with SQLite's online
+// backup, inside one read transaction: the copy is the database as it was when the copy began, whatever
+// other connections write meanwhile, and nobody has to close it. Progress goes to job in pages; job may
+// cancel. Throws xError (xCancelled).
+void SnapshotDatabase(const QString &db_file, const QString &snapshot_file, xJobControl *job = nullptr);
+
+// Checks a database file before it may replace a database: it opens as an SQLite database, passes
+// "PRAGMA integrity_check" and has the seven tables with their columns. Throws xError naming the cause.
+void CheckDatabaseFile(const QString &path);
+
+// The numbers of document entries (doc_refs) and folders of a database file.
+struct xDatabaseCounts
+{
+    qint64 documents = 0;
+    qint64 folders = 0;
+};
+xDatabaseCounts CountDocuments(const QString &path);

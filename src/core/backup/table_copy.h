@@ -1,0 +1,38 @@
+// The seven tables of a document database as a backup carries them: their creation statements in a
+// database's own dialect, and the copying of their rows between two connections, streamed so that at most
+// one document's content is in memory at a time.
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+class xDbLink;
+class xJobControl;
+
+// The seven tables, in the order they are copied (small tables first, the document contents last).
+const QStringList &DocumentTables();
+
+// The statements that make the seven tables of a provider kind, taken from the creation script of a new
+// database: per table its "create table" statement, its indexes and keys. Counter rows, default document
+// types and anything else of the script are left out.
+struct xTableScript
+{
+    QHash<QString, QString> create;     // table (lower case) -> create table statement
+    QHash<QString, QStringList> extras; // table (lower case) -> create index / add primary key statements
+};
+xTableScript DocumentTableScript(int provider_kind);
+
+// Makes those of the seven tables that the database lacks, with their indexes, in its own dialect.
+void CreateMissingTables(xDbLink &link, int provider_kind);
+
+// The columns of a table as the database reports them (empty when the table does not exist).
+QStringList TableColumns(xDbLink &link, const QString &table);
+
+// The column names every document database has, per table (lower case), from the local creation script.
+const QHash<QString, QStringList> &ExpectedColumns();
+
+// Copies every row of the seven tables from `from` into `to`, column by column where both tables have the
+// column (values converted to the target column's type). The target tables must exist; rows already there
+// stay. Runs inside whatever transaction the caller holds on `to`. Progress goes to job in rows.
+void CopyDocumentTables(xDbLink &from, xDbLink &to, xJobControl *job);

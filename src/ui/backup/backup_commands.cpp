@@ -1,0 +1,151 @@
+// The backup and restore commands: dialogs, question, busy window, and the work on a worker thread.
+#include "ui/backup/backup_commands.h"
+
+#include "core/backup/backup.h"
+#include "core/backup/backup_job.h"
+#include "core/shell/errors.h"
+#include "core/shell/lang.h"
+#include "core/shell/reg_vals.h"
+#include "ui/backup/bup_create_form.h"
+#include "ui/backup/bup_rest_form.h"
+#include "ui/shell/message_box.h"
+#include "ui/shell/wait_f_form.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QThread>
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void ShowError(QWidget *owner, const std::exception &e)
+{
+    const auto *x = dynamic_cast<const xError *>(&e);
+    MsgBox::Error(owner, x ? x->message() : QString::fromUtf8(e.what()));
+}
+
+} // namespace
+
+std::function<void()> OnThreadOf(QObject *context, std::function<void()> fn)
+{
+    return [context = QPointer<QObject>(context), fn = std::move(fn)] {
+        if (!fn)
+            return;
+        if (!context || QThread::currentThread() == context->thread()) {
+            fn();
+            return;
+        }
+        std::exception_ptr error;
+        QMetaObject::invokeMethod(
+            context.data(),
+            [&] {
+                try {
+                    fn();
+                } catch (...) {
+                    error = std::current_exception();
+                }
+            },
+            Qt::BlockingQueuedConnection);
+        if (error)
+            std::rethrow_exception(error);
+    };
+}
+
+void RunInBackground(Twait_f *wait_f, const std::function<void(const QString &)> &show_status,
+                     const std::function<void(xJobControl &)> &work)
+{
+    QObject receiver; // lives on this thread: progress is handed to it
+    xJobControl job([&receiver, &show_status](int percent, const QString &stage) {
+        if (!show_status)
+            return;
+        const QString text = u"%1... %2%"_s.arg(stage).arg(percent);
+        QMetaObject::invokeMethod(
+            &receiver, [&show_status, text] { show_status(text); }, Qt::QueuedConnection);
+    });
+
+    const Qt::WindowModality modality = wait_f ? wait_f->windowModality() : Qt::NonModal;
+    if (wait_f)
+        wait_f->setWindowModality(Qt::ApplicationModal);
+    std::exception_ptr error;
+    {
+        BusyScope busy(wait_f);
+        QEventLoop loop;
+        QThread *worker = QThread::create([&] {
+            try {
+                work(job);
+            } catch (...) {
+                error = std::current_exception();
+            }
+        });
+        QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+        worker->start();
+        loop.exec();
+        worker->wait();
+        delete worker;
+        // Progress posted before the end is shown before the end is reported.
+        QCoreApplication::sendPostedEvents(&receiver);
+    }
+    if (wait_f)
+        wait_f->setWindowModality(modality);
+    if (show_status)
+        show_status(QString());
+    if (error)
+        std::rethrow_exception(error);
+}
+
+QString RunCreateBackup(const xBackupHost &host)
+{
+    Tbup_create *dialog = host.bup_create;
+    if (!dialog || !host.reg_vals)
+        return {};
+    dialog->SetSettings(host.reg_vals);
+    if (MsgBox::Exec(dialog) != QDialog::Accepted)
+        return {};
+    const QString folder = dialog->Location();
+    const xDbSettings source = DbSettingsOf(*host.reg_vals);
+    QString written;
+    try {
+        RunInBackground(host.wait_f, host.show_status,
+                        [&](xJobControl &job) { written = CreateBackup(source, folder, &job).path; });
+    } catch (const std::exception &e) {
+        ShowError(host.window, e);
+        return {};
+    }
+    return written;
+}
+
+bool RunRestoreBackup(const xBackupHost &host)
+{
+    Tbup_rest *dialog = host.bup_rest;
+    if (!dialog || !host.reg_vals)
+        return false;
+    dialog->SetSettings(host.reg_vals);
+    if (MsgBox::Exec(dialog) != QDialog::Accepted)
+        return false;
+    if (host.forget_password)
+        host.forget_password();
+    const QString cabinet = dialog->ChosenPath();
+    if (cabinet.isEmpty())
+        return false;
+    if (MsgBox::Show(host.window, QMessageBox::Warning, LangString(1002), LangString(1032),
+                     QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return false;
+
+    const xDbSettings target = DbSettingsOf(*host.reg_vals);
+    // The worker replaces the database; the host's connection is closed and opened on the host's thread.
+    QObject *context = host.window ? static_cast<QObject *>(host.window) : static_cast<QObject *>(dialog);
+    const xRestoreHooks hooks{OnThreadOf(context, host.close_database),
+                              OnThreadOf(context, host.reopen_database)};
+    try {
+        RunInBackground(host.wait_f, host.show_status,
+                        [&](xJobControl &job) { RestoreBackup(cabinet, target, hooks, &job); });
+    } catch (const std::exception &e) {
+        ShowError(host.window, e);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,55 @@
+// The Database menu's "Create Backup..." and "Restore Backup..." for whichever window hosts them (the main
+// window, the open-failure dialog): the dialogs, the question, the busy window, and the work itself run
+// on a worker thread while the host's window keeps painting.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QObject;
+class QWidget;
+class Tbup_create;
+class Tbup_rest;
+class Twait_f;
+class xJobControl;
+class xRegValues;
+
+// What the commands need from their host.
+struct xBackupHost
+{
+    QWidget *window = nullptr; // owner of the message boxes
+    xRegValues *reg_vals =
+        nullptr; // "backup_path" and the database settings "db_type", "db_path", "ado_conn_str"
+    Tbup_create *bup_create = nullptr;
+    Tbup_rest *bup_rest = nullptr;
+    Twait_f *wait_f = nullptr; // the busy window shown while the work runs (may be absent)
+
+    // Called on the host's thread around the moment the database is replaced: close_database releases every
+    // connection the host holds to it; reopen_database opens it again and rebuilds what shows it (throws
+    // xError when it cannot be opened).
+    std::function<void()> close_database;
+    std::function<void()> reopen_database;
+    // Forgets the folder password typed during this run.
+    std::function<void()> forget_password;
+    // Progress text while the work runs ("Writing the backup... 40%"), an empty text when it ends.
+    std::function<void(const QString &)> show_status;
+};
+
+// "Create Backup...": the dialog, then the backup into its location. Errors are shown with the standard error
+// display. Returns the cabinet written, empty when cancelled or failed.
+QString RunCreateBackup(const xBackupHost &host);
+
+// "Restore Backup...": the dialog; on OK the folder password is forgotten and question 1032 is asked; on Yes
+// the chosen backup replaces the database (see RestoreBackup in core/backup/backup.h). Errors are shown with
+// the standard error display, the current database left as it was. Returns true when a backup was restored.
+bool RunRestoreBackup(const xBackupHost &host);
+
+// Runs work on a worker thread while the busy window is shown (and made modal, so the host's windows take no
+// input) and this thread goes on painting; progress reaches show_status on this thread. Returns when the work
+// has ended and rethrows its exception here.
+void RunInBackground(Twait_f *wait_f, const std::function<void(const QString &)> &show_status,
+                     const std::function<void(xJobControl &)> &work);
+
+// A function that, called on any thread, runs fn on context's thread and waits for it, passing its exception
+// back to the caller.
+std::function<void()> OnThreadOf(QObject *context, std::function<void()> fn);

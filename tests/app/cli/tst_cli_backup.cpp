@@ -1,0 +1,162 @@
+// Tests of folioquell-cli backup, backups and restore run as a process: a local round trip, the listing,
+// a restore refused without --yes and no terminal, a damaged backup, and a local database moved onto each
+// test server and back through backup and restore.
+// needs: servers
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "support/cli_process.h"
+#include "support/test_sources.h"
+
+using namespace Qt::StringLiterals;
+
+class tst_cli_backup : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir home_;
+
+    CliResult Run(const QStringList &args) { return RunCliProcess(home_, args); }
+    QString Path(const QString &name) const { return home_.filePath(name); }
+
+    // A local database with a folder holding one imported file.
+    void MakeLocal(const QString &dir)
+    {
+        QVERIFY(Run({u"--local"_s, dir, u"create-db"_s}).status == 0);
+        QCOMPARE(Run({u"--local"_s, dir, u"mkdir"_s, u"0"_s, u"Letters"_s}).out.trimmed(), u"1"_s);
+        QFile file(Path(u"letter.txt"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Dear reader,\n");
+        file.close();
+        const CliResult r = Run({u"--local"_s, dir, u"import"_s, u"--folder"_s, u"1"_s, file.fileName()});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+    }
+    QString Tree(const QStringList &where)
+    {
+        const CliResult r = Run(where + QStringList{u"tree"_s});
+        return r.status == 0 ? r.out.section(u'\n', 1) : u"error: "_s + r.err; // without the root's caption
+    }
+
+private slots:
+    void localRoundTrip();
+    void listing();
+    void restoreNeedsConfirmation();
+    void damagedBackup();
+    void moveOntoServerAndBack_data();
+    void moveOntoServerAndBack();
+};
+
+void tst_cli_backup::localRoundTrip()
+{
+    const QString db = Path(u"round"_s);
+    MakeLocal(db);
+    const QString before = Tree({u"--local"_s, db});
+
+    CliResult r = Run({u"--local"_s, db, u"backup"_s, Path(u"backups"_s)});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    const QString cabinet = r.out.trimmed();
+    QVERIFY2(QFileInfo(cabinet).isFile(), qPrintable(cabinet));
+    QCOMPARE(QFileInfo(cabinet).absolutePath(), QDir(Path(u"backups"_s)).absolutePath());
+    QVERIFY(QFileInfo(cabinet).fileName().startsWith(u"pvx_db"_s));
+
+    QVERIFY(Run({u"--local"_s, db, u"mkdir"_s, u"0"_s, u"Later"_s}).status == 0);
+    QVERIFY(Tree({u"--local"_s, db}) != before);
+
+    r = Run({u"--local"_s, db, u"restore"_s, u"--yes"_s, cabinet});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(u"(1 documents, 1 folders)"_s), qPrintable(r.out));
+    QCOMPARE(Tree({u"--local"_s, db}), before);
+    QCOMPARE(QDir(db).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{u"pvx.sqlite"_s});
+}
+
+void tst_cli_backup::listing()
+{
+    const QString folder = Path(u"listing"_s);
+    QDir().mkpath(folder);
+    for (const QString &name : {u"pvx_db20050131140509.cab"_s, u"pvx_db_old.cab"_s, u"readme.txt"_s}) {
+        QFile f(QDir(folder).filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("12345");
+    }
+    CliResult r = Run({u"backups"_s, folder});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QCOMPARE(r.out, u"2005-01-31\t14:05:09\tpvx_db20050131140509.cab\t5\n\t\tpvx_db_old.cab\t5\n"_s);
+
+    QDir().mkpath(Path(u"empty"_s));
+    r = Run({u"backups"_s, Path(u"empty"_s)});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, QString());
+
+    r = Run({u"backups"_s, Path(u"missing"_s)});
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(u"There is no folder"_s), qPrintable(r.err));
+}
+
+void tst_cli_backup::restoreNeedsConfirmation()
+{
+    const QString db = Path(u"confirm"_s);
+    MakeLocal(db);
+    const QString cabinet = Run({u"--local"_s, db, u"backup"_s, Path(u"confirm_backups"_s)}).out.trimmed();
+    QVERIFY(Run({u"--local"_s, db, u"mkdir"_s, u"0"_s, u"Later"_s}).status == 0);
+    const QString before = Tree({u"--local"_s, db});
+
+    // No terminal to ask on (the test's standard input is not one): nothing happens without --yes.
+    const CliResult r = Run({u"--local"_s, db, u"restore"_s, cabinet});
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(u"--yes"_s), qPrintable(r.err));
+    QCOMPARE(Tree({u"--local"_s, db}), before);
+}
+
+void tst_cli_backup::damagedBackup()
+{
+    const QString db = Path(u"damaged"_s);
+    MakeLocal(db);
+    const QString before = Tree({u"--local"_s, db});
+    const QString bad = Path(u"pvx_db20200101000000.cab"_s);
+    QFile f(bad);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("MSCF but nothing after it");
+    f.close();
+    const CliResult r = Run({u"--local"_s, db, u"restore"_s, u"--yes"_s, bad});
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(u"cannot be read"_s), qPrintable(r.err));
+    QCOMPARE(Tree({u"--local"_s, db}), before);
+}
+
+void tst_cli_backup::moveOntoServerAndBack_data()
+{
+    AddTestSourceRows(home_.path(), TestSourceKinds::ServersOnly);
+}
+
+void tst_cli_backup::moveOntoServerAndBack()
+{
+    FQ_FETCH_SOURCE(source);
+    const QString db = Path(u"move_"_s + source.name);
+    MakeLocal(db);
+    const QString local_tree = Tree({u"--local"_s, db});
+    const QString cabinet = Run({u"--local"_s, db, u"backup"_s, Path(u"move_backups"_s)}).out.trimmed();
+    QVERIFY(QFileInfo(cabinet).isFile());
+
+    // Onto the server's new, empty database.
+    CliResult r = Run({u"--connect"_s, source.location, u"restore"_s, u"--yes"_s, cabinet});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QVERIFY2(!r.out.contains(u"Password="_s + source.location.section(u"Password="_s, 1)), "password shown");
+    QCOMPARE(Tree({u"--connect"_s, source.location}), local_tree);
+    r = Run({u"--connect"_s, source.location, u"info"_s});
+    QVERIFY2(r.out.contains(u"Total Documents: 1"_s), qPrintable(r.out + r.err));
+
+    // A change on the server travels back into a new local database.
+    QVERIFY(Run({u"--connect"_s, source.location, u"mkdir"_s, u"1"_s, u"Filed"_s}).status == 0);
+    const QString server_tree = Tree({u"--connect"_s, source.location});
+    r = Run({u"--connect"_s, source.location, u"backup"_s, Path(u"back_backups_"_s + source.name)});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    const QString back = Path(u"back_"_s + source.name);
+    r = Run({u"--local"_s, back, u"restore"_s, u"--yes"_s, r.out.trimmed()});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QCOMPARE(Tree({u"--local"_s, back}), server_tree);
+}
+
+QTEST_GUILESS_MAIN(tst_cli_backup)
+#include "tst_cli_backup.moc"
