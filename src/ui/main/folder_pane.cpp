@@ -269,6 +269,13 @@ void xFolderPane::DeleteSelectedFolder()
     emit FolderDeleted();
 }
 
+void xFolderPane::ForgetPassword()
+{
+    current_password_.clear();
+    if (ws_.db().IsOpen())
+        RefreshFolderIcons();
+}
+
 void xFolderPane::RefreshFolderIcons()
 {
     const QHash<int, int> states = FolderIconStates(ws_.db(), current_password_);

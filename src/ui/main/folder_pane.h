@@ -44,8 +44,9 @@ public:
     void SetPassword1Click();
     void ChangePassword1Click();
     void RefreshFolderIcons();
-    // Forgets the folder password typed in this run.
-    void ForgetPassword() { current_password_.clear(); }
+    // Forgets the folder password typed in this run (its folders show as protected by another password).
+    void ForgetPassword();
+    bool RemembersPassword() const { return !current_password_.isEmpty(); }
 
 signals:
     // Another node became current (or none): the window lists it.

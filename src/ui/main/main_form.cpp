@@ -207,6 +207,8 @@ void Tmain_form::ConnectCommands()
     connect(a.ButtonCaptions1, &QAction::triggered, this, &Tmain_form::ButtonCaptions1Click);
     connect(a.DocumentPreview1, &QAction::triggered, this, &Tmain_form::DocumentPreview1Click);
     connect(a.Pack1, &QAction::triggered, this, &Tmain_form::Pack1Click);
+    connect(a.Backup1, &QAction::triggered, this, &Tmain_form::Backup1Click);
+    connect(a.Restore1, &QAction::triggered, this, &Tmain_form::Restore1Click);
     connect(a.Information1, &QAction::triggered, this, &Tmain_form::Information1Click);
     connect(a.Printersetup1, &QAction::triggered, preview_, &xPreviewPane::Printersetup1Click);
     connect(a.Exit1, &QAction::triggered, this, &Tmain_form::Exit1Click);

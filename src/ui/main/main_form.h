@@ -9,6 +9,7 @@
 #include <memory>
 
 class AppWindows;
+struct xBackupHost;
 class BusyScope;
 class QLabel;
 class QSplitter;
@@ -48,6 +49,8 @@ public:
     void OpenDatabase();
     void Pack1Click();
     void Information1Click();
+    void Backup1Click();
+    void Restore1Click();
 
     // Lists the selected folder's documents again.
     void TreeView1Change();
@@ -113,6 +116,8 @@ private:
     void ApplyPreview(bool on, int list_height);
     void SetEditLock(bool locked);
     void ShowDocument(int doc_id);
+    // What the backup and restore commands need of this window.
+    xBackupHost BackupHost();
 
     std::unique_ptr<xWorkspace> ws_;
     std::unique_ptr<xMainActions> actions_;

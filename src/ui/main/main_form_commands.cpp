@@ -5,6 +5,7 @@
 #include "core/shell/lang.h"
 #include "core/shell/paths.h"
 #include "core/shell/reg_vals.h"
+#include "ui/backup/backup_commands.h"
 #include "ui/db/db_info_form.h"
 #include "ui/docs/doc_list_view.h"
 #include "ui/folders/folder_tree.h"
@@ -230,6 +231,41 @@ void Tmain_form::Pack1Click()
     BusyScope busy(windows_ ? windows_->wait_f.get() : nullptr);
     if (ws_->settings().AsInteger(u"db_type"_s) == 1)
         ws_->db().Pack();
+}
+
+xBackupHost Tmain_form::BackupHost()
+{
+    xBackupHost h;
+    h.window = this;
+    h.reg_vals = &ws_->settings();
+    if (windows_) {
+        h.bup_create = windows_->bup_create.get();
+        h.bup_rest = windows_->bup_rest.get();
+        h.wait_f = windows_->wait_f.get();
+    }
+    // Nothing of this window may hold the database while its file is replaced.
+    h.close_database = [this] {
+        ws_->SetBusy(true);
+        preview_->ClearPreview();
+        docs_->Clear();
+        ws_->CloseDatabase();
+    };
+    h.reopen_database = [this] { OpenDatabase(); };
+    h.forget_password = [this] { folders_->ForgetPassword(); };
+    h.show_status = [this](const QString &text) { SetStatusText(text); };
+    return h;
+}
+
+void Tmain_form::Backup1Click()
+{
+    if (windows_)
+        RunCreateBackup(BackupHost());
+}
+
+void Tmain_form::Restore1Click()
+{
+    if (windows_)
+        RunRestoreBackup(BackupHost());
 }
 
 void Tmain_form::Information1Click()

@@ -4,6 +4,7 @@
 
 #include "core/shell/errors.h"
 #include "core/shell/reg_vals.h"
+#include "ui/backup/backup_commands.h"
 #include "ui/db/db_crushed_form.h"
 #include "ui/db/db_types_form.h"
 #include "ui/docs/doc_list_view.h"
@@ -130,9 +131,9 @@ void Tmain_form::OpenDatabase()
     // The quick-document menus and the folder tree are built here by their owners.
     LoadFolderTree();
 
-    const bool local = ws_->settings().AsInteger(u"db_type"_s) == 1;
-    actions_->Backup1->setEnabled(local);
-    actions_->Restore1->setEnabled(local);
+    // Every data source is backed up and restored (a server's tables go into the same cabinet).
+    actions_->Backup1->setEnabled(true);
+    actions_->Restore1->setEnabled(true);
     actions_->Information1->setEnabled(true);
 
     ws_->SetBusy(false);
@@ -155,10 +156,7 @@ void Tmain_form::OpenDatabaseAtFirstActivation()
     dialog.SetMessage(message);
     dialog.on_open_existing = [this] { actions_->Location1->trigger(); };
     dialog.on_create_new = [this] { actions_->CreateNew1->trigger(); };
-    dialog.on_restore = [this] {
-        actions_->Restore1->trigger();
-        return false;
-    };
+    dialog.on_restore = [this] { return windows_ && RunRestoreBackup(BackupHost()); };
     MsgBox::Exec(&dialog);
 }
 

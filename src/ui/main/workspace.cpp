@@ -25,6 +25,13 @@ void xWorkspace::OpenDatabase()
         store_ = std::make_unique<xOleDocSaver>(*db_.ds_d_cont());
 }
 
+void xWorkspace::CloseDatabase()
+{
+    store_.reset();
+    import_filters_.clear();
+    db_.CloseDatabase();
+}
+
 QStringList xWorkspace::ImportFilters()
 {
     if (import_filters_.isEmpty() && db_.IsOpen())

@@ -50,6 +50,9 @@ public:
     // xError.
     void OpenDatabase();
 
+    // Closes the database and drops its store (a restore replaces the file underneath).
+    void CloseDatabase();
+
     // The import dialog's filters, read from the document types once per opened database.
     QStringList ImportFilters();
 

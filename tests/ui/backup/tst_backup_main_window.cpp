@@ -1,6 +1,6 @@
-// The backup commands hosted by the real main window, wired as the main window wires them: a backup made
-// while the window shows its database, a document added, the backup restored, the window showing the
-// database as it was with its connection closed and opened again and the folder password forgotten.
+// The backup commands of the real main window, through its Database menu: a backup made while the window
+// shows its database, a document added, the backup restored, the window showing the database as it was
+// with its connection closed and opened again and the folder password forgotten.
 #include "core/shell/paths.h"
 #include "core/shell/reg_vals.h"
 #include "support/folder_fixture.h"
@@ -10,13 +10,19 @@
 #include "ui/backup/bup_rest_form.h"
 #include "ui/docs/doc_list_model.h"
 #include "ui/docs/doc_list_view.h"
+#include "ui/folders/folder_tree.h"
+#include "ui/folders/pwd_set_form.h"
 #include "ui/main/app_windows.h"
 #include "ui/shell/message_box.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -24,32 +30,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The host as Tmain_form makes it for Backup1 and Restore1.
-xBackupHost MainWindowHost(Tmain_form &f)
-{
-    xBackupHost h;
-    h.window = &f;
-    h.reg_vals = &f.reg_vals;
-    h.bup_create = f.windows()->bup_create.get();
-    h.bup_rest = f.windows()->bup_rest.get();
-    h.wait_f = f.windows()->wait_f.get();
-    h.close_database = [&f] {
-        f.db_busy = true;
-        f.ClearPreview();
-        f.docs_view->model()->Clear();
-        f.doc_saver.reset();
-        f.db.CloseDatabase();
-    };
-    h.reopen_database = [&f] { f.OpenDatabase(); };
-    h.forget_password = [&f] { f.current_password.clear(); };
-    h.show_status = [&f](const QString &text) { f.SetStatusText(text); };
-    return h;
-}
-
 int TreeNodes(const Tmain_form &f)
 {
     int n = 0;
-    for (QTreeWidgetItemIterator it(f.TreeView1); *it; ++it)
+    for (QTreeWidgetItemIterator it(f.folders().TreeView1); *it; ++it)
         ++n;
     return n;
 }
@@ -79,9 +63,9 @@ void tst_backup_main_window::backupAddRestore()
                               [&](xRegValues &s) { s.Set(u"backup_path"_s, backups); });
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    QVERIFY(form->db.IsOpen());
-    AddFolderRow(form->db, 1, -1, u"Letters"_s);
-    AddDocumentRows(form->db, 1, 1, u"First letter"_s);
+    QVERIFY(form->workspace().db().IsOpen());
+    AddFolderRow(form->workspace().db(), 1, -1, u"Letters"_s);
+    AddDocumentRows(form->workspace().db(), 1, 1, u"First letter"_s);
     form->LoadFolderTree();
     const int nodes = TreeNodes(*form);
 
@@ -89,15 +73,30 @@ void tst_backup_main_window::backupAddRestore()
         static_cast<Tbup_create *>(d)->FormActivate();
         return int(QDialog::Accepted);
     });
-    const QString cabinet = RunCreateBackup(MainWindowHost(*form));
-    QVERIFY2(QFileInfo(cabinet).isFile(), qPrintable(cabinet));
-    QVERIFY(form->db.IsOpen());
+    form->actions().Backup1->trigger();
+    const QStringList made = QDir(backups).entryList({u"pvx_db*.cab"_s}, QDir::Files);
+    QCOMPARE(made.size(), 1);
+    const QString cabinet = QDir(backups).filePath(made.first());
+    QVERIFY(form->workspace().db().IsOpen());
 
-    AddFolderRow(form->db, 2, -1, u"Added later"_s);
-    AddDocumentRows(form->db, 2, 2, u"Second letter"_s);
+    AddFolderRow(form->workspace().db(), 2, -1, u"Added later"_s);
+    AddDocumentRows(form->workspace().db(), 2, 2, u"Second letter"_s);
     form->LoadFolderTree();
     QCOMPARE(TreeNodes(*form), nodes + 1);
-    form->current_password = u"0123456789abcdef0123456789abcdef"_s;
+    // A folder password typed in this run.
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, &answer, [&answer] {
+        if (auto *d = qobject_cast<Tpwd_set *>(QApplication::activeModalWidget())) {
+            answer.stop();
+            d->Edit1->setText(u"secret"_s);
+            d->Edit2->setText(u"secret"_s);
+            d->Button1->click();
+        }
+    });
+    answer.start(10);
+    form->folders().TreeView1->setCurrentItem(FindFolderNode(form->folders().TreeView1, 1));
+    form->folders().SetPassword1Click();
+    QVERIFY(form->folders().RemembersPassword());
 
     MsgBox::QueueDialog([&cabinet](QDialog *d) {
         auto *dialog = static_cast<Tbup_rest *>(d);
@@ -106,14 +105,14 @@ void tst_backup_main_window::backupAddRestore()
         return int(QDialog::Accepted);
     });
     MsgBox::QueueAnswer(QMessageBox::Yes);
-    QVERIFY(RunRestoreBackup(MainWindowHost(*form)));
-    QVERIFY(form->db.IsOpen());
-    QVERIFY(!form->db_busy);
-    QVERIFY(form->doc_saver);
-    QVERIFY(form->current_password.isEmpty());
+    form->actions().Restore1->trigger();
+    QVERIFY(form->workspace().db().IsOpen());
+    QVERIFY(!form->workspace().busy());
+    QVERIFY(form->workspace().store());
+    QVERIFY(!form->folders().RemembersPassword());
     QCOMPARE(TreeNodes(*form), nodes);
-    QCOMPARE(QueryValue(*form->db.Link(), u"select count(*) from doc_refs"_s).toInt(), 1);
-    QCOMPARE(form->StatusPanel->text(), QString());
+    QCOMPARE(QueryValue(*form->workspace().db().Link(), u"select count(*) from doc_refs"_s).toInt(), 1);
+    QCOMPARE(form->actions().StatusPanel->text(), QString());
 }
 
 QTEST_MAIN(tst_backup_main_window)
