@@ -10,3 +10,7 @@ pkg_check_modules(FQ_SANE REQUIRED IMPORTED_TARGET sane-backends)
 target_link_libraries(folioquell_core PUBLIC
   BZip2::BZip2 PkgConfig::FQ_GSF PkgConfig::FQ_ZIP PkgConfig::FQ_POPPLER PkgConfig::FQ_MAGICK
   PkgConfig::FQ_GCAB PkgConfig::FQ_MSPACK PkgConfig::FQ_SANE)
+# Passwords of server connections go to the system keyring (Secret Service over D-Bus).
+find_package(Qt6 REQUIRED COMPONENTS DBus)
+find_package(Qt6Keychain REQUIRED)
+target_link_libraries(folioquell_core PUBLIC Qt6::DBus Qt6Keychain::Qt6Keychain)

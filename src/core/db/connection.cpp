@@ -2,8 +2,9 @@
 // connections (QPSQL, QMYSQL, QODBC) opened from ADO-style connection strings or .udl data link files.
 #include "core/db/connection.h"
 
-#include "core/shell/errors.h"
+#include "core/db/conn_secrets.h"
 #include "core/db/conn_string.h"
+#include "core/shell/errors.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,9 +14,13 @@
 #include <QSqlQuery>
 #include <QStringDecoder>
 
+#include <atomic>
+
 using namespace Qt::StringLiterals;
 
 namespace {
+
+std::atomic<int> g_connect_timeout{kDefaultConnectTimeout};
 
 // ---- ini files of unixODBC -------------------------------------------------------------------------
 
@@ -195,7 +200,7 @@ int TimeoutOf(const ConnString &cs)
 {
     bool ok = false;
     const int t = cs.value(u"Connect Timeout"_s).trimmed().toInt(&ok);
-    return ok && t > 0 ? t : 15;
+    return ok && t > 0 ? t : ConnectTimeout();
 }
 
 // Reads the init string of a .udl data link file (UTF-16LE with BOM as written by Windows, or UTF-8).
@@ -242,7 +247,7 @@ ConnString ResolveConnString(const QString &conn_str)
 {
     if (NamesDataLinkFile(conn_str))
         return ConnString::Parse(ReadDataLink(conn_str.trimmed()));
-    ConnString cs = ConnString::Parse(conn_str);
+    ConnString cs = ConnString::Parse(RestoreConnStringPassword(conn_str));
     const QString link = cs.value(u"File Name"_s);
     if (!link.isEmpty()) {
         ConnString merged = ConnString::Parse(ReadDataLink(link));
@@ -563,9 +568,30 @@ ServerTarget ResolveServerTarget(const QString &conn_str)
     return TargetFor(ResolveConnString(conn_str));
 }
 
-QSqlDatabase OpenServerConnection(const QString &conn_str, const QString &connection_name)
+int ConnectTimeout()
 {
-    const ServerTarget t = ResolveServerTarget(conn_str);
+    return g_connect_timeout.load();
+}
+
+void SetConnectTimeout(int seconds)
+{
+    g_connect_timeout.store(seconds > 0 ? seconds : kDefaultConnectTimeout);
+}
+
+QStringList UserOdbcDataSources()
+{
+    QStringList names;
+    for (const auto &[name, description] : ReadIniSection(UserOdbcIni(), u"ODBC Data Sources"_s))
+        names.append(name);
+    return names;
+}
+
+QSqlDatabase OpenServerConnection(const QString &conn_str, const QString &connection_name, int timeout_s)
+{
+    ConnString resolved = ResolveConnString(conn_str);
+    if (timeout_s > 0)
+        resolved.set(u"Connect Timeout"_s, QString::number(timeout_s));
+    const ServerTarget t = TargetFor(resolved);
     QSqlDatabase db = AddConnection(t.driver, connection_name);
     if (!t.host.isEmpty())
         db.setHostName(t.host);
