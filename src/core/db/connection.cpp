@@ -2,9 +2,9 @@
 // connections (QPSQL, QMYSQL, QODBC) opened from ADO-style connection strings or .udl data link files.
 #include "core/db/connection.h"
 
+#include "core/shell/errors.h"
 #include "core/db/conn_secrets.h"
 #include "core/db/conn_string.h"
-#include "core/shell/errors.h"
 
 #include <QDir>
 #include <QFile>

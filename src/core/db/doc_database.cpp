@@ -1,10 +1,10 @@
 // xDocDatabase: opening a document database and the seven facades over its tables.
 #include "core/db/doc_database.h"
 
-#include "core/db/connection.h"
-#include "core/db/schema.h"
 #include "core/shell/paths.h"
 #include "core/shell/reg_vals.h"
+#include "core/db/connection.h"
+#include "core/db/schema.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 // Creation statements of the seven tables per provider kind, and CreateDatabase.
 #include "core/db/schema.h"
 
+#include "core/shell/errors.h"
 #include "core/db/connection.h"
 #include "core/db/pvx_dataset.h"
-#include "core/shell/errors.h"
 
 #include <QDir>
 #include <QFileInfo>
