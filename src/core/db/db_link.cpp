@@ -217,8 +217,16 @@ void xDbLink::Fail(QSqlQuery &q)
     Throw(error);
 }
 
+void xDbLink::RequireOpen()
+{
+    // The driver closes a server connection it found broken (during a look at a table's columns, say).
+    if (!local_ && !Db().isOpen())
+        Reconnect(QSqlError(u"the server closed the connection"_s, QString(), QSqlError::ConnectionError));
+}
+
 QSqlQuery xDbLink::Exec(const QString &sql, const QVariantList &params, bool forward_only)
 {
+    RequireOpen();
     QSqlQuery q(Db());
     q.setForwardOnly(forward_only);
     if (params.isEmpty()) {
@@ -237,6 +245,7 @@ QSqlQuery xDbLink::Exec(const QString &sql, const QVariantList &params, bool for
 
 QSqlQuery xDbLink::ExecNamed(const QString &sql, const QVariantHash &params)
 {
+    RequireOpen();
     QSqlQuery q(Db());
     q.setForwardOnly(true);
     if (params.isEmpty()) {

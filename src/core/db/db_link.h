@@ -86,6 +86,8 @@ private:
     // Throw for a failure outside a statement (begin, commit, rollback), after the check for a lost link.
     [[noreturn]] void FailOn(const QSqlError &error);
     bool ConnectionLost(const QSqlError &error) const;
+    // Before a statement: a server connection found closed is made again (and the loss reported).
+    void RequireOpen();
     // Closes the broken connection, opens it again with the same settings and reports the loss.
     [[noreturn]] void Reconnect(const QSqlError &cause);
 
