@@ -33,8 +33,9 @@ stop_pid_file() {
 }
 
 stop_all() {
-  stop_pid_file "$dir/keyring.pid"
+  # The keyring daemon ends by itself once its bus is gone.
   stop_pid_file "$dir/bus.pid"
+  stop_pid_file "$dir/keyring.pid"
   rm -rf "$dir"
 }
 

@@ -9,6 +9,7 @@
 #include "ui/shell/apply_language.h"
 #include "ui/shell/message_box.h"
 
+#include <QButtonGroup>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -35,12 +36,13 @@ void SetGroupEnabled(QGroupBox *group, bool on)
         w->setEnabled(on);
 }
 
-// An exclusive radio button cannot be unchecked directly.
+// A button of an exclusive group cannot be unchecked directly.
 void Uncheck(QRadioButton *button)
 {
-    button->setAutoExclusive(false);
+    QButtonGroup *group = button->group();
+    group->setExclusive(false);
     button->setChecked(false);
-    button->setAutoExclusive(true);
+    group->setExclusive(true);
 }
 
 } // namespace
@@ -98,6 +100,14 @@ Tdb_types::Tdb_types(QWidget *parent) : xLangDialog(parent)
     Button2->setObjectName(u"Button2"_s);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    // Two choices of two each: the source kind, and how a server is named. Explicit groups, since the
+    // second pair sits inside the first pair's parent.
+    auto *kind = new QButtonGroup(this);
+    kind->addButton(RadioButton1);
+    kind->addButton(RadioButton2);
+    auto *naming = new QButtonGroup(this);
+    naming->addButton(RadioButton3);
+    naming->addButton(RadioButton4);
     connect(RadioButton1, &QRadioButton::clicked, this, &Tdb_types::RadioButton1Click);
     connect(RadioButton2, &QRadioButton::clicked, this, &Tdb_types::RadioButton2Click);
     connect(RadioButton3, &QRadioButton::clicked, this, &Tdb_types::RadioButton3Click);
