@@ -10,15 +10,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const QStringList kHostKeys{u"Data Source"_s, u"Server"_s, u"Host"_s};
-const QStringList kDatabaseKeys{u"Initial Catalog"_s, u"Database"_s};
-const QStringList kUserKeys{u"User ID"_s, u"UID"_s, u"User"_s};
-const QStringList kPasswordKeys{u"Password"_s, u"Pwd"_s};
-
-// The engine a provider text stands for, as the connection layer maps it; false for an unknown one.
-bool EngineOfProvider(const QString &provider, xConnEngine *engine)
+bool ConnEngineOfProvider(const QString &provider, xConnEngine *engine)
 {
     auto has = [&](const char16_t *what) {
         return provider.contains(QStringView(what), Qt::CaseInsensitive);
@@ -39,6 +31,13 @@ bool EngineOfProvider(const QString &provider, xConnEngine *engine)
         return false;
     return true;
 }
+
+namespace {
+
+const QStringList kHostKeys{u"Data Source"_s, u"Server"_s, u"Host"_s};
+const QStringList kDatabaseKeys{u"Initial Catalog"_s, u"Database"_s};
+const QStringList kUserKeys{u"User ID"_s, u"UID"_s, u"User"_s};
+const QStringList kPasswordKeys{u"Password"_s, u"Pwd"_s};
 
 QString DefaultProvider(xConnEngine engine)
 {
@@ -126,7 +125,7 @@ xConnParams ParseConnParams(const QString &conn_str)
     const ConnString cs = ConnString::Parse(conn_str);
     xConnParams p;
     p.provider = cs.value(u"Provider"_s).trimmed();
-    if (!EngineOfProvider(p.provider, &p.engine))
+    if (!ConnEngineOfProvider(p.provider, &p.engine))
         throw xError(u"The provider \"%1\" is not one the connection dialog knows."_s.arg(p.provider));
 
     QStringList used{u"Provider"_s};
@@ -171,7 +170,7 @@ QString BuildConnString(const xConnParams &p)
 {
     xConnEngine of_provider;
     const bool keep_provider =
-        !p.provider.isEmpty() && EngineOfProvider(p.provider, &of_provider) && of_provider == p.engine;
+        !p.provider.isEmpty() && ConnEngineOfProvider(p.provider, &of_provider) && of_provider == p.engine;
     ConnString cs;
     cs.set(u"Provider"_s, keep_provider ? p.provider : DefaultProvider(p.engine));
     auto put = [&](const QString &key, const QString &value) {

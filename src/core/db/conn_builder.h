@@ -18,6 +18,10 @@ enum class xConnEngine
     Access,    // through its ODBC driver
 };
 
+// The engine a provider text stands for, as the connection layer serves it (no provider: ODBC, as for ADO
+// itself); false for a provider it does not know.
+bool ConnEngineOfProvider(const QString &provider, xConnEngine *engine);
+
 // The engines in the order the dialog offers them, and the text it shows for each.
 QList<xConnEngine> ConnEngines();
 QString ConnEngineName(xConnEngine engine);

@@ -3,6 +3,7 @@
 #include "core/db/conn_secrets.h"
 
 #include "core/db/conn_string.h"
+#include "core/db/connection.h"
 #include "core/shell/errors.h"
 #include "core/shell/reg_vals.h"
 
@@ -344,15 +345,16 @@ void xMaskedConnString::Set(const QString &conn_str)
         if (IsPasswordKey(t.key) && !t.value.isEmpty())
             password_ = t.value;
     }
-    if (!password_.isEmpty()) {
-        // Only the values change; the rest stays as written.
-        QString text = conn_str;
-        for (qsizetype i = tokens.size() - 1; i >= 0; --i) {
-            const ConnToken &t = tokens[i];
-            if (IsPasswordKey(t.key) && t.value_end > t.value_begin)
-                text.replace(t.value_begin, t.value_end - t.value_begin, kMaskedPassword);
-        }
-        shown_ = text;
+    if (!password_.isEmpty())
+        shown_ = MaskPasswords(conn_str); // only the values change; the rest stays as written
+}
+
+QString xMaskedConnString::UnmaskedOrAsShown(const QString &field_text) const
+{
+    try {
+        return Unmask(field_text);
+    } catch (const xError &) {
+        return field_text;
     }
 }
 

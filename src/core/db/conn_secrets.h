@@ -67,6 +67,8 @@ public:
     // The full string behind the field's current text: an entry Password=******** (or Pwd) stands for
     // the kept password; any other text is taken as it is. May read the keyring (throws xError).
     QString Unmask(const QString &field_text) const;
+    // The same, or the field's text as it is when the password cannot be had (to start an editor from).
+    QString UnmaskedOrAsShown(const QString &field_text) const;
 
 private:
     QString source_;

@@ -3,6 +3,7 @@
 #include "core/db/connection.h"
 
 #include "core/shell/errors.h"
+#include "core/db/conn_builder.h"
 #include "core/db/conn_secrets.h"
 #include "core/db/conn_string.h"
 
@@ -432,22 +433,23 @@ ServerTarget OdbcTarget(const ConnString &cs)
 ServerTarget TargetFor(const ConnString &cs)
 {
     const QString provider = cs.value(u"Provider"_s).trimmed();
-    auto has = [&](const char16_t *what) {
-        return provider.contains(QStringView(what), Qt::CaseInsensitive);
-    };
-    if (has(u"PostgreSQL"))
-        return NativeTarget(cs, u"QPSQL"_s);
-    if (has(u"MySQLProv") || has(u"MariaDB"))
-        return NativeTarget(cs, u"QMYSQL"_s);
-    if (has(u"SQLOLEDB") || has(u"MSOLEDBSQL") || has(u"SQLNCLI"))
-        return OdbcForOleDbProvider(cs, kProviderSqlServer);
-    if (has(u"MSDAORA") || has(u"OraOLEDB"))
-        return OdbcForOleDbProvider(cs, kProviderOracle);
-    if (has(u"Microsoft.Jet") || has(u"Microsoft.ACE"))
-        return OdbcForOleDbProvider(cs, kProviderAccess);
-    // No provider means ODBC, as for ADO's own default.
-    if (provider.isEmpty() || has(u"MSDASQL"))
-        return OdbcTarget(cs);
+    xConnEngine engine = xConnEngine::OdbcDsn;
+    if (ConnEngineOfProvider(provider, &engine)) {
+        switch (engine) {
+        case xConnEngine::PostgreSQL:
+            return NativeTarget(cs, u"QPSQL"_s);
+        case xConnEngine::MySQL:
+            return NativeTarget(cs, u"QMYSQL"_s);
+        case xConnEngine::SqlServer:
+            return OdbcForOleDbProvider(cs, kProviderSqlServer);
+        case xConnEngine::Oracle:
+            return OdbcForOleDbProvider(cs, kProviderOracle);
+        case xConnEngine::Access:
+            return OdbcForOleDbProvider(cs, kProviderAccess);
+        case xConnEngine::OdbcDsn: // no provider means ODBC, as for ADO's own default
+            return OdbcTarget(cs);
+        }
+    }
     throw xError(
         u"The provider \"%1\" is not supported; use PostgreSQL, MySQLProv (MySQL/MariaDB), SQLOLEDB, "
         u"MSDAORA, Microsoft.Jet or MSDASQL (ODBC)."_s.arg(provider));

@@ -9,6 +9,7 @@
 #include "ui/shell/message_box.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -51,6 +52,23 @@ struct TestState
 };
 
 } // namespace
+
+QString ChooseDataLinkFile(QWidget *parent, const QString &current)
+{
+    const QFileInfo file(current.trimmed());
+    const QString start = file.isFile() ? file.absolutePath() : QDir::homePath();
+    return QDir::toNativeSeparators(MsgBox::OpenFileName(parent, u"Select Data Link File"_s, start,
+                                                         u"Data Link Files (*.udl);;All Files (*)"_s));
+}
+
+QString EditConnectionString(QWidget *parent, const QString &current)
+{
+    Tdata_link editor(parent);
+    editor.SetConnectionString(current);
+    if (MsgBox::Exec(&editor) != QDialog::Accepted)
+        return {};
+    return editor.ConnectionString();
+}
 
 Tdata_link::Tdata_link(QWidget *parent) : xLangDialog(parent)
 {
@@ -140,13 +158,13 @@ void Tdata_link::EngineChanged()
 {
     const xConnEngine engine = Engine();
     const xConnFields f = ConnFieldsOf(engine);
-    for (QWidget *w : {static_cast<QWidget *>(lb_host_), static_cast<QWidget *>(ed_host)})
+    for (QWidget *w : std::initializer_list<QWidget *>{lb_host_, ed_host})
         w->setEnabled(f.host);
-    for (QWidget *w : {static_cast<QWidget *>(lb_port_), static_cast<QWidget *>(ed_port)})
+    for (QWidget *w : std::initializer_list<QWidget *>{lb_port_, ed_port})
         w->setEnabled(f.port);
-    for (QWidget *w : {static_cast<QWidget *>(lb_dsn_), static_cast<QWidget *>(cb_dsn)})
+    for (QWidget *w : std::initializer_list<QWidget *>{lb_dsn_, cb_dsn})
         w->setEnabled(f.dsn);
-    for (QWidget *w : {static_cast<QWidget *>(lb_database_), static_cast<QWidget *>(ed_database)})
+    for (QWidget *w : std::initializer_list<QWidget *>{lb_database_, ed_database})
         w->setEnabled(f.database);
     btn_database_file->setEnabled(engine == xConnEngine::Access);
     lb_database_->setText(engine == xConnEngine::Access ? u"Database file:"_s : u"Database:"_s);

@@ -11,6 +11,12 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 
+// "Browse...": the data link file chooser (*.udl), starting beside the current file; empty when cancelled.
+QString ChooseDataLinkFile(QWidget *parent, const QString &current);
+// "Build...": the connection dialog, started from the current connection string when it can read it; the
+// string it makes, or empty when cancelled.
+QString EditConnectionString(QWidget *parent, const QString &current);
+
 class Tdata_link : public xLangDialog
 {
     Q_OBJECT

@@ -2,7 +2,6 @@
 // Its controls are public so the main window can put them into the state of the settings.
 #include "ui/db/db_types_form.h"
 
-#include "core/shell/errors.h"
 #include "core/shell/lang.h"
 #include "core/shell/reg_vals.h"
 #include "ui/db/data_link_form.h"
@@ -11,7 +10,6 @@
 
 #include <QButtonGroup>
 #include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -230,25 +228,14 @@ void Tdb_types::BitBtn1Click()
 
 void Tdb_types::Button3Click()
 {
-    const QFileInfo current(Edit2->text().trimmed());
-    const QString start = current.isFile() ? current.absolutePath() : QDir::homePath();
-    const QString file = MsgBox::OpenFileName(this, u"Select Data Link File"_s, start,
-                                              u"Data Link Files (*.udl);;All Files (*)"_s);
+    const QString file = ChooseDataLinkFile(this, Edit2->text());
     if (!file.isEmpty())
-        SetConnectionString(QDir::toNativeSeparators(file));
+        SetConnectionString(file);
 }
 
 void Tdb_types::Button4Click()
 {
-    Tdata_link editor(this);
-    // The editor starts from the connection string in the field when it can read it.
-    QString current;
-    try {
-        current = ConnectionString();
-    } catch (const xError &) {
-        current = Edit2->text();
-    }
-    editor.SetConnectionString(current);
-    if (MsgBox::Exec(&editor) == QDialog::Accepted)
-        SetConnectionString(editor.ConnectionString());
+    const QString built = EditConnectionString(this, conn_.UnmaskedOrAsShown(Edit2->text()));
+    if (!built.isEmpty())
+        SetConnectionString(built);
 }

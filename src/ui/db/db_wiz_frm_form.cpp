@@ -10,7 +10,6 @@
 #include "ui/shell/message_box.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -142,8 +141,8 @@ Tdb_wiz_frm::Tdb_wiz_frm(QWidget *parent) : xLangDialog(parent)
     connect(NextBtn, &QPushButton::clicked, this, &Tdb_wiz_frm::NextBtnClick);
     connect(PrevBtn, &QPushButton::clicked, this, &Tdb_wiz_frm::PrevBtnClick);
     connect(BitBtn1, &QToolButton::clicked, this, &Tdb_wiz_frm::BitBtn1Click);
-    connect(RadioButton3, &QRadioButton::clicked, this, &Tdb_wiz_frm::RadioButton3Click);
-    connect(RadioButton4, &QRadioButton::clicked, this, &Tdb_wiz_frm::RadioButton4Click);
+    connect(RadioButton3, &QRadioButton::clicked, this, [this] { ShowNamingChoice(true); });
+    connect(RadioButton4, &QRadioButton::clicked, this, [this] { ShowNamingChoice(false); });
     connect(Button4, &QPushButton::clicked, this, &Tdb_wiz_frm::Button4Click);
     connect(Button5, &QPushButton::clicked, this, &Tdb_wiz_frm::Button5Click);
     // Typing enables "Next" exactly when the field typed in is not empty.
@@ -247,8 +246,12 @@ void Tdb_wiz_frm::Finish()
         }
     }
     // A failure is shown and the wizard stays open, so the choice can be mended.
-    if (ApplyDataSourceChoice(*host_, choice, this))
-        accept();
+    if (!ApplyDataSourceChoice(*host_, choice, this))
+        return;
+    // A password typed by hand is not left readable in the field the wizard keeps.
+    if (choice.use_conn_str == 1)
+        SetConnectionString(choice.conn_str);
+    accept();
 }
 
 void Tdb_wiz_frm::BitBtn1Click()
@@ -260,50 +263,30 @@ void Tdb_wiz_frm::BitBtn1Click()
     NextBtn->setEnabled(true);
 }
 
-void Tdb_wiz_frm::RadioButton3Click()
+// "Use Data Link File" (true) or "Use Connection String": the one's label, field and button on, the
+// other's off.
+void Tdb_wiz_frm::ShowNamingChoice(bool data_link)
 {
-    for (QWidget *w :
-         {static_cast<QWidget *>(Button4), static_cast<QWidget *>(Label5), static_cast<QWidget *>(Edit2)})
-        w->setEnabled(true);
-    for (QWidget *w :
-         {static_cast<QWidget *>(Button5), static_cast<QWidget *>(Label7), static_cast<QWidget *>(Edit3)})
-        w->setEnabled(false);
-}
-
-void Tdb_wiz_frm::RadioButton4Click()
-{
-    for (QWidget *w :
-         {static_cast<QWidget *>(Button4), static_cast<QWidget *>(Label5), static_cast<QWidget *>(Edit2)})
-        w->setEnabled(false);
-    for (QWidget *w :
-         {static_cast<QWidget *>(Button5), static_cast<QWidget *>(Label7), static_cast<QWidget *>(Edit3)})
-        w->setEnabled(true);
+    for (QWidget *w : std::initializer_list<QWidget *>{Button4, Label5, Edit2})
+        w->setEnabled(data_link);
+    for (QWidget *w : std::initializer_list<QWidget *>{Button5, Label7, Edit3})
+        w->setEnabled(!data_link);
 }
 
 void Tdb_wiz_frm::Button4Click()
 {
-    const QFileInfo current(Edit2->text().trimmed());
-    const QString start = current.isFile() ? current.absolutePath() : QDir::homePath();
-    const QString file = MsgBox::OpenFileName(this, u"Select Data Link File"_s, start,
-                                              u"Data Link Files (*.udl);;All Files (*)"_s);
+    const QString file = ChooseDataLinkFile(this, Edit2->text());
     if (file.isEmpty())
         return;
-    Edit2->setText(QDir::toNativeSeparators(file));
+    Edit2->setText(file);
     NextBtn->setEnabled(true);
 }
 
 void Tdb_wiz_frm::Button5Click()
 {
-    Tdata_link editor(this);
-    QString current;
-    try {
-        current = ConnectionString();
-    } catch (const xError &) {
-        current = Edit3->text();
-    }
-    editor.SetConnectionString(current);
-    if (MsgBox::Exec(&editor) != QDialog::Accepted)
+    const QString built = EditConnectionString(this, conn_.UnmaskedOrAsShown(Edit3->text()));
+    if (built.isEmpty())
         return;
-    SetConnectionString(editor.ConnectionString());
-    NextBtn->setEnabled(!Edit3->text().isEmpty());
+    SetConnectionString(built);
+    NextBtn->setEnabled(true);
 }

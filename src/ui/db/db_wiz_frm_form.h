@@ -55,8 +55,7 @@ private:
     void PrevBtnClick();
     void Finish();
     void BitBtn1Click();
-    void RadioButton3Click();
-    void RadioButton4Click();
+    void ShowNamingChoice(bool data_link);
     void Button4Click();
     void Button5Click();
 

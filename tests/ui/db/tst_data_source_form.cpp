@@ -9,6 +9,7 @@
 #include "core/db/schema.h"
 #include "core/shell/lang.h"
 #include "core/shell/reg_vals.h"
+#include "support/data_source_util.h"
 #include "support/db_test_util.h"
 #include "support/keyring_session.h"
 #include "support/listener.h"
@@ -134,6 +135,14 @@ private slots:
         QCOMPARE(h.reg.AsInteger(u"use_conn_str"_s), 0);
         QVERIFY(dialog.Button3->isEnabled());
         QVERIFY(!dialog.Button4->isEnabled());
+        // "Browse..." puts the chosen data link file into the field; cancelling keeps the field.
+        MsgBox::QueueFileNames({u"/srv/links/pvx.udl"_s});
+        dialog.Button3->click();
+        QCOMPARE(dialog.Edit2->text(), u"/srv/links/pvx.udl"_s);
+        QCOMPARE(dialog.ConnectionString(), u"/srv/links/pvx.udl"_s);
+        MsgBox::QueueFileNames({});
+        dialog.Button3->click();
+        QCOMPARE(dialog.Edit2->text(), u"/srv/links/pvx.udl"_s);
     }
 
     void typesShowState_data()
@@ -187,24 +196,7 @@ private slots:
         Host h(NewConf());
         Tdb_types dialog;
         for (int round = 0; round < 2; ++round) {
-            MsgBox::QueueDialog([](QDialog *d) {
-                auto *t = static_cast<Tdb_types *>(d);
-                t->RadioButton2->click();
-                t->RadioButton4->click();
-                t->Button4->click();
-                return int(QDialog::Accepted);
-            });
-            MsgBox::QueueDialog([&](QDialog *d) {
-                auto *e = static_cast<Tdata_link *>(d);
-                e->cb_engine->setCurrentIndex(e->cb_engine->findData(
-                    int(pg.name == u"postgresql"_s ? xConnEngine::PostgreSQL : xConnEngine::MySQL)));
-                e->ed_host->setText(cs.value(u"Server"_s));
-                e->ed_port->setText(cs.value(u"Port"_s));
-                e->ed_database->setText(cs.value(u"Initial Catalog"_s));
-                e->ed_user->setText(cs.value(u"User ID"_s));
-                e->ed_password->setText(cs.value(u"Password"_s));
-                return int(QDialog::Accepted);
-            });
+            fq_test::QueueBuildServerConnection(pg);
             const int boxes = int(MsgBox::Recorded().size());
             QVERIFY(RunOpenDataSource(dialog, h.host));
             // Told the first time only.
@@ -342,8 +334,23 @@ private slots:
         QVERIFY(!w.NextBtn->isEnabled());
         QTest::keyClicks(w.Edit3, u"Provider=PostgreSQL;Server=h"_s);
         QVERIFY(w.NextBtn->isEnabled());
+        // "Build..." starts from the typed string and puts what it makes back, its password masked.
+        MsgBox::QueueDialog([](QDialog *d) {
+            auto *e = static_cast<Tdata_link *>(d);
+            [&] { QCOMPARE(e->ed_host->text(), u"h"_s); }();
+            e->ed_password->setText(u"Sec-ret42"_s);
+            return int(QDialog::Accepted);
+        });
+        w.Button5->click();
+        QCOMPARE(w.Edit3->text(), u"Provider=PostgreSQL;Server=h;Password=********"_s);
+        QCOMPARE(w.ConnectionString(), u"Provider=PostgreSQL;Server=h;Password=Sec-ret42"_s);
+        QVERIFY(w.NextBtn->isEnabled());
         w.RadioButton3->click();
         QVERIFY(w.Edit2->isEnabled() && !w.Edit3->isEnabled());
+        QVERIFY(!w.Button5->isEnabled());
+        MsgBox::QueueFileNames({u"/srv/links/pvx.udl"_s});
+        w.Button4->click();
+        QCOMPARE(w.Edit2->text(), u"/srv/links/pvx.udl"_s);
         w.hide();
     }
 

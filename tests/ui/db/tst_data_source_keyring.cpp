@@ -9,6 +9,7 @@
 #include "core/db/schema.h"
 #include "core/shell/lang.h"
 #include "core/shell/reg_vals.h"
+#include "support/data_source_util.h"
 #include "support/keyring_session.h"
 #include "support/test_sources.h"
 #include "ui/db/data_link_form.h"
@@ -67,25 +68,7 @@ private slots:
             xDocDatabase db;
             const xDataSourceHost host{reg, db, [&] { db.OpenDatabase(reg); }};
             Tdb_types dialog;
-            MsgBox::QueueDialog([](QDialog *d) {
-                auto *t = static_cast<Tdb_types *>(d);
-                t->RadioButton2->click();
-                t->RadioButton4->click();
-                t->Button4->click();
-                return int(QDialog::Accepted);
-            });
-            MsgBox::QueueDialog([&](QDialog *d) {
-                auto *e = static_cast<Tdata_link *>(d);
-                const xConnEngine engine =
-                    server.name == u"postgresql"_s ? xConnEngine::PostgreSQL : xConnEngine::MySQL;
-                e->cb_engine->setCurrentIndex(e->cb_engine->findData(int(engine)));
-                e->ed_host->setText(cs.value(u"Server"_s));
-                e->ed_port->setText(cs.value(u"Port"_s));
-                e->ed_database->setText(cs.value(u"Initial Catalog"_s));
-                e->ed_user->setText(cs.value(u"User ID"_s));
-                e->ed_password->setText(cs.value(u"Password"_s));
-                return int(QDialog::Accepted);
-            });
+            fq_test::QueueBuildServerConnection(server);
             QVERIFY(RunOpenDataSource(dialog, host));
             QVERIFY(MsgBox::Recorded().isEmpty()); // nothing to tell: the keyring took the password
             QVERIFY(db.IsOpen());
