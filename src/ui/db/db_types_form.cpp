@@ -148,8 +148,7 @@ void Tdb_types::LoadSettings(xRegValues &reg_vals)
         Button4->setEnabled(false);
     }
     Edit1->setText(reg_vals.AsString(u"db_path"_s));
-    conn_.Set(reg_vals.AsString(u"ado_conn_str"_s));
-    Edit2->setText(conn_.Shown());
+    SetConnectionString(reg_vals.AsString(u"ado_conn_str"_s));
 }
 
 QString Tdb_types::ConnectionString() const
@@ -161,6 +160,7 @@ void Tdb_types::SetConnectionString(const QString &conn_str)
 {
     conn_.Set(conn_str);
     Edit2->setText(conn_.Shown());
+    Edit2->setCursorPosition(0); // the provider first, not the end of a long string
 }
 
 void Tdb_types::showEvent(QShowEvent *event)

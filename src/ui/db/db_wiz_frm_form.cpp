@@ -184,6 +184,7 @@ void Tdb_wiz_frm::SetConnectionString(const QString &conn_str)
 {
     conn_.Set(conn_str);
     Edit3->setText(conn_.Shown());
+    Edit3->setCursorPosition(0);
 }
 
 void Tdb_wiz_frm::ActionClick(int index)
