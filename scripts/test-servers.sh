@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Starts and stops the loopback PostgreSQL and MariaDB servers used by the database tests.
 # Usage: test-servers.sh start|stop DIR   (start writes DIR/env.sh with the FQ_PG_* and FQ_MY_* settings)
+#        test-servers.sh restart-pg DIR   (restarts the PostgreSQL server, for the reconnect test)
 set -uo pipefail
 
 action=${1:-}
 dir=${2:-}
 if [ -z "$action" ] || [ -z "$dir" ]; then
-  echo "usage: $0 start|stop DIR" >&2
+  echo "usage: $0 start|stop|restart-pg DIR" >&2
   exit 2
 fi
 mkdir -p "$dir"
@@ -229,7 +230,25 @@ start_my() {
   env_lines+=("FQ_MY_HOST=127.0.0.1" "FQ_MY_PORT=$port" "FQ_MY_USER=fq" "FQ_MY_PASSWORD=fq")
 }
 
+# Restarts the running PostgreSQL server on its port; every open session is ended by it.
+restart_pg() {
+  local root bin
+  root=$(cat "$dir/pg.root" 2>/dev/null) || root="$dir/pg"
+  if ! bin=$(pg_bindir) || [ ! -f "$root/data/postmaster.pid" ]; then
+    log "ERROR: no PostgreSQL test server runs in $dir" >&2
+    exit 1
+  fi
+  if ! as_pg "$bin/pg_ctl" -D "$root/data" -l "$root/server.log" -m fast -w -t 60 restart >/dev/null 2>&1; then
+    log "ERROR: the PostgreSQL server did not restart" >&2
+    exit 1
+  fi
+  log "PostgreSQL restarted"
+}
+
 case "$action" in
+  restart-pg)
+    restart_pg
+    ;;
   start)
     stop_all
     mkdir -p "$dir"
@@ -246,7 +265,7 @@ case "$action" in
     log "stopped"
     ;;
   *)
-    echo "usage: $0 start|stop DIR" >&2
+    echo "usage: $0 start|stop|restart-pg DIR" >&2
     exit 2
     ;;
 esac

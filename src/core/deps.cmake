@@ -16,3 +16,7 @@ target_link_libraries(folioquell_core PUBLIC SQLite::SQLite3)
 # OpenSSL's libcrypto for SHA-256 digests of whole databases (hardware-accelerated).
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 target_link_libraries(folioquell_core PUBLIC OpenSSL::Crypto)
+# Passwords of server connections go to the system keyring (Secret Service over D-Bus).
+find_package(Qt6 REQUIRED COMPONENTS DBus)
+find_package(Qt6Keychain REQUIRED)
+target_link_libraries(folioquell_core PUBLIC Qt6::DBus Qt6Keychain::Qt6Keychain)

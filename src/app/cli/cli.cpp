@@ -195,14 +195,25 @@ void AddDatabaseCliCommands(std::vector<xCliCommand> &commands)
 {
     commands.push_back({u"create-db"_s,
                         QString(),
-                        u"create a new, empty document database (replaces one there)"_s,
+                        u"create a new, empty document database (--force replaces one there)"_s,
                         [](xCliContext &ctx) {
                             const xDbSettings s = ctx.Settings();
-                            ::CreateDatabase(s.db_type == 1 ? s.db_path : s.ado_conn_str, s.db_type);
+                            const QString location = s.db_type == 1 ? s.db_path : s.ado_conn_str;
+                            // Replacing a database loses every document in it: only when asked for.
+                            if (!ctx.IsSet(u"force"_s)) {
+                                const xExistingDatabase there = ExistingDatabaseAt(location, s.db_type);
+                                if (there.exists)
+                                    throw xError(
+                                        u"%1 already holds a document database (%2 documents, %3 folders); "
+                                        u"it is kept. Give --force to replace it."_s.arg(ShownLocation(s))
+                                            .arg(there.documents)
+                                            .arg(there.folders));
+                            }
+                            ::CreateDatabase(location, s.db_type);
                             ctx.out << "Created a new document database in " << ShownLocation(s) << '\n';
                             return 0;
                         },
-                        {},
+                        {QCommandLineOption(u"force"_s, u"replace the database that is there"_s)},
                         0,
                         0});
     commands.push_back({u"info"_s,

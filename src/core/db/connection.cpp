@@ -3,6 +3,8 @@
 #include "core/db/connection.h"
 
 #include "core/shell/errors.h"
+#include "core/db/conn_builder.h"
+#include "core/db/conn_secrets.h"
 #include "core/db/conn_string.h"
 
 #include <QDir>
@@ -13,9 +15,13 @@
 #include <QSqlQuery>
 #include <QStringDecoder>
 
+#include <atomic>
+
 using namespace Qt::StringLiterals;
 
 namespace {
+
+std::atomic<int> g_connect_timeout{kDefaultConnectTimeout};
 
 // ---- ini files of unixODBC -------------------------------------------------------------------------
 
@@ -195,7 +201,7 @@ int TimeoutOf(const ConnString &cs)
 {
     bool ok = false;
     const int t = cs.value(u"Connect Timeout"_s).trimmed().toInt(&ok);
-    return ok && t > 0 ? t : 15;
+    return ok && t > 0 ? t : ConnectTimeout();
 }
 
 // Reads the init string of a .udl data link file (UTF-16LE with BOM as written by Windows, or UTF-8).
@@ -242,7 +248,7 @@ ConnString ResolveConnString(const QString &conn_str)
 {
     if (NamesDataLinkFile(conn_str))
         return ConnString::Parse(ReadDataLink(conn_str.trimmed()));
-    ConnString cs = ConnString::Parse(conn_str);
+    ConnString cs = ConnString::Parse(RestoreConnStringPassword(conn_str));
     const QString link = cs.value(u"File Name"_s);
     if (!link.isEmpty()) {
         ConnString merged = ConnString::Parse(ReadDataLink(link));
@@ -427,22 +433,23 @@ ServerTarget OdbcTarget(const ConnString &cs)
 ServerTarget TargetFor(const ConnString &cs)
 {
     const QString provider = cs.value(u"Provider"_s).trimmed();
-    auto has = [&](const char16_t *what) {
-        return provider.contains(QStringView(what), Qt::CaseInsensitive);
-    };
-    if (has(u"PostgreSQL"))
-        return NativeTarget(cs, u"QPSQL"_s);
-    if (has(u"MySQLProv") || has(u"MariaDB"))
-        return NativeTarget(cs, u"QMYSQL"_s);
-    if (has(u"SQLOLEDB") || has(u"MSOLEDBSQL") || has(u"SQLNCLI"))
-        return OdbcForOleDbProvider(cs, kProviderSqlServer);
-    if (has(u"MSDAORA") || has(u"OraOLEDB"))
-        return OdbcForOleDbProvider(cs, kProviderOracle);
-    if (has(u"Microsoft.Jet") || has(u"Microsoft.ACE"))
-        return OdbcForOleDbProvider(cs, kProviderAccess);
-    // No provider means ODBC, as for ADO's own default.
-    if (provider.isEmpty() || has(u"MSDASQL"))
-        return OdbcTarget(cs);
+    xConnEngine engine = xConnEngine::OdbcDsn;
+    if (ConnEngineOfProvider(provider, &engine)) {
+        switch (engine) {
+        case xConnEngine::PostgreSQL:
+            return NativeTarget(cs, u"QPSQL"_s);
+        case xConnEngine::MySQL:
+            return NativeTarget(cs, u"QMYSQL"_s);
+        case xConnEngine::SqlServer:
+            return OdbcForOleDbProvider(cs, kProviderSqlServer);
+        case xConnEngine::Oracle:
+            return OdbcForOleDbProvider(cs, kProviderOracle);
+        case xConnEngine::Access:
+            return OdbcForOleDbProvider(cs, kProviderAccess);
+        case xConnEngine::OdbcDsn: // no provider means ODBC, as for ADO's own default
+            return OdbcTarget(cs);
+        }
+    }
     throw xError(
         u"The provider \"%1\" is not supported; use PostgreSQL, MySQLProv (MySQL/MariaDB), SQLOLEDB, "
         u"MSDAORA, Microsoft.Jet or MSDASQL (ODBC)."_s.arg(provider));
@@ -563,9 +570,30 @@ ServerTarget ResolveServerTarget(const QString &conn_str)
     return TargetFor(ResolveConnString(conn_str));
 }
 
-QSqlDatabase OpenServerConnection(const QString &conn_str, const QString &connection_name)
+int ConnectTimeout()
 {
-    const ServerTarget t = ResolveServerTarget(conn_str);
+    return g_connect_timeout.load();
+}
+
+void SetConnectTimeout(int seconds)
+{
+    g_connect_timeout.store(seconds > 0 ? seconds : kDefaultConnectTimeout);
+}
+
+QStringList UserOdbcDataSources()
+{
+    QStringList names;
+    for (const auto &[name, description] : ReadIniSection(UserOdbcIni(), u"ODBC Data Sources"_s))
+        names.append(name);
+    return names;
+}
+
+QSqlDatabase OpenServerConnection(const QString &conn_str, const QString &connection_name, int timeout_s)
+{
+    ConnString resolved = ResolveConnString(conn_str);
+    if (timeout_s > 0)
+        resolved.set(u"Connect Timeout"_s, QString::number(timeout_s));
+    const ServerTarget t = TargetFor(resolved);
     QSqlDatabase db = AddConnection(t.driver, connection_name);
     if (!t.host.isEmpty())
         db.setHostName(t.host);

@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 // Provider kinds. Codes 0..5 and 99 are those the program has always used; PostgreSQL got its own code.
 enum ProviderKind : int
@@ -54,5 +55,16 @@ struct ServerTarget
 ServerTarget ResolveServerTarget(const QString &conn_str);
 
 // Opens a server connection for an ADO-style connection string (or the path of a .udl data link file).
+// A password kept in the system keyring (the string carries the keyring marker) is read back first.
+// Connecting gives up after timeout_s seconds (0: the string's "Connect Timeout", else ConnectTimeout()).
 // Throws xError naming what is wrong when the string does not parse or the server refuses.
-QSqlDatabase OpenServerConnection(const QString &conn_str, const QString &connection_name);
+QSqlDatabase OpenServerConnection(const QString &conn_str, const QString &connection_name, int timeout_s = 0);
+
+// How long a server connection may take to be made, in seconds, when the connection string does not say
+// ("Connect Timeout"); the setting "conn_timeout", 10 unless set. Values below 1 restore the default.
+int ConnectTimeout();
+void SetConnectTimeout(int seconds);
+inline constexpr int kDefaultConnectTimeout = 10;
+
+// The names of the current user's ODBC data sources (~/.odbc.ini, "[ODBC Data Sources]"), in file order.
+QStringList UserOdbcDataSources();

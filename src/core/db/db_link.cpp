@@ -131,9 +131,78 @@ void xDbLink::Throw(const QSqlError &error) const
     throw xError(message);
 }
 
+bool xDbLink::ConnectionLost(const QSqlError &error) const
+{
+    if (local_)
+        return false;
+    QSqlDatabase db = Db();
+    if (!db.isOpen())
+        return true; // an earlier attempt to connect again failed
+    const QString code = error.nativeErrorCode();
+    switch (engine_) {
+    case Engine::SQLite:
+        return false;
+    case Engine::PostgreSQL:
+        // A statement the server answered carries its SQLSTATE: class 08 or an administrator's shutdown
+        // means the session is gone; any other code means the server is there.
+        if (!code.isEmpty())
+            return code.startsWith("08"_L1) || code == "57P01"_L1 || code == "57P02"_L1 || code == "57P03"_L1;
+        break;
+    case Engine::MySQL:
+        // Server gone away, lost during a query, lost while reading, killed, disconnected for idling.
+        if (!code.isEmpty() && code != "0"_L1)
+            return code == "2006"_L1 || code == "2013"_L1 || code == "2055"_L1 || code == "1927"_L1 ||
+                   code == "4031"_L1;
+        break;
+    case Engine::Other:
+        return code.startsWith("08"_L1);
+    }
+    // The client library failed without an answer from the server: ask the server whether it is there.
+    QSqlQuery probe(db);
+    if (probe.exec(u"select 1"_s))
+        return false;
+    // A PostgreSQL transaction that an earlier error spoiled refuses everything, over a working link.
+    return !(engine_ == Engine::PostgreSQL && probe.lastError().nativeErrorCode() == "25P02"_L1);
+}
+
+void xDbLink::Reconnect(const QSqlError &cause)
+{
+    // Whatever transaction was open died with the session.
+    depth_ = 0;
+    QString reason = cause.databaseText().simplified();
+    if (reason.isEmpty())
+        reason = cause.text().simplified();
+    if (reason.isEmpty())
+        reason = u"no answer from the server"_s;
+    QSqlDatabase db = Db();
+    db.close();
+    if (db.open())
+        throw xConnectionLostError(
+            u"The connection to the database server was lost (%1). It has been made again; repeat the last "
+            u"action."_s.arg(reason));
+    QString again = db.lastError().text().simplified();
+    const QString password = db.password();
+    if (password.size() >= 4)
+        again.replace(password, u"********"_s);
+    throw xConnectionLostError(
+        u"The connection to the database server was lost (%1) and cannot be made again: %2"_s.arg(reason,
+                                                                                                  again));
+}
+
+void xDbLink::FailOn(const QSqlError &error)
+{
+    if (ConnectionLost(error))
+        Reconnect(error);
+    Throw(error);
+}
+
 void xDbLink::Fail(QSqlQuery &q)
 {
     const QSqlError error = q.lastError();
+    if (ConnectionLost(error)) {
+        q = QSqlQuery(); // the failed statement goes before its connection does
+        Reconnect(error);
+    }
     // PostgreSQL refuses every statement of a transaction after an error, even freeing the failed
     // statement; undo the failed level now, while the statement still exists.
     if (engine_ == Engine::PostgreSQL && depth_ > 0) {
@@ -148,8 +217,16 @@ void xDbLink::Fail(QSqlQuery &q)
     Throw(error);
 }
 
+void xDbLink::RequireOpen()
+{
+    // The driver closes a server connection it found broken (during a look at a table's columns, say).
+    if (!local_ && !Db().isOpen())
+        Reconnect(QSqlError(u"the server closed the connection"_s, QString(), QSqlError::ConnectionError));
+}
+
 QSqlQuery xDbLink::Exec(const QString &sql, const QVariantList &params, bool forward_only)
 {
+    RequireOpen();
     QSqlQuery q(Db());
     q.setForwardOnly(forward_only);
     if (params.isEmpty()) {
@@ -168,6 +245,7 @@ QSqlQuery xDbLink::Exec(const QString &sql, const QVariantList &params, bool for
 
 QSqlQuery xDbLink::ExecNamed(const QString &sql, const QVariantHash &params)
 {
+    RequireOpen();
     QSqlQuery q(Db());
     q.setForwardOnly(true);
     if (params.isEmpty()) {
@@ -214,18 +292,18 @@ int xDbLink::Begin(int lock_wait_ms)
         Exec(u"SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"_s);
         Exec(u"SET SESSION innodb_lock_wait_timeout = %1"_s.arg(std::max(1, (lock_wait_ms + 999) / 1000)));
         if (!db.transaction())
-            Throw(db.lastError());
+            FailOn(db.lastError());
         break;
     }
     case Engine::PostgreSQL:
         if (!db.transaction())
-            Throw(db.lastError());
+            FailOn(db.lastError());
         if (lock_wait_ms > 0)
             Exec(u"SET LOCAL lock_timeout = %1"_s.arg(lock_wait_ms));
         break;
     case Engine::Other:
         if (!db.transaction())
-            Throw(db.lastError());
+            FailOn(db.lastError());
         break;
     }
     depth_ = 1;
@@ -248,7 +326,7 @@ void xDbLink::Commit(int level)
     }
     QSqlDatabase db = Db();
     if (!db.commit())
-        Throw(db.lastError());
+        FailOn(db.lastError());
 }
 
 void xDbLink::Rollback(int level)
@@ -268,7 +346,7 @@ void xDbLink::Rollback(int level)
     }
     QSqlDatabase db = Db();
     if (!db.rollback())
-        Throw(db.lastError());
+        FailOn(db.lastError());
 }
 
 QString xDbLink::Quote(const QString &identifier) const

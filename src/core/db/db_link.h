@@ -19,6 +19,14 @@ public:
     using xError::xError;
 };
 
+// The server connection broke (the server restarted or dropped it). The action that met it failed and is
+// reported; the link has already tried to connect again, once, so the next action can work.
+class xConnectionLostError : public xError
+{
+public:
+    using xError::xError;
+};
+
 class xDbLink
 {
 public:
@@ -48,8 +56,9 @@ public:
     // Directory of a local database, or the connection string of a server.
     QString Location() const { return location_; }
 
-    // Runs a statement with positional parameters; throws xError (xLockError for lock conflicts)
-    // carrying the engine's message. The returned query is positioned before its first row.
+    // Runs a statement with positional parameters; throws xError (xLockError for lock conflicts,
+    // xConnectionLostError for a lost server connection, which is made again at once) carrying the
+    // engine's message. The returned query is positioned before its first row.
     QSqlQuery Exec(const QString &sql, const QVariantList &params = {}, bool forward_only = true);
     // Runs a statement with named parameters (":name"); without parameters the text is run as it is,
     // so a colon inside it is plain text.
@@ -74,6 +83,13 @@ private:
     xDbLink(QSqlDatabase db, QString location, bool local);
     void SetBusyTimeout(int ms);
     [[noreturn]] void Fail(QSqlQuery &failed);
+    // Throw for a failure outside a statement (begin, commit, rollback), after the check for a lost link.
+    [[noreturn]] void FailOn(const QSqlError &error);
+    bool ConnectionLost(const QSqlError &error) const;
+    // Before a statement: a server connection found closed is made again (and the loss reported).
+    void RequireOpen();
+    // Closes the broken connection, opens it again with the same settings and reports the loss.
+    [[noreturn]] void Reconnect(const QSqlError &cause);
 
     QString name_;
     QString location_;

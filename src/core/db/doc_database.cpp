@@ -127,6 +127,7 @@ void xDocDatabase::OpenDatabase(xRegValues &reg_vals)
     s.db_type = reg_vals.AsInteger(u"db_type"_s);
     s.db_path = reg_vals.AsString(u"db_path"_s);
     s.ado_conn_str = reg_vals.AsString(u"ado_conn_str"_s);
+    SetConnectTimeout(reg_vals.AsInteger(u"conn_timeout"_s));
     const bool path_was_empty = s.db_path.isEmpty();
     try {
         OpenDatabase(s);

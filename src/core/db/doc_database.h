@@ -36,7 +36,8 @@ public:
     // Server: ds_refs, ds_q_elems and ds_doc_types are opened. Throws xError; the facades built so far
     // stay as they are.
     void OpenDatabase(xDbSettings &settings);
-    // The same from the settings store ("db_path" is stored when it was empty).
+    // The same from the settings store ("db_path" is stored when it was empty); "conn_timeout" becomes
+    // the connection timeout of this run.
     void OpenDatabase(xRegValues &reg_vals);
 
     // Closes and destroys every facade and drops the connection.

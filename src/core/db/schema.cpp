@@ -6,6 +6,8 @@
 #include "core/db/pvx_dataset.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -226,6 +228,29 @@ std::unique_ptr<xPVXDataSet> MakeFacade(const QString &location, int db_type)
 }
 
 } // namespace
+
+xExistingDatabase ExistingDatabaseAt(const QString &location, int db_type)
+{
+    xExistingDatabase found;
+    if (db_type == 1 && !QFileInfo::exists(QDir(location).filePath(QString::fromLatin1(kLocalDatabaseFile))))
+        return found;
+    // A connection of its own, so that looking leaves every open record set alone.
+    const auto link = db_type == 1 ? xDbLink::LocalPrivate(location) : xDbLink::Server(location);
+    const QStringList tables = link->Db().tables(QSql::Tables);
+    auto has = [&](const QString &table) { return tables.contains(table, Qt::CaseInsensitive); };
+    if (!has(u"doc_refs"_s))
+        return found;
+    found.exists = true;
+    auto count = [&](const QString &table) {
+        if (!has(table))
+            return 0;
+        QSqlQuery q = link->Exec(u"select count(*) from "_s + table);
+        return q.next() ? q.value(0).toInt() : 0;
+    };
+    found.documents = count(u"doc_refs"_s);
+    found.folders = count(u"folders"_s);
+    return found;
+}
 
 void CreateDatabase(const QString &location, int db_type)
 {

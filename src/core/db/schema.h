@@ -28,6 +28,17 @@ struct xCreateScript
 };
 xCreateScript CreateDatabaseScript(int provider_kind);
 
+// What a location already holds: a document database (its doc_refs table) with so many documents and
+// folders. A local folder without the database file holds none (nothing is created to look). A server
+// that cannot be reached throws xError.
+struct xExistingDatabase
+{
+    bool exists = false;
+    int documents = 0;
+    int folders = 0;
+};
+xExistingDatabase ExistingDatabaseAt(const QString &location, int db_type);
+
 // Makes a new empty document database. db_type 1: the local database in the directory location
 // (created when missing); db_type 2: the data source named by the connection string location.
 // An existing database there is replaced. Errors propagate as xError with the engine's message.

@@ -39,6 +39,10 @@ constexpr Declaration kDeclarations[] = {
     {"win_right", Type::Integer, "640"},     {"win_bot", Type::Integer, "480"},
     {"lang_file", Type::String, ""},         {"sort_folders", Type::Boolean, "FALSE"},
     {"preview_size", Type::Integer, ""},
+    // Added on Linux: seconds a server connection may take to be made, and whether the user has been told
+    // that a password stays in this file for want of a system keyring.
+    {"conn_timeout", Type::Integer, "10"},
+    {"pwd_notice_shown", Type::Boolean, "FALSE"},
 };
 
 // The declared default as a current value; an empty default stays empty (reads as 0, false or "").

@@ -2,8 +2,14 @@
 // Its controls are public so the main window can put them into the state of the settings.
 #include "ui/db/db_types_form.h"
 
+#include "core/shell/lang.h"
+#include "core/shell/reg_vals.h"
+#include "ui/db/data_link_form.h"
 #include "ui/shell/apply_language.h"
+#include "ui/shell/message_box.h"
 
+#include <QButtonGroup>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,6 +22,28 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A group box and every control in it.
+void SetGroupEnabled(QGroupBox *group, bool on)
+{
+    group->setEnabled(on);
+    const QList<QWidget *> children = group->findChildren<QWidget *>();
+    for (QWidget *w : children)
+        w->setEnabled(on);
+}
+
+// A button of an exclusive group cannot be unchecked directly.
+void Uncheck(QRadioButton *button)
+{
+    QButtonGroup *group = button->group();
+    group->setExclusive(false);
+    button->setChecked(false);
+    group->setExclusive(true);
+}
+
+} // namespace
 
 Tdb_types::Tdb_types(QWidget *parent) : xLangDialog(parent)
 {
@@ -70,6 +98,21 @@ Tdb_types::Tdb_types(QWidget *parent) : xLangDialog(parent)
     Button2->setObjectName(u"Button2"_s);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    // Two choices of two each: the source kind, and how a server is named. Explicit groups, since the
+    // second pair sits inside the first pair's parent.
+    auto *kind = new QButtonGroup(this);
+    kind->addButton(RadioButton1);
+    kind->addButton(RadioButton2);
+    auto *naming = new QButtonGroup(this);
+    naming->addButton(RadioButton3);
+    naming->addButton(RadioButton4);
+    connect(RadioButton1, &QRadioButton::clicked, this, &Tdb_types::RadioButton1Click);
+    connect(RadioButton2, &QRadioButton::clicked, this, &Tdb_types::RadioButton2Click);
+    connect(RadioButton3, &QRadioButton::clicked, this, &Tdb_types::RadioButton3Click);
+    connect(RadioButton4, &QRadioButton::clicked, this, &Tdb_types::RadioButton4Click);
+    connect(BitBtn1, &QToolButton::clicked, this, &Tdb_types::BitBtn1Click);
+    connect(Button3, &QPushButton::clicked, this, &Tdb_types::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &Tdb_types::Button4Click);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -85,4 +128,114 @@ Tdb_types::Tdb_types(QWidget *parent) : xLangDialog(parent)
     setFixedSize(420, sizeHint().height());
 
     ApplyLanguage(this);
+}
+
+void Tdb_types::LoadSettings(xRegValues &reg_vals)
+{
+    reg_vals_ = &reg_vals;
+    if (reg_vals.AsInteger(u"db_type"_s) == 1) {
+        RadioButton1->setChecked(true);
+        RadioButton1Click();
+    } else {
+        RadioButton2->setChecked(true);
+        RadioButton2Click();
+    }
+    if (reg_vals.AsInteger(u"use_conn_str"_s) != 0) {
+        RadioButton4->setChecked(true);
+        Button3->setEnabled(false);
+    } else {
+        RadioButton3->setChecked(true);
+        Button4->setEnabled(false);
+    }
+    Edit1->setText(reg_vals.AsString(u"db_path"_s));
+    SetConnectionString(reg_vals.AsString(u"ado_conn_str"_s));
+}
+
+QString Tdb_types::ConnectionString() const
+{
+    return conn_.Unmask(Edit2->text());
+}
+
+void Tdb_types::SetConnectionString(const QString &conn_str)
+{
+    conn_.Set(conn_str);
+    Edit2->setText(conn_.Shown());
+    Edit2->setCursorPosition(0); // the provider first, not the end of a long string
+}
+
+void Tdb_types::showEvent(QShowEvent *event)
+{
+    xLangDialog::showEvent(event);
+    if (!reg_vals_)
+        return;
+    if (reg_vals_->AsInteger(u"db_type"_s) == 2) {
+        ShowAdoChoices();
+    } else {
+        Button3->setEnabled(false);
+        Button4->setEnabled(false);
+        Uncheck(RadioButton3);
+    }
+}
+
+// The two ADO choices as "use_conn_str" says.
+void Tdb_types::ShowAdoChoices()
+{
+    const bool use_conn_str = reg_vals_ && reg_vals_->AsInteger(u"use_conn_str"_s) != 0;
+    if (use_conn_str)
+        RadioButton4->setChecked(true);
+    else
+        RadioButton3->setChecked(true);
+    Button4->setEnabled(use_conn_str);
+    Button3->setEnabled(!use_conn_str);
+}
+
+void Tdb_types::RadioButton1Click()
+{
+    SetGroupEnabled(GroupBox2, true);
+    SetGroupEnabled(GroupBox3, false);
+}
+
+void Tdb_types::RadioButton2Click()
+{
+    SetGroupEnabled(GroupBox3, true);
+    SetGroupEnabled(GroupBox2, false);
+    ShowAdoChoices();
+}
+
+void Tdb_types::RadioButton3Click()
+{
+    // Written at once: the choice stays even when the dialog is cancelled.
+    if (reg_vals_)
+        reg_vals_->Set(u"use_conn_str"_s, 0);
+    Button3->setEnabled(true);
+    Button4->setEnabled(false);
+}
+
+void Tdb_types::RadioButton4Click()
+{
+    if (reg_vals_)
+        reg_vals_->Set(u"use_conn_str"_s, 1);
+    Button4->setEnabled(true);
+    Button3->setEnabled(false);
+}
+
+void Tdb_types::BitBtn1Click()
+{
+    const QString dir = MsgBox::ExistingDirectory(this, LangString(1034), Edit1->text());
+    if (!dir.isEmpty())
+        Edit1->setText(QDir::toNativeSeparators(dir));
+}
+
+void Tdb_types::Button3Click()
+{
+    const QString file = ChooseDataLinkFile(this, Edit2->text());
+    if (!file.isEmpty())
+        SetConnectionString(file);
+}
+
+void Tdb_types::Button4Click()
+{
+    const QString built = EditConnectionString(this, conn_.UnmaskedOrAsShown(Edit2->text()));
+    if (!built.isEmpty())
+        SetConnectionString(built);
 }

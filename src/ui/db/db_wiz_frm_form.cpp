@@ -2,9 +2,14 @@
 // tabs. Its controls are public for the code that drives the pages.
 #include "ui/db/db_wiz_frm_form.h"
 
+#include "core/shell/errors.h"
 #include "core/shell/lang.h"
+#include "ui/db/data_link_form.h"
+#include "ui/db/data_source_commands.h"
 #include "ui/shell/apply_language.h"
+#include "ui/shell/message_box.h"
 
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -131,6 +136,19 @@ Tdb_wiz_frm::Tdb_wiz_frm(QWidget *parent) : xLangDialog(parent)
     CancelBtn->setObjectName(u"CancelBtn"_s);
     CancelBtn->setAutoDefault(false);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    for (int i = 0; i < 4; ++i)
+        connect(Actions[i], &QRadioButton::clicked, this, [this, i] { ActionClick(i); });
+    connect(NextBtn, &QPushButton::clicked, this, &Tdb_wiz_frm::NextBtnClick);
+    connect(PrevBtn, &QPushButton::clicked, this, &Tdb_wiz_frm::PrevBtnClick);
+    connect(BitBtn1, &QToolButton::clicked, this, &Tdb_wiz_frm::BitBtn1Click);
+    connect(RadioButton3, &QRadioButton::clicked, this, [this] { ShowNamingChoice(true); });
+    connect(RadioButton4, &QRadioButton::clicked, this, [this] { ShowNamingChoice(false); });
+    connect(Button4, &QPushButton::clicked, this, &Tdb_wiz_frm::Button4Click);
+    connect(Button5, &QPushButton::clicked, this, &Tdb_wiz_frm::Button5Click);
+    // Typing enables "Next" exactly when the field typed in is not empty.
+    for (QLineEdit *edit : {Edit1, Edit2, Edit3})
+        connect(edit, &QLineEdit::textEdited, this,
+                [this](const QString &text) { NextBtn->setEnabled(!text.isEmpty()); });
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -146,4 +164,130 @@ Tdb_wiz_frm::Tdb_wiz_frm(QWidget *parent) : xLangDialog(parent)
     resize(480, 340);
 
     ApplyLanguage(this);
+}
+
+int Tdb_wiz_frm::Action() const
+{
+    for (int i = 0; i < 4; ++i) {
+        if (Actions[i]->isChecked())
+            return i;
+    }
+    return 0;
+}
+
+QString Tdb_wiz_frm::ConnectionString() const
+{
+    return conn_.Unmask(Edit3->text());
+}
+
+void Tdb_wiz_frm::SetConnectionString(const QString &conn_str)
+{
+    conn_.Set(conn_str);
+    Edit3->setText(conn_.Shown());
+    Edit3->setCursorPosition(0);
+}
+
+void Tdb_wiz_frm::ActionClick(int index)
+{
+    NextBtn->setText(LangString(1045));
+    Label1->setText(LangString(1047 + index));
+}
+
+void Tdb_wiz_frm::NextBtnClick()
+{
+    if (PageControl1->currentIndex() != 0) {
+        Finish();
+        return;
+    }
+    const int action = Action();
+    PageControl1->setCurrentIndex(action < 2 ? 1 : 2);
+    Label6->setText(LangString(action == 0 || action == 2 ? 1042 : 1043));
+    PrevBtn->setEnabled(true);
+    NextBtn->setEnabled(false);
+    NextBtn->setText(LangString(1044));
+}
+
+void Tdb_wiz_frm::PrevBtnClick()
+{
+    Label6->setText(LangString(1051));
+    PrevBtn->setEnabled(false);
+    NextBtn->setEnabled(true);
+    NextBtn->setText(LangString(1045));
+    PageControl1->setCurrentIndex(0);
+}
+
+void Tdb_wiz_frm::Finish()
+{
+    if (!host_) {
+        accept();
+        return;
+    }
+    const int action = Action();
+    xDataSourceChoice choice;
+    if (PageControl1->currentIndex() == 1) {
+        choice.db_type = 1;
+        choice.db_path = Edit1->text();
+        choice.set_conn_str = false;
+        choice.create = action == 0;
+    } else {
+        choice.db_type = 2;
+        choice.set_db_path = false;
+        choice.create = action == 2;
+        if (RadioButton3->isChecked()) {
+            choice.use_conn_str = 0;
+            choice.conn_str = Edit2->text();
+        } else {
+            choice.use_conn_str = 1;
+            try {
+                choice.conn_str = ConnectionString();
+            } catch (const xError &e) {
+                MsgBox::Error(this, e.message());
+                return;
+            }
+        }
+    }
+    // A failure is shown and the wizard stays open, so the choice can be mended.
+    if (!ApplyDataSourceChoice(*host_, choice, this))
+        return;
+    // A password typed by hand is not left readable in the field the wizard keeps.
+    if (choice.use_conn_str == 1)
+        SetConnectionString(choice.conn_str);
+    accept();
+}
+
+void Tdb_wiz_frm::BitBtn1Click()
+{
+    const QString dir = MsgBox::ExistingDirectory(this, LangString(1034), Edit1->text());
+    if (dir.isEmpty())
+        return;
+    Edit1->setText(QDir::toNativeSeparators(dir));
+    NextBtn->setEnabled(true);
+}
+
+// "Use Data Link File" (true) or "Use Connection String": the one's label, field and button on, the
+// other's off.
+void Tdb_wiz_frm::ShowNamingChoice(bool data_link)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{Button4, Label5, Edit2})
+        w->setEnabled(data_link);
+    for (QWidget *w : std::initializer_list<QWidget *>{Button5, Label7, Edit3})
+        w->setEnabled(!data_link);
+}
+
+void Tdb_wiz_frm::Button4Click()
+{
+    const QString file = ChooseDataLinkFile(this, Edit2->text());
+    if (file.isEmpty())
+        return;
+    Edit2->setText(file);
+    NextBtn->setEnabled(true);
+}
+
+void Tdb_wiz_frm::Button5Click()
+{
+    const QString built = EditConnectionString(this, conn_.UnmaskedOrAsShown(Edit3->text()));
+    if (built.isEmpty())
+        return;
+    SetConnectionString(built);
+    NextBtn->setEnabled(true);
 }

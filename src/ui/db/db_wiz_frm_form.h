@@ -2,6 +2,7 @@
 // tabs. Its controls are public for the code that drives the pages.
 #pragma once
 
+#include "core/db/conn_secrets.h"
 #include "ui/shell/lang_dialog.h"
 
 class QGroupBox;
@@ -11,12 +12,23 @@ class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 class QToolButton;
+struct xDataSourceHost;
 
 class Tdb_wiz_frm : public xLangDialog
 {
     Q_OBJECT
 public:
     explicit Tdb_wiz_frm(QWidget *parent = nullptr);
+
+    // The window whose database "Finish" changes (RunConfigurationWizard sets it while the wizard runs).
+    // Without one, "Finish" only closes the wizard with OK.
+    void SetHost(const xDataSourceHost *host) { host_ = host; }
+    // The chosen action, 0 to 3.
+    int Action() const;
+    // Edit3's connection string with its password (a masked one read back). Throws xError.
+    QString ConnectionString() const;
+    // Sets Edit3 to a full connection string, shown with its password masked.
+    void SetConnectionString(const QString &conn_str);
 
     QLabel *Label6;               // step title
     QStackedWidget *PageControl1; // the three pages
@@ -36,4 +48,17 @@ public:
     QPushButton *PrevBtn;
     QPushButton *NextBtn;
     QPushButton *CancelBtn;
+
+private:
+    void ActionClick(int index);
+    void NextBtnClick();
+    void PrevBtnClick();
+    void Finish();
+    void BitBtn1Click();
+    void ShowNamingChoice(bool data_link);
+    void Button4Click();
+    void Button5Click();
+
+    const xDataSourceHost *host_ = nullptr;
+    xMaskedConnString conn_;
 };

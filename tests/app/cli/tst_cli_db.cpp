@@ -20,6 +20,7 @@ class tst_cli_db : public QObject
 private slots:
     void versionAndHelp();
     void createAndInfoLocal();
+    void createKeepsExistingWithoutForce();
     void defaultDatabaseFromSettings();
     void errors_data();
     void errors();
@@ -52,6 +53,32 @@ void tst_cli_db::createAndInfoLocal()
              qPrintable(lines[1]));
     QCOMPARE(lines[2], u"Total Documents: 0"_s);
     QCOMPARE(lines[3], u"Total Folders: 0"_s);
+}
+
+void tst_cli_db::createKeepsExistingWithoutForce()
+{
+    const QString dir = home_.filePath(u"kept"_s);
+    QCOMPARE(Run({u"--local"_s, dir, u"create-db"_s}).status, 0);
+    Result r = Run({u"--local"_s, dir, u"mkdir"_s, u"0"_s, u"Letters"_s});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+
+    // A location that holds a database is refused and left as it is.
+    r = Run({u"--local"_s, dir, u"create-db"_s});
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(u"already holds a document database (0 documents, 1 folders)"_s),
+             qPrintable(r.err));
+    QVERIFY2(r.err.contains(u"--force"_s), qPrintable(r.err));
+    QVERIFY(r.out.isEmpty());
+    r = Run({u"--local"_s, dir, u"info"_s});
+    QVERIFY2(r.out.contains(u"Total Folders: 1"_s), qPrintable(r.out));
+
+    // --force replaces it.
+    r = Run({u"--local"_s, dir, u"create-db"_s, u"--force"_s});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    r = Run({u"--local"_s, dir, u"info"_s});
+    QVERIFY2(r.out.contains(u"Total Folders: 0"_s), qPrintable(r.out));
+
+    QVERIFY(Run({u"create-db"_s, u"--help"_s}).out.contains(u"--force"_s));
 }
 
 void tst_cli_db::defaultDatabaseFromSettings()

@@ -262,7 +262,7 @@ private slots:
 
         QTest::newRow("postgresql")
             << u"Provider=PostgreSQL;Host=db.example;Port=5433;Database=pvx;User=u;Pwd=p"_s << u"QPSQL"_s
-            << u"db.example"_s << 5433 << u"pvx"_s << u"u"_s << u"p"_s << u"connect_timeout=15"_s;
+            << u"db.example"_s << 5433 << u"pvx"_s << u"u"_s << u"p"_s << u"connect_timeout=10"_s;
         QTest::newRow("mariadb over socket")
             << u"Provider=MariaDB;Server=/run/mysqld/mysqld.sock;Initial Catalog=pvx;Connect Timeout=3"_s
             << u"QMYSQL"_s << QString() << -1 << u"pvx"_s << QString() << QString()
@@ -272,25 +272,25 @@ private slots:
             << u"Provider=SQLOLEDB.1;Data Source=db1;Port=1433;Initial Catalog=pvx;User ID=sa;Password=\"a;b}c\""_s
             << u"QODBC"_s << QString() << -1
             << u"DRIVER={ODBC Driver 18 for SQL Server};SERVER={db1,1433};DATABASE=pvx;UID=sa;PWD={a;b}}c}"_s
-            << QString() << u"a;b}c"_s << u"SQL_ATTR_LOGIN_TIMEOUT=15"_s;
+            << QString() << u"a;b}c"_s << u"SQL_ATTR_LOGIN_TIMEOUT=10"_s;
         QTest::newRow("jet") << u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/x/db.mdb"_s << u"QODBC"_s
                              << QString() << -1 << u"DRIVER={Microsoft Access Driver (*.mdb)};DBQ=/x/db.mdb"_s
-                             << QString() << QString() << u"SQL_ATTR_LOGIN_TIMEOUT=15"_s;
+                             << QString() << QString() << u"SQL_ATTR_LOGIN_TIMEOUT=10"_s;
         // Qt's ODBC driver puts "DSN=" in front of a plain data source name itself.
         QTest::newRow("odbc dsn, driver attribute passed on")
             << u"Provider=MSDASQL.1;Data Source=nowhere;User ID=u;Password=p;TDS_Version=7.4"_s << u"QODBC"_s
             << QString() << -1 << u"nowhere;TDS_Version=7.4;UID=u;PWD=p"_s << QString() << u"p"_s
-            << u"SQL_ATTR_LOGIN_TIMEOUT=15"_s;
+            << u"SQL_ATTR_LOGIN_TIMEOUT=10"_s;
         QTest::newRow("odbc driver")
             << u"Provider=MSDASQL.1;Driver={PostgreSQL Unicode};Server=h;Database=d;UID=u"_s << u"QODBC"_s
             << QString() << -1 << u"DRIVER={PostgreSQL Unicode};SERVER=h;DATABASE=d;UID=u"_s << QString()
-            << QString() << u"SQL_ATTR_LOGIN_TIMEOUT=15"_s;
+            << QString() << u"SQL_ATTR_LOGIN_TIMEOUT=10"_s;
         QTest::newRow("odbc extended properties")
             << u"Provider=MSDASQL.1;Extended Properties=\"DSN=x;UID=a\";Password=p"_s << u"QODBC"_s
-            << QString() << -1 << u"x;UID=a;PWD=p"_s << QString() << u"p"_s << u"SQL_ATTR_LOGIN_TIMEOUT=15"_s;
+            << QString() << -1 << u"x;UID=a;PWD=p"_s << QString() << u"p"_s << u"SQL_ATTR_LOGIN_TIMEOUT=10"_s;
         QTest::newRow("no provider is odbc")
             << u"Data Source=mydsn;User ID=u"_s << u"QODBC"_s << QString() << -1 << u"mydsn;UID=u"_s
-            << QString() << QString() << u"SQL_ATTR_LOGIN_TIMEOUT=15"_s;
+            << QString() << QString() << u"SQL_ATTR_LOGIN_TIMEOUT=10"_s;
     }
 
     void resolveTarget()

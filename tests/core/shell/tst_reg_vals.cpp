@@ -84,6 +84,7 @@ void tst_RegVals::firstRunGivesDefaults_data()
         {"db_path", ""},          {"db_type", "1"},       {"ado_conn_str", ""},     {"use_conn_str", ""},
         {"backup_path", ""},      {"img_editor", ""},     {"win_left", "0"},        {"win_top", "0"},
         {"win_right", "640"},     {"win_bot", "480"},     {"lang_file", ""},        {"preview_size", ""},
+        {"conn_timeout", "10"},
     };
     for (const auto &r : rows)
         QTest::newRow(r[0]) << QString::fromLatin1(r[0]) << QString::fromLatin1(r[1]);
@@ -113,7 +114,7 @@ void tst_RegVals::listOrderAndTypes()
         QStringLiteral("img_sys_editor"), QStringLiteral("img_editor"),    QStringLiteral("first_start"),
         QStringLiteral("win_left"),     QStringLiteral("win_top"),         QStringLiteral("win_right"),
         QStringLiteral("win_bot"),      QStringLiteral("lang_file"),       QStringLiteral("sort_folders"),
-        QStringLiteral("preview_size")};
+        QStringLiteral("preview_size"), QStringLiteral("conn_timeout"),    QStringLiteral("pwd_notice_shown")};
     QStringList names;
     for (const auto &item : values.items())
         names.append(item.name);
