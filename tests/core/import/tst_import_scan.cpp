@@ -9,6 +9,8 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -46,6 +48,45 @@ bool FoldersFirst(const xImportNode &node)
             return false;
     }
     return true;
+}
+
+QStringList ScanDump(const QStringList &folders, const QStringList &ext_list, const QString &base, int *found)
+{
+    xImportTree tree;
+    xFolderScan(ext_list).Scan(folders, tree);
+    QStringList dump;
+    for (const auto &root : tree.roots)
+        Dump(*root, 0, base, dump);
+    *found = tree.found_count;
+    return dump;
+}
+
+// The superuser reads every folder, so for it the scan runs in a child process as the user "nobody".
+QStringList ScanDumpAsNobody(const QStringList &folders, const QStringList &ext_list, const QString &base)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        qFatal("pipe");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        int found = 0;
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(2);
+        const QByteArray text = ScanDump(folders, ext_list, base, &found).join(u'\n').toUtf8();
+        _exit(write(fds[1], text.constData(), size_t(text.size())) == text.size() ? 0 : 3);
+    }
+    close(fds[1]);
+    QByteArray text;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        text.append(buf, n);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {u"the scan as nobody failed"_s};
+    return QString::fromUtf8(text).split(u'\n');
 }
 
 } // namespace
@@ -164,16 +205,15 @@ void tst_import_scan::scan()
 
     QStringList locked;
     const QString base = MakeTree(entries, &locked);
-    // The superuser reads any folder; for it an "unreadable" folder is an ordinary one.
-    bool readable_anyway = false;
-    for (const QString &dir : locked)
-        readable_anyway |= !QDir(dir).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty();
-    if (readable_anyway)
-        expected = QStringList{u"R/"_s, u"  locked/"_s, u"    a.pdf"_s, u"  b.pdf"_s};
-
     QStringList folders;
     for (const QString &s : sources)
         folders.append(base + u'/' + s);
+    if (!locked.isEmpty() && geteuid() == 0) {
+        // The way down to the tree must be open to "nobody".
+        for (QString dir = base; dir.startsWith(scratch_.path()); dir = QFileInfo(dir).path())
+            QFile::setPermissions(dir, QFileDevice::Permissions(0x7755));
+        QCOMPARE(ScanDumpAsNobody(folders, ext_list, base), expected);
+    }
     xImportTree tree;
     xFolderScan(ext_list).Scan(folders, tree);
 
@@ -188,6 +228,9 @@ void tst_import_scan::scan()
     }
     for (const QString &dir : locked)
         QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // The superuser itself reads the locked folder, like any other.
+    if (!locked.isEmpty() && geteuid() == 0)
+        expected = QStringList{u"R/"_s, u"  locked/"_s, u"    a.pdf"_s, u"  b.pdf"_s};
     QCOMPARE(dump, expected);
     QCOMPARE(tree.found_count, files);
     // Files carry their full paths.
