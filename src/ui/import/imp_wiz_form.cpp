@@ -11,6 +11,7 @@
 #include "ui/shell/wait_f_form.h"
 
 #include <QEventLoop>
+
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -25,6 +26,8 @@
 #include <QThread>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -53,19 +56,28 @@ QIcon Themed(const QString &name, QStyle::StandardPixmap fallback, const QStyle 
     return QIcon::fromTheme(name, style->standardIcon(fallback));
 }
 
-// ImageList1: the source folder, a closed folder, an open folder, a document.
+// ImageList1: the source folder, a closed folder, an open folder, a document; looked up once.
 QIcon ImageListIcon(int index, const QStyle *style)
 {
-    switch (index) {
-    case Timp_wiz::kRootImage:
-        return Themed(u"drive-harddisk"_s, QStyle::SP_DriveHDIcon, style);
-    case Timp_wiz::kClosedFolderImage:
-        return Themed(u"folder"_s, QStyle::SP_DirClosedIcon, style);
-    case Timp_wiz::kOpenFolderImage:
-        return Themed(u"folder-open"_s, QStyle::SP_DirOpenIcon, style);
-    default:
-        return Themed(u"text-x-generic"_s, QStyle::SP_FileIcon, style);
+    static QIcon icons[4];
+    QIcon &icon = icons[std::clamp(index, 0, 3)];
+    if (icon.isNull()) {
+        switch (index) {
+        case Timp_wiz::kRootImage:
+            icon = Themed(u"drive-harddisk"_s, QStyle::SP_DriveHDIcon, style);
+            break;
+        case Timp_wiz::kClosedFolderImage:
+            icon = Themed(u"folder"_s, QStyle::SP_DirClosedIcon, style);
+            break;
+        case Timp_wiz::kOpenFolderImage:
+            icon = Themed(u"folder-open"_s, QStyle::SP_DirOpenIcon, style);
+            break;
+        default:
+            icon = Themed(u"text-x-generic"_s, QStyle::SP_FileIcon, style);
+            break;
+        }
     }
+    return icon;
 }
 
 xImportNode *NodeOf(const QTreeWidgetItem *item)
