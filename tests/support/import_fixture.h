@@ -2,6 +2,7 @@
 // environment the import commands take, disk trees made by the test, and the folders and documents stored.
 #pragma once
 
+#include "support/folder_contents.h"
 #include "support/store_test_util.h"
 #include "ui/import/import_commands.h"
 
@@ -26,26 +27,7 @@ struct ImportFixture
     xDocDatabase &db() const { return *store->db; }
     xDbLink &link() const { return store->link(); }
 
-    // "name/" for a folder, then its sub-folders and documents indented, below folder.
-    QStringList Contents(int folder, const QString &prefix = {}) const
-    {
-        QStringList out;
-        QSqlQuery f = link().Exec(
-            QStringLiteral("select f_id, f_name from folders where f_parent=? order by f_id"), {folder});
-        QList<QPair<int, QString>> subs;
-        while (f.next())
-            subs.append({f.value(0).toInt(), f.value(1).toString()});
-        for (const auto &[id, name] : subs) {
-            out.append(prefix + name + QLatin1Char('/'));
-            out += Contents(id, prefix + QStringLiteral("  "));
-        }
-        QSqlQuery d = link().Exec(QStringLiteral("select d.doc_name from doc_refs d, referenc r where "
-                                                 "r.folder_id=? and r.doc_id=d.doc_id order by d.doc_id"),
-                                  {folder});
-        while (d.next())
-            out.append(prefix + d.value(0).toString());
-        return out;
-    }
+    QStringList Contents(int folder) const { return FolderContents(link(), folder); }
 };
 
 // Files below base (relative paths; "x/" a folder); a ".jpg" holds no picture, a ".png" a real one.

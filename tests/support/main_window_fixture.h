@@ -2,8 +2,8 @@
 // the start-up windows handed over, as the program makes it at start.
 #pragma once
 
-#include "core/shell/reg_vals.h"
 #include "core/db/schema.h"
+#include "core/shell/reg_vals.h"
 #include "ui/main/app_windows.h"
 #include "ui/main/main_form.h"
 

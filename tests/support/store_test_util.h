@@ -2,11 +2,11 @@
 // folder, small fixture files, and row counts.
 #pragma once
 
-#include "support/db_test_util.h"
 #include "core/db/doc_database.h"
 #include "core/db/schema.h"
 #include "core/store/doc_create.h"
 #include "core/store/doc_saver.h"
+#include "support/db_test_util.h"
 
 #include <QFile>
 #include <QImage>

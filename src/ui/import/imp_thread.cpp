@@ -35,27 +35,17 @@ xDialogImportSink::xDialogImportSink(Timp_progr &dialog, xDocDatabase &db, xDocT
 template <class Fn> auto xDialogImportSink::OnGuiThread(Fn &&fn)
 {
     using Result = std::invoke_result_t<Fn>;
-    if (QThread::currentThread() == dialog_.thread())
-        return fn();
-    QString error;
-    bool failed = false;
     if constexpr (std::is_void_v<Result>) {
-        QMetaObject::invokeMethod(
-            &dialog_,
-            [&] {
-                try {
-                    fn();
-                } catch (const std::exception &e) {
-                    const auto *x = dynamic_cast<const xError *>(&e);
-                    error = x ? x->message() : QString::fromUtf8(e.what());
-                    failed = true;
-                }
-            },
-            Qt::BlockingQueuedConnection);
-        if (failed)
-            throw xError(error);
+        OnGuiThread([&] {
+            fn();
+            return true;
+        });
     } else {
+        if (QThread::currentThread() == dialog_.thread())
+            return fn();
         Result result{};
+        QString error;
+        bool failed = false;
         QMetaObject::invokeMethod(
             &dialog_,
             [&] {

@@ -22,6 +22,8 @@
 #include <QImage>
 #include <QMimeData>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -84,6 +86,18 @@ bool AskProperties(const xImportEnv &env, QString &name, QString &notes)
         return false;
     notes = lines.join(u'\n');
     return true;
+}
+
+// Content that brings no name: the name and notes are asked, then it is made and stored.
+void AskAndStore(const xImportEnv &env, PasteStore &store,
+                 const std::function<xPreparedDocument(const QString &name)> &prepare)
+{
+    QString name, notes;
+    if (!AskProperties(env, name, notes))
+        return;
+    BusyScope busy;
+    xPreparedDocument doc = prepare(name);
+    store.Store(doc, notes);
 }
 
 void Refuse(const xImportEnv &env, const QString &detail = {})
@@ -212,12 +226,8 @@ xImportOutcome PasteDocuments(const xImportEnv &env, int folder_id, const QMimeD
                 Refuse(env);
                 return {};
             }
-            QString name, notes;
-            if (!AskProperties(env, name, notes))
-                return {};
-            BusyScope busy;
-            xPreparedDocument doc = PrepareImage(image, name, env.use_compression);
-            store.Store(doc, notes);
+            AskAndStore(env, store,
+                        [&](const QString &name) { return PrepareImage(image, name, env.use_compression); });
             break;
         }
         case xPasteSource::FileBytes: {
@@ -226,13 +236,9 @@ xImportOutcome PasteDocuments(const xImportEnv &env, int folder_id, const QMimeD
                 Refuse(env);
                 return {};
             }
-            QString name, notes;
-            if (!AskProperties(env, name, notes))
-                return {};
-            BusyScope busy;
-            xPreparedDocument doc =
-                PrepareFileBytes(bytes, offer.extension, name, env.use_compression, work_dir);
-            store.Store(doc, notes);
+            AskAndStore(env, store, [&](const QString &name) {
+                return PrepareFileBytes(bytes, offer.extension, name, env.use_compression, work_dir);
+            });
             break;
         }
         default:

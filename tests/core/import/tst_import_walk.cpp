@@ -5,6 +5,7 @@
 #include "core/db/folder_ops.h"
 #include "core/import/import_walk.h"
 #include "core/store/file_kind.h"
+#include "support/folder_contents.h"
 #include "support/store_test_util.h"
 
 #include <QDir>
@@ -38,28 +39,6 @@ public:
     }
     void FileFinished(int done, int found) override { bar.append(found > 0 ? done * 100 / found : -1); }
 };
-
-// "folder name/document name" lines for the documents below folder, folders first, depth first.
-QStringList Contents(xDocDatabase &db, int folder, const QString &prefix = {})
-{
-    QStringList out;
-    QSqlQuery f =
-        db.Link()->Exec(u"select f_id, f_name from folders where f_parent=? order by f_id"_s, {folder});
-    QList<QPair<int, QString>> subs;
-    while (f.next())
-        subs.append({f.value(0).toInt(), f.value(1).toString()});
-    for (const auto &[id, name] : subs) {
-        out.append(prefix + name + u'/');
-        out += Contents(db, id, prefix + u"  "_s);
-    }
-    QSqlQuery d = db.Link()->Exec(
-        u"select d.doc_name from doc_refs d, referenc r where r.folder_id=? and r.doc_id=d.doc_id "
-        u"order by d.doc_id"_s,
-        {folder});
-    while (d.next())
-        out.append(prefix + d.value(0).toString());
-    return out;
-}
 
 } // namespace
 
@@ -121,7 +100,7 @@ void tst_import_walk::wizardTree()
     const int limit = FolderNameLimit(*fx.db);
     const QStringList expected{FitFolderName(docs + u"/Docs"_s, limit), u"  Sub/"_s, u"    b"_s, u"  a"_s,
                                FitFolderName(empty + u"/Empty"_s, limit) + u'/'};
-    QStringList got = Contents(*fx.db, -1);
+    QStringList got = FolderContents(fx.link(), -1);
     got.removeAll(u"Inbox/"_s);
     QCOMPARE(got.value(0), expected[0] + u'/');
     QCOMPARE(got.mid(1), expected.mid(1));
@@ -178,7 +157,7 @@ void tst_import_walk::stopAndPause()
     QCOMPARE(r.imported, imported);
     QCOMPARE(fx.count(u"doc"_s), imported);
     // Each file once, in tree order.
-    QCOMPARE(Contents(*fx.db, kTestFolder).mid(1), order.mid(0, imported));
+    QCOMPARE(FolderContents(fx.link(), kTestFolder).mid(1), order.mid(0, imported));
 }
 
 void tst_import_walk::pastedFiles()
@@ -197,7 +176,7 @@ void tst_import_walk::pastedFiles()
     QCOMPARE(r.imported, 3);
     QCOMPARE(r.folders.size(), 1); // "Void" was made and removed again
     const int limit = FolderNameLimit(*fx.db);
-    QStringList got = Contents(*fx.db, kTestFolder);
+    QStringList got = FolderContents(fx.link(), kTestFolder);
     QCOMPARE(got.first(), FitFolderName(base + u"/Tree"_s, limit) + u'/');
     QVERIFY2(got.contains(u"  Deep/"_s) && got.contains(u"    Deeper/"_s) && got.contains(u"      three"_s),
              qPrintable(got.join(u'|')));
