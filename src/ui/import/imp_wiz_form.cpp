@@ -101,7 +101,15 @@ Timp_wiz::Timp_wiz(QWidget *parent) : xLangDialog(parent)
     Image1 = new QLabel(Bevel1);
     Image1->setObjectName(u"Image1"_s);
     Image1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Image1->setPixmap(Themed(u"document-import"_s, QStyle::SP_DirOpenIcon, style()).pixmap(96, 96));
+    // The first of these the icon theme has; the style's folder without a theme.
+    QIcon picture = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    for (const QString &name : {u"document-import"_s, u"folder-documents"_s, u"folder"_s}) {
+        if (QIcon::hasThemeIcon(name)) {
+            picture = QIcon::fromTheme(name);
+            break;
+        }
+    }
+    Image1->setPixmap(picture.pixmap(96, 96));
     Image1->setMinimumWidth(120);
     auto *bevel_layout = new QVBoxLayout(Bevel1);
     bevel_layout->addWidget(Image1);
