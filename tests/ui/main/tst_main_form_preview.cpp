@@ -234,8 +234,8 @@ void TestMainFormPreview::exportAppendsFilterExtension()
     // file.
     MsgBox::QueueFileNames({file(u"exported.docx"_s)});
     form_->Export->trigger();
-    QCOMPARE(ReadAll(file(u"exported.docx.DOCX"_s)),
-             xOleObject::CreateFromClass(u"Word.Document.12"_s).NativeBytes());
+    // The very file that was imported (a template made now would carry another time stamp).
+    QCOMPARE(ReadAll(file(u"exported.docx.DOCX"_s)), ReadAll(file(u"export_letter.docx"_s)));
     QVERIFY(!QFile::exists(file(u"exported.docx"_s)));
 }
 
