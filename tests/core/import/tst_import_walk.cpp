@@ -4,6 +4,7 @@
 // needs: servers
 #include "core/db/folder_ops.h"
 #include "core/import/import_walk.h"
+#include "core/shell/errors.h"
 #include "core/store/file_kind.h"
 #include "support/folder_contents.h"
 #include "support/store_test_util.h"
@@ -67,6 +68,7 @@ private slots:
     void wizardTree();
     void stopAndPause_data();
     void stopAndPause();
+    void folderFailureEndsWalk();
     void pastedFiles_data() { AddTestSourceRows(scratch_.path()); }
     void pastedFiles();
     void fitFolderName();
@@ -158,6 +160,34 @@ void tst_import_walk::stopAndPause()
     QCOMPARE(fx.count(u"doc"_s), imported);
     // Each file once, in tree order.
     QCOMPARE(FolderContents(fx.link(), kTestFolder).mid(1), order.mid(0, imported));
+}
+
+void tst_import_walk::folderFailureEndsWalk()
+{
+    StoreFixture fx(AllTestSources(scratch_.path()).first());
+    const QString base = MakeTree({u"R/Sub/b.doc"_s, u"R/a.doc"_s, u"Q/c.doc"_s});
+    xImportTree tree;
+    xFolderScan({u".DOC"_s}).Scan({base + u"/R"_s, base + u"/Q"_s}, tree);
+    struct FailingSink : RecordingSink
+    {
+        using RecordingSink::RecordingSink;
+        int CreateFolder(int parent, const QString &name) override
+        {
+            if (name == u"Sub"_s)
+                throw xError(u"No space left on device"_s);
+            return RecordingSink::CreateFolder(parent, name);
+        }
+    };
+    xDocTarget target = fx.target(false);
+    FailingSink sink(*fx.db, target);
+    xImportControl control;
+    const xImportResult r = ImportTree(tree, kTestFolder, {}, sink, control);
+    // Nothing after the folder that could not be made: not its files, not the next source folder.
+    QCOMPARE(r.folder_error, u"The folder \"Sub\" could not be created: No space left on device"_s);
+    QCOMPARE(r.imported, 0);
+    QCOMPARE(r.folders.size(), 1);
+    QCOMPARE(fx.count(u"doc"_s), 0);
+    QCOMPARE(QueryValue(fx.link(), u"select count(*) from folders"_s).toInt(), 2);
 }
 
 void tst_import_walk::pastedFiles()
