@@ -1,6 +1,7 @@
 // folioquell-cli commands of the document store: import files as documents of a folder, and show how a
 // document is stored.
 #include "app/cli/cli.h"
+#include "app/cli/import_tree.h"
 
 #include "core/shell/errors.h"
 #include "core/shell/reg_vals.h"
@@ -30,6 +31,11 @@ int RunImport(xCliContext &ctx)
         reg_vals.Load();
         compress = reg_vals.AsBoolean(u"use_compression"_s) ? 1 : 0;
     }
+
+    if (ctx.IsSet(u"recursive"_s))
+        return RunRecursiveImport(ctx, folder_id, notes, compress == 1);
+    if (ctx.IsSet(u"types"_s))
+        throw xError(u"--types goes with --recursive"_s);
 
     xDocDatabase &db = ctx.Database();
     QSqlQuery q = db.Link()->Exec(u"select count(*) from folders where f_id=?"_s, {folder_id});
@@ -117,13 +123,18 @@ void AddStoreCliCommands(std::vector<xCliCommand> &commands)
 {
     commands.push_back(
         {u"import"_s,
-         u"FILE..."_s,
+         u"FILE... | --recursive DIR..."_s,
          u"import files as documents of a folder; prints each new identifier"_s,
          RunImport,
          {QCommandLineOption(u"folder"_s, u"the folder that receives the documents (required)"_s, u"ID"_s),
           QCommandLineOption(u"notes"_s, u"notes of every new document"_s, u"TEXT"_s),
           QCommandLineOption(u"compress"_s, u"store the contents compressed with bzip2"_s),
-          QCommandLineOption(u"no-compress"_s, u"store the contents uncompressed"_s)},
+          QCommandLineOption(u"no-compress"_s, u"store the contents uncompressed"_s),
+          QCommandLineOption(u"recursive"_s,
+                             u"import each DIR as a folder with its tree (ID 0: the top level); "
+                             u"prints \"id<TAB>path\" per document"_s),
+          QCommandLineOption(u"types"_s, u"with --recursive: only these document types (.PDF,.JPG)"_s,
+                             u"LIST"_s)},
          1});
     commands.push_back(
         {u"show"_s, u"ID"_s, u"show how a document is stored and its folder entry"_s, RunShow, {}, 1, 1});

@@ -2,9 +2,9 @@
 // one transaction, so a failure at any step leaves no part of the document behind.
 #include "core/store/doc_create.h"
 
+#include "core/db/pvx_dataset.h"
 #include "core/shell/errors.h"
 #include "core/shell/lang.h"
-#include "core/db/pvx_dataset.h"
 #include "core/store/doc_saver.h"
 #include "core/store/file_kind.h"
 
@@ -16,6 +16,7 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThread>
 
 #include <poppler-qt6.h>
 
@@ -90,7 +91,10 @@ IconPair DrawnIcons(const QString &icon_name)
 // The theme's picture of the icon at the side, or a null image without a GUI application or such icon.
 QImage ThemeIcon(const QString &icon_name, int side)
 {
-    if (icon_name.isEmpty() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    // Icon themes may only be read on the GUI thread; elsewhere the drawn icon serves.
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (icon_name.isEmpty() || !qobject_cast<const QGuiApplication *>(app) ||
+        QThread::currentThread() != app->thread())
         return {};
     const QIcon icon = QIcon::fromTheme(icon_name);
     if (icon.isNull())
@@ -237,23 +241,44 @@ IconPair NewDocumentIcons(const xOleDocSaver &doc_saver, const QString &pdf_file
     }
 }
 
-int AddDocumentFromFile(xDocTarget &target, const QString &path, const QString &notes, int folder_id)
+xPreparedDocument PrepareDocumentFromFile(const QString &path, bool compress, const QRect &bounds)
+{
+    xPreparedDocument doc;
+    doc.content = MakeFileContent(path, compress, bounds);
+    doc.name = DocumentNameFromPath(path);
+    doc.when = WholeSeconds(QFileInfo(path).lastModified());
+    // The icon theme is read on the GUI thread only: an object's icons are made when it is stored.
+    if (doc.content.kind == kDocumentKindImage)
+        doc.icons = MakeIconPair(doc.content.image);
+    else if (doc.content.kind == kDocumentKindPdf)
+        doc.icons = PdfIcons(path);
+    return doc;
+}
+
+int StorePreparedDocument(xDocTarget &target, xPreparedDocument &doc, const QString &notes, int folder_id)
 {
     xOleDocSaver &saver = target.doc_saver;
-    // Reading, decoding and compressing happen before the transaction, which then only writes rows.
-    saver.PrepareFromFile(path, nullptr, target.use_compression);
+    saver.AdoptPrepared(std::move(doc.content));
     EntryValues v;
     v.folder_id = folder_id;
-    v.name = DocumentNameFromPath(path);
+    v.name = doc.name;
     v.notes = notes;
-    v.when = WholeSeconds(QFileInfo(path).lastModified());
-    v.icons = NewDocumentIcons(saver, path);
+    v.when = doc.when;
+    v.icons = doc.icons.large.isEmpty() ? NewDocumentIcons(saver) : doc.icons;
     return InOneTransaction(target, [&] {
         const int id = saver.StorePrepared();
         AppendReferenceRow(target, id, folder_id);
         AppendEntryRow(target, id, v);
         return id;
     });
+}
+
+int AddDocumentFromFile(xDocTarget &target, const QString &path, const QString &notes, int folder_id)
+{
+    // Reading, decoding and compressing happen before the transaction, which then only writes rows.
+    xPreparedDocument doc =
+        PrepareDocumentFromFile(path, target.use_compression, target.doc_saver.container_bounds);
+    return StorePreparedDocument(target, doc, notes, folder_id);
 }
 
 QList<int> ImportFiles(xDocTarget &target, const QStringList &paths, const QString &notes, int folder_id,

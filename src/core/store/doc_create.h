@@ -3,14 +3,15 @@
 #pragma once
 
 #include "core/store/doc_classes.h"
+#include "core/store/doc_saver.h"
 #include "core/store/ico_format.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
-class xOleDocSaver;
 class xPVXDataSet;
 
 // Where new documents go: the store and the facades on referenc and doc_refs, all on the store's
@@ -35,6 +36,27 @@ IconPair PdfIcons(const QString &path);
 // Icons of the store's current (new) document: an image its own picture, a PDF its first page (read
 // from pdf_file), an embedded object its class's icons.
 IconPair NewDocumentIcons(const xOleDocSaver &doc_saver, const QString &pdf_file = {});
+
+// A new document made ready before any row is written: its content, entry name, date and icons. Making
+// one touches no database and no widget, so a worker thread may prepare files while another thread
+// stores them.
+struct xPreparedDocument
+{
+    xNewContent content;
+    QString name;
+    QDateTime when;
+    IconPair icons; // empty for an embedded object: its class's icons are taken when it is stored
+};
+
+// A file made ready for import: the content as MakeFileContent makes it, the name without the last
+// extension, the file's modification time, the icons of an image or a PDF; bounds go into an embedded
+// object's stored header. Throws xError.
+xPreparedDocument PrepareDocumentFromFile(const QString &path, bool compress, const QRect &bounds = QRect());
+
+// Writes the three rows of a prepared document into the folder in one transaction, on the thread of the
+// target's connection, and leaves it the store's current document. Returns the new identifier. Throws
+// xError with nothing stored.
+int StorePreparedDocument(xDocTarget &target, xPreparedDocument &doc, const QString &notes, int folder_id);
 
 // Imports the file into the folder and returns the new identifier. The file's kind follows its path,
 // its name the file name without its last extension, its dates its modification time. Throws xError

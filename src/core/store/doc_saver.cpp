@@ -2,8 +2,8 @@
 // the current document they are read into. Contents are made in memory before any row is touched.
 #include "core/store/doc_saver.h"
 
-#include "core/shell/errors.h"
 #include "core/db/counters.h"
+#include "core/shell/errors.h"
 #include "core/store/compression.h"
 #include "core/store/file_kind.h"
 #include "core/store/image_codec.h"
@@ -39,6 +39,35 @@ void WriteWholeFile(const QString &path, const QByteArray &bytes)
 }
 
 } // namespace
+
+xNewContent MakeFileContent(const QString &path, bool compress, const QRect &bounds)
+{
+    if (QFileInfo fi(path); !fi.isFile() || !fi.isReadable())
+        throw xError(u"Cannot open the file %1"_s.arg(QDir::toNativeSeparators(path)));
+    xNewContent c;
+    c.kind = KindOfFile(path);
+    c.compressed = compress;
+    QByteArray stored;
+    switch (c.kind) {
+    case kDocumentKindOle:
+        c.object = xOleObject::CreateFromFile(path);
+        c.class_name = c.object.ProgId();
+        stored = EncodeForm1(c.object.SaveCompoundFile(), bounds);
+        break;
+    case kDocumentKindImage:
+        c.class_name = kImageClassName;
+        // A file that does not decode is refused here instead of being stored as an empty image.
+        c.image = LoadImageFileChecked(path);
+        stored = EncodeJpeg(c.image);
+        break;
+    default:
+        c.class_name = kPdfClassName;
+        stored = ReadWholeFile(path);
+        break;
+    }
+    c.stored = compress ? CompressContent(stored) : std::move(stored);
+    return c;
+}
 
 int KindOfClassName(const QString &name)
 {
@@ -244,26 +273,18 @@ void xOleDocSaver::PrepareFromFile(const QString &path, const QByteArray *pdf_bl
         prepared_ = true;
         return;
     }
-    if (QFileInfo fi(path); !fi.isFile() || !fi.isReadable())
-        throw xError(u"Cannot open the file %1"_s.arg(QDir::toNativeSeparators(path)));
-    kind = KindOfFile(path);
-    switch (kind) {
-    case kDocumentKindOle:
-        object = xOleObject::CreateFromFile(path);
-        class_name = object.ProgId();
-        break;
-    case kDocumentKindImage:
-        class_name = kImageClassName;
-        // A file that does not decode is refused here instead of being stored as an empty image.
-        image = LoadImageFileChecked(path);
-        break;
-    default:
-        class_name = kPdfClassName;
-        work_file = path;
-        work_file_time = 0; // the file counts as changed, so it is copied
-        break;
-    }
-    FinishPreparing();
+    AdoptPrepared(MakeFileContent(path, compress, container_bounds));
+}
+
+void xOleDocSaver::AdoptPrepared(xNewContent content)
+{
+    BeginCreation(content.compressed);
+    kind = content.kind;
+    class_name = std::move(content.class_name);
+    image = std::move(content.image);
+    object = std::move(content.object);
+    pending_ = std::move(content.stored);
+    prepared_ = true;
 }
 
 void xOleDocSaver::PrepareFromClass(const QString &progId, bool compress)

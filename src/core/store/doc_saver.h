@@ -24,6 +24,24 @@ int KindOfClassName(const QString &name);
 // file does not exist.
 qint64 FileTimeStamp(const QString &path);
 
+// The content of a new document made in memory: its kind and class, the decoded picture or the object,
+// and the stored form as it goes into doc.document. Making one touches no database and no store object,
+// so any thread may make it.
+struct xNewContent
+{
+    int kind = 1;
+    QString class_name;
+    QImage image;      // an image document's picture
+    xOleObject object; // an embedded document's object
+    QByteArray stored; // the stored form, compressed when `compressed` is set
+    bool compressed = false;
+};
+
+// The content of the file at path: its kind by its path (KindOfFile), an image decoded and stored as JPEG,
+// a PDF as its bytes, any other file embedded with bounds in its stored header. Throws xError when the file
+// cannot be read or decoded.
+xNewContent MakeFileContent(const QString &path, bool compress, const QRect &bounds = QRect());
+
 class xOleDocSaver
 {
 public:
@@ -87,6 +105,8 @@ public:
     // StorePrepared issues the identifier and appends the doc row with that content.
     void PrepareFromFile(const QString &path, const QByteArray *pdf_block, bool compress);
     void PrepareFromClass(const QString &progId, bool compress);
+    // Makes content made elsewhere (on another thread, say) the current document, ready for StorePrepared.
+    void AdoptPrepared(xNewContent content);
     int StorePrepared();
 
 private:

@@ -10,10 +10,40 @@
 
 using namespace Qt::StringLiterals;
 
-int DocumentKindOfFile(xDbLink &link, const QString &file_name)
+namespace {
+
+// The text a file name is looked up by in doc_typs.
+QString DocTypeExtension(const QString &file_name)
 {
     const qsizetype dot = file_name.lastIndexOf(u'.');
-    const QString ext = QLocale().toUpper(dot < 0 ? file_name : file_name.mid(dot));
+    return QLocale().toUpper(dot < 0 ? file_name : file_name.mid(dot));
+}
+
+} // namespace
+
+QList<xDocTypeRow> DocumentTypeRows(xDbLink &link)
+{
+    QList<xDocTypeRow> rows;
+    QSqlQuery q = link.Exec(u"select doc_ext, doc_type, type_name from doc_typs"_s);
+    while (q.next())
+        rows.append({q.value(0).toString(), q.value(1).toInt(), q.value(2).toString()});
+    return rows;
+}
+
+int DocumentKindOfFile(const QList<xDocTypeRow> &rows, const QString &file_name)
+{
+    const QString ext = DocTypeExtension(file_name);
+    if (ext.isEmpty())
+        return 0;
+    for (const xDocTypeRow &r : rows)
+        if (r.ext == ext)
+            return r.kind;
+    return 0;
+}
+
+int DocumentKindOfFile(xDbLink &link, const QString &file_name)
+{
+    const QString ext = DocTypeExtension(file_name);
     if (ext.isEmpty())
         return 0;
     QSqlQuery q = link.Exec(u"select doc_type from doc_typs where doc_ext=?"_s, {ext});

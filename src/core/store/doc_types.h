@@ -12,6 +12,19 @@ class xDbLink;
 // bound parameter, so any character in it is harmless.
 int DocumentKindOfFile(xDbLink &link, const QString &file_name);
 
+// One row of doc_typs.
+struct xDocTypeRow
+{
+    QString ext;  // doc_ext as stored (".PDF")
+    int kind = 0; // doc_type
+    QString type_name;
+};
+
+// Every row of doc_typs, in table order, read once (for work that must not query per file).
+QList<xDocTypeRow> DocumentTypeRows(xDbLink &link);
+// DocumentKindOfFile answered from rows read before.
+int DocumentKindOfFile(const QList<xDocTypeRow> &rows, const QString &file_name);
+
 // "All Files(*.*)|*.*|All Documents|*.EXT;...|Type name(*.EXT)|*.EXT..." over every row in table order.
 QString ImportFileFilter(xDbLink &link);
 

@@ -1,0 +1,436 @@
+// Documents on the clipboard without any widget: the descriptor block, the program's own object form, the
+// MIME data of Copy (images made only when another program asks for them) and the reading side of Paste.
+#include "core/store/clipboard_data.h"
+
+#include "core/db/db_link.h"
+#include "core/shell/errors.h"
+#include "core/store/compression.h"
+#include "core/store/doc_edit.h"
+#include "core/store/doc_saver.h"
+#include "core/store/file_kind.h"
+#include "core/store/image_codec.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QDir>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QMimeDatabase>
+#include <QSaveFile>
+#include <QSqlQuery>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtEndian>
+
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr quint32 kClipMagic = 0x46514f42; // "FQOB"
+constexpr quint32 kClipVersion = 1;
+
+void Put32(QByteArray &b, int offset, quint32 value)
+{
+    qToLittleEndian(value, b.data() + offset);
+}
+
+quint32 Get32(const QByteArray &b, qsizetype offset)
+{
+    return qFromLittleEndian<quint32>(b.constData() + offset);
+}
+
+void WriteWholeFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw xError(u"Cannot write \"%1\": %2"_s.arg(path, file.errorString()));
+}
+
+QDateTime Now()
+{
+    const QDateTime t = QDateTime::currentDateTime();
+    return t.addMSecs(-t.time().msec());
+}
+
+// The file a document is offered as: its name, and the extension of its kind or native file.
+QString ExportFileName(const xClipDocument &doc, const xOleObject *object)
+{
+    QString ext;
+    if (doc.kind == kDocumentKindImage)
+        ext = u".jpg"_s;
+    else if (doc.kind == kDocumentKindPdf)
+        ext = u".pdf"_s;
+    else if (object)
+        ext = u'.' + QFileInfo(object->NativeFileName()).suffix();
+    if (ext == u"."_s)
+        ext.clear();
+    return SanitizeWorkFileName(doc.name.isEmpty() ? u"document"_s : doc.name) + ext;
+}
+
+// An image document's MIME data: the picture is decoded, and PNG encoded, only when someone asks.
+class xDocumentMimeData : public QMimeData
+{
+public:
+    QByteArray jpeg;
+
+    QStringList formats() const override
+    {
+        QStringList f = QMimeData::formats();
+        if (!jpeg.isEmpty())
+            f << u"application/x-qt-image"_s << u"image/png"_s << u"image/jpeg"_s;
+        return f;
+    }
+    bool hasFormat(const QString &mime_type) const override { return formats().contains(mime_type); }
+
+protected:
+    QVariant retrieveData(const QString &mime_type, QMetaType type) const override
+    {
+        if (!jpeg.isEmpty()) {
+            if (mime_type == u"image/jpeg"_s)
+                return jpeg;
+            if (mime_type == u"application/x-qt-image"_s || mime_type == u"image/png"_s) {
+                const QImage image = Picture();
+                if (mime_type == u"application/x-qt-image"_s && type.id() != QMetaType::QByteArray)
+                    return image;
+                QByteArray png;
+                QBuffer buffer(&png);
+                buffer.open(QIODevice::WriteOnly);
+                image.save(&buffer, "PNG");
+                return png;
+            }
+        }
+        return QMimeData::retrieveData(mime_type, type);
+    }
+
+private:
+    QImage Picture() const
+    {
+        if (picture_.isNull())
+            picture_ = DecodeJpeg(jpeg);
+        return picture_;
+    }
+    mutable QImage picture_;
+};
+
+// Local files named by the data: text/uri-list, else x-special/gnome-copied-files.
+QStringList LocalFiles(const QMimeData *data)
+{
+    QList<QUrl> urls = data->urls();
+    if (urls.isEmpty() && data->hasFormat(kGnomeCopiedFilesMime)) {
+        const QStringList lines = QString::fromUtf8(data->data(kGnomeCopiedFilesMime)).split(u'\n');
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            if (!lines[i].trimmed().isEmpty())
+                urls.append(QUrl(lines[i].trimmed()));
+    }
+    QStringList files;
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile() && QFileInfo::exists(url.toLocalFile()))
+            files.append(url.toLocalFile());
+    }
+    return files;
+}
+
+// The first format whose MIME type has an extension that is a document type; sets *extension.
+QString DocumentMimeType(const QMimeData *data, const QList<xDocTypeRow> &types, QString *extension)
+{
+    static const QMimeDatabase mime_db;
+    for (const QString &format : data->formats()) {
+        if (format.startsWith(u"application/x-qt"_s) || format.startsWith(u"x-special/"_s) ||
+            format == kFolioquellObjectMime || format == u"text/uri-list"_s)
+            continue;
+        const QMimeType type = mime_db.mimeTypeForName(format);
+        if (!type.isValid())
+            continue;
+        for (const QString &suffix : type.suffixes()) {
+            const QString ext = u'.' + suffix.toUpper();
+            for (const xDocTypeRow &row : types) {
+                if (row.ext == ext && row.kind != 0) {
+                    *extension = ext;
+                    return format;
+                }
+            }
+        }
+    }
+    return {};
+}
+
+IconPair PdfIconsOfBytes(const QByteArray &bytes, const QString &work_dir)
+{
+    QTemporaryDir dir(QDir(work_dir).filePath(u"icons-XXXXXX"_s));
+    if (!dir.isValid())
+        return PdfIcons(QString());
+    const QString path = dir.filePath(u"first-page.pdf"_s);
+    WriteWholeFile(path, bytes);
+    return PdfIcons(path);
+}
+
+} // namespace
+
+QByteArray BuildFileGroupDescriptor(const QString &file_name, quint64 size)
+{
+    QByteArray block(kFileGroupDescriptorSize, '\0');
+    Put32(block, 0, 1);
+    Put32(block, 4, 4);     // the attributes field is valid
+    Put32(block, 40, 0x80); // a normal file
+    Put32(block, 68, quint32(size >> 32));
+    Put32(block, 72, quint32(size & 0xffffffffu));
+    QByteArray name = file_name.toUtf8();
+    qsizetype n = std::min<qsizetype>(name.size(), kFileDescriptorNameSize - 1);
+    // Not in the middle of a character.
+    while (n > 0 && n < name.size() && (uchar(name[n]) & 0xC0) == 0x80)
+        --n;
+    std::memcpy(block.data() + 76, name.constData(), size_t(n));
+    return block;
+}
+
+QList<xVirtualFile> ParseFileGroupDescriptor(const QByteArray &block)
+{
+    QList<xVirtualFile> files;
+    if (block.size() < 4)
+        return files;
+    const quint32 count = Get32(block, 0);
+    if (count == 0 || count > quint32((block.size() - 4) / kFileDescriptorStride))
+        return files;
+    for (quint32 i = 0; i < count; ++i) {
+        const qsizetype at = qsizetype(i) * kFileDescriptorStride;
+        xVirtualFile f;
+        f.size = (quint64(Get32(block, 68 + at)) << 32) | Get32(block, 72 + at);
+        const QByteArray raw = block.mid(76 + at, kFileDescriptorNameSize);
+        const QByteArray name = raw.left(raw.indexOf('\0') < 0 ? raw.size() : raw.indexOf('\0'));
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        f.name = utf8(name);
+        if (utf8.hasError())
+            f.name = QString::fromLatin1(name);
+        files.append(f);
+    }
+    return files;
+}
+
+QList<QByteArray> SplitFileContents(const QList<xVirtualFile> &files, const QByteArray &contents,
+                                    QString *error)
+{
+    QList<QByteArray> parts;
+    if (files.size() == 1 && files[0].size == 0) {
+        parts.append(contents);
+        return parts;
+    }
+    quint64 at = 0;
+    for (const xVirtualFile &f : files) {
+        if (f.size > quint64(contents.size()) - at) {
+            if (error)
+                *error =
+                    u"The clipboard holds %1 of the %2 bytes of \"%3\""_s.arg(quint64(contents.size()) - at)
+                        .arg(f.size)
+                        .arg(f.name);
+            return {};
+        }
+        parts.append(contents.mid(qsizetype(at), qsizetype(f.size)));
+        at += f.size;
+    }
+    return parts;
+}
+
+QByteArray EncodeClipDocument(const xClipDocument &doc)
+{
+    QByteArray bytes;
+    QDataStream s(&bytes, QIODevice::WriteOnly);
+    s.setVersion(QDataStream::Qt_6_0);
+    s << kClipMagic << kClipVersion << qint32(doc.kind) << doc.class_name << doc.name << doc.content;
+    return bytes;
+}
+
+bool DecodeClipDocument(const QByteArray &bytes, xClipDocument *doc)
+{
+    QDataStream s(bytes);
+    s.setVersion(QDataStream::Qt_6_0);
+    quint32 magic = 0, version = 0;
+    qint32 kind = 0;
+    xClipDocument d;
+    s >> magic >> version;
+    if (magic != kClipMagic || version != kClipVersion)
+        return false;
+    s >> kind >> d.class_name >> d.name >> d.content;
+    if (s.status() != QDataStream::Ok || kind < kDocumentKindOle || kind > kDocumentKindPdf)
+        return false;
+    d.kind = kind;
+    *doc = std::move(d);
+    return true;
+}
+
+xClipDocument ReadClipDocument(xDbLink &link, int doc_id)
+{
+    QSqlQuery q = link.Exec(u"select name, document, compressed from doc where id=?"_s, {doc_id});
+    if (!q.next())
+        throw xError(u"There is no document with the identifier %1"_s.arg(doc_id));
+    xClipDocument doc;
+    doc.class_name = q.value(0).toString();
+    doc.kind = KindOfClassName(doc.class_name);
+    doc.content = q.value(1).toByteArray();
+    if (q.value(2).toInt() == 1)
+        doc.content = DecompressContent(doc.content);
+    q.finish();
+    QSqlQuery e = link.Exec(u"select doc_name from doc_refs where doc_id=?"_s, {doc_id});
+    if (e.next())
+        doc.name = e.value(0).toString();
+    return doc;
+}
+
+QMimeData *MakeCopyMimeData(const xClipDocument &doc, const QString &export_dir)
+{
+    xOleObject object;
+    if (doc.kind == kDocumentKindOle)
+        object = xOleObject::LoadCompoundFile(DecodeForm1(doc.content).compound);
+
+    // The document as a file, for file managers and mail programs; the previous copy's file goes.
+    QDir dir(export_dir);
+    if (dir.exists())
+        dir.removeRecursively();
+    if (!QDir().mkpath(export_dir))
+        throw xError(u"Cannot create the folder \"%1\""_s.arg(export_dir));
+    const QString file = dir.filePath(ExportFileName(doc, &object));
+    if (doc.kind == kDocumentKindOle)
+        object.WriteNativeFile(file);
+    else
+        WriteWholeFile(file, doc.content);
+
+    auto data = std::make_unique<xDocumentMimeData>();
+    data->setData(kFolioquellObjectMime, EncodeClipDocument(doc));
+    switch (doc.kind) {
+    case kDocumentKindImage:
+        data->jpeg = doc.content;
+        break;
+    case kDocumentKindPdf:
+        data->setData(u"application/pdf"_s, doc.content);
+        data->setData(kFileGroupDescriptorMime,
+                      BuildFileGroupDescriptor(doc.name + u".pdf"_s, doc.content.size()));
+        data->setData(kFileContentsMime, doc.content);
+        break;
+    default:
+        if (const xDocClass *cls = object.DocClass(); cls && !cls->mimeType.isEmpty())
+            data->setData(cls->mimeType, object.NativeBytes());
+        break;
+    }
+    const QUrl url = QUrl::fromLocalFile(file);
+    data->setUrls({url});
+    data->setData(kGnomeCopiedFilesMime, "copy\n" + url.toEncoded());
+    return data.release();
+}
+
+xPasteOffer ReadPasteOffer(const QMimeData *data, const QList<xDocTypeRow> &types, bool read_contents)
+{
+    xPasteOffer offer;
+    if (!data)
+        return offer;
+    if (data->hasFormat(kFolioquellObjectMime)) {
+        if (!read_contents || DecodeClipDocument(data->data(kFolioquellObjectMime), &offer.object)) {
+            offer.source = xPasteSource::Object;
+            return offer;
+        }
+        offer.error = u"The copied document cannot be read"_s;
+        return offer;
+    }
+    offer.files = LocalFiles(data);
+    if (!offer.files.isEmpty()) {
+        offer.source = xPasteSource::Files;
+        return offer;
+    }
+    if (data->hasFormat(kFileGroupDescriptorMime) && data->hasFormat(kFileContentsMime)) {
+        if (!read_contents) {
+            offer.source = xPasteSource::VirtualFiles;
+            return offer;
+        }
+        offer.virtual_files = ParseFileGroupDescriptor(data->data(kFileGroupDescriptorMime));
+        if (offer.virtual_files.isEmpty()) {
+            offer.error = u"The clipboard's file descriptor holds no file"_s;
+            return offer;
+        }
+        offer.contents = SplitFileContents(offer.virtual_files, data->data(kFileContentsMime), &offer.error);
+        if (!offer.contents.isEmpty())
+            offer.source = xPasteSource::VirtualFiles;
+        return offer;
+    }
+    if (data->hasImage()) {
+        offer.source = xPasteSource::Image;
+        return offer;
+    }
+    offer.mime_type = DocumentMimeType(data, types, &offer.extension);
+    if (!offer.mime_type.isEmpty())
+        offer.source = xPasteSource::FileBytes;
+    return offer;
+}
+
+xPreparedDocument PrepareClipDocument(const xClipDocument &doc, bool compress, const QString &work_dir)
+{
+    xPreparedDocument p;
+    p.name = doc.name;
+    p.when = Now();
+    xNewContent &c = p.content;
+    c.kind = doc.kind;
+    c.class_name = doc.class_name;
+    c.compressed = compress;
+    switch (doc.kind) {
+    case kDocumentKindImage:
+        c.image = DecodeJpeg(doc.content);
+        if (c.image.isNull())
+            throw xError(u"The copied picture cannot be read"_s);
+        p.icons = MakeIconPair(c.image);
+        break;
+    case kDocumentKindPdf:
+        p.icons = PdfIconsOfBytes(doc.content, work_dir);
+        break;
+    default:
+        c.object = xOleObject::LoadCompoundFile(DecodeForm1(doc.content).compound);
+        break;
+    }
+    // The stored form travels as it is: nothing is decoded and encoded again.
+    c.stored = compress ? CompressContent(doc.content) : doc.content;
+    return p;
+}
+
+xPreparedDocument PreparePdfBytes(const QByteArray &bytes, const QString &name, bool compress,
+                                  const QString &work_dir)
+{
+    xClipDocument doc;
+    doc.kind = kDocumentKindPdf;
+    doc.class_name = kPdfClassName;
+    doc.name = name;
+    doc.content = bytes;
+    return PrepareClipDocument(doc, compress, work_dir);
+}
+
+xPreparedDocument PrepareImage(const QImage &image, const QString &name, bool compress)
+{
+    if (image.isNull())
+        throw xError(u"The picture on the clipboard cannot be read"_s);
+    xPreparedDocument p;
+    p.name = name;
+    p.when = Now();
+    p.content.kind = kDocumentKindImage;
+    p.content.class_name = kImageClassName;
+    p.content.image = image;
+    p.content.compressed = compress;
+    const QByteArray jpeg = EncodeJpeg(image);
+    p.content.stored = compress ? CompressContent(jpeg) : jpeg;
+    p.icons = MakeIconPair(image);
+    return p;
+}
+
+xPreparedDocument PrepareFileBytes(const QByteArray &bytes, const QString &extension, const QString &name,
+                                   bool compress, const QString &work_dir)
+{
+    QTemporaryDir dir(QDir(work_dir).filePath(u"paste-XXXXXX"_s));
+    if (!dir.isValid())
+        throw xError(u"Cannot create a working folder: %1"_s.arg(dir.errorString()));
+    // The kind of a file follows the extension texts of its path, so the name carries no other dot.
+    QString base = SanitizeWorkFileName(name);
+    base.replace(u'.', u'_');
+    const QString path = dir.filePath(base + extension.toLower());
+    WriteWholeFile(path, bytes);
+    xPreparedDocument p = PrepareDocumentFromFile(path, compress);
+    p.name = name;
+    p.when = Now();
+    return p;
+}
