@@ -2,8 +2,8 @@
 // the current document they are read into. Contents are made in memory before any row is touched.
 #include "core/store/doc_saver.h"
 
-#include "core/shell/errors.h"
 #include "core/db/counters.h"
+#include "core/shell/errors.h"
 #include "core/store/compression.h"
 #include "core/store/file_kind.h"
 #include "core/store/image_codec.h"
@@ -272,6 +272,17 @@ void xOleDocSaver::PrepareFromClass(const QString &progId, bool compress)
     kind = kDocumentKindOle;
     object = xOleObject::CreateFromClass(progId);
     class_name = object.ProgId();
+    FinishPreparing();
+}
+
+void xOleDocSaver::PrepareFromImage(const QImage &picture)
+{
+    BeginCreation(false);
+    if (picture.isNull())
+        throw xError(u"The scanner delivered no picture; nothing was stored"_s);
+    kind = kDocumentKindImage;
+    class_name = kImageClassName;
+    image = picture;
     FinishPreparing();
 }
 

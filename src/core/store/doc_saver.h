@@ -87,6 +87,9 @@ public:
     // StorePrepared issues the identifier and appends the doc row with that content.
     void PrepareFromFile(const QString &path, const QByteArray *pdf_block, bool compress);
     void PrepareFromClass(const QString &progId, bool compress);
+    // An image that is already in memory (a scanned page); stored as JPEG and never compressed, which
+    // would gain nothing on JPEG bytes.
+    void PrepareFromImage(const QImage &picture);
     int StorePrepared();
 
 private:

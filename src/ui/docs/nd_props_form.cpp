@@ -3,6 +3,7 @@
 
 #include "core/shell/lang.h"
 #include "ui/shell/apply_language.h"
+#include "ui/shell/message_box.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -69,7 +70,7 @@ bool AskNewDocumentProperties(Tnd_props &dialog, QString &name, QStringList &not
     dialog.Edit1->setText(LangString(1014));
     dialog.Edit1->selectAll();
     dialog.Memo1->clear();
-    if (dialog.exec() != QDialog::Accepted)
+    if (MsgBox::Exec(&dialog) != QDialog::Accepted)
         return false;
     name = dialog.Edit1->text();
     if (name.isEmpty())
