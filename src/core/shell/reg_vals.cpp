@@ -144,8 +144,8 @@ xRegValues::xRegValues(const QString &file_path) : path_(file_path.isEmpty() ? D
 
 QString xRegValues::DefaultFilePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QLatin1String("/Marlquent/PVX.conf");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QLatin1String("/Marlquent/PVX.conf");
 }
 
 void xRegValues::Load()
@@ -175,8 +175,7 @@ void xRegValues::Load()
             } else {
                 // The stored text itself is never shown: the file may hold secrets.
                 qWarning("%s: value \"%s\" is not %s; its default \"%s\" is used instead.",
-                         qPrintable(QDir::toNativeSeparators(path_)), qPrintable(item.name),
-                         TypeName(item.type),
+                         qPrintable(QDir::toNativeSeparators(path_)), qPrintable(item.name), TypeName(item.type),
                          qPrintable(item.def.isEmpty() ? QStringLiteral("0") : item.def));
                 item.value = DefaultValue(item);
             }
@@ -188,8 +187,7 @@ void xRegValues::Load()
                 item.value = v;
             } else {
                 qWarning("%s: value \"%s\" is not %s; its default \"%s\" is used instead.",
-                         qPrintable(QDir::toNativeSeparators(path_)), qPrintable(item.name),
-                         TypeName(item.type),
+                         qPrintable(QDir::toNativeSeparators(path_)), qPrintable(item.name), TypeName(item.type),
                          qPrintable(item.def.isEmpty() ? QStringLiteral("FALSE") : item.def));
                 item.value = DefaultValue(item);
             }
@@ -205,8 +203,7 @@ bool xRegValues::Save() const
     if (!QDir().mkpath(target.absolutePath()))
         return false;
 
-    // The new contents go to a private temporary file beside the target, which then replaces it in one
-    // rename.
+    // The new contents go to a private temporary file beside the target, which then replaces it in one rename.
     QTemporaryFile tmp(target.absoluteFilePath() + QLatin1String(".XXXXXX"));
     if (!tmp.open())
         return false;
@@ -247,7 +244,8 @@ bool xRegValues::Save() const
     // QSettings may have replaced the temporary file; the settings can hold a password, so owner only.
     QFile::setPermissions(tmp.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (std::rename(QFile::encodeName(tmp.fileName()).constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+                    QFile::encodeName(target.absoluteFilePath()).constData())
+        != 0)
         return false;
     tmp.setAutoRemove(false); // renamed away: nothing left to remove
     return true;

@@ -2,10 +2,10 @@
 // one transaction, so a failure at any step leaves no part of the document behind.
 #include "core/store/doc_create.h"
 
-#include "core/db/pvx_dataset.h"
-#include "core/ocr/recognition_queue.h"
 #include "core/shell/errors.h"
 #include "core/shell/lang.h"
+#include "core/db/pvx_dataset.h"
+#include "core/ocr/recognition_queue.h"
 #include "core/store/doc_saver.h"
 #include "core/store/file_kind.h"
 

@@ -2,8 +2,8 @@
 // the current document they are read into. Contents are made in memory before any row is touched.
 #include "core/store/doc_saver.h"
 
-#include "core/db/counters.h"
 #include "core/shell/errors.h"
+#include "core/db/counters.h"
 #include "core/store/compression.h"
 #include "core/store/file_kind.h"
 #include "core/store/image_codec.h"

@@ -66,8 +66,8 @@ private:
 
 void tst_RegVals::defaultLocation()
 {
-    const QString expected = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                             QStringLiteral("/Marlquent/PVX.conf");
+    const QString expected = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                             + QStringLiteral("/Marlquent/PVX.conf");
     QCOMPARE(xRegValues::DefaultFilePath(), expected);
     QCOMPARE(xRegValues().FilePath(), expected);
     QCOMPARE(xRegValues(path()).FilePath(), path());
@@ -79,11 +79,11 @@ void tst_RegVals::firstRunGivesDefaults_data()
     QTest::addColumn<QString>("text"); // value read as a string
 
     const char *rows[][2] = {
-        {"Maximized", "0"},       {"ViewStyle", "0"},   {"ButtonCaps", "1"},  {"left_panel_s", "0"},
-        {"left_top_s", "0"},      {"right_top_s", "0"}, {"sel_folder", "4"},  {"sel_doc", "4"},
-        {"db_path", ""},          {"db_type", "1"},     {"ado_conn_str", ""}, {"use_conn_str", ""},
-        {"backup_path", ""},      {"img_editor", ""},   {"win_left", "0"},    {"win_top", "0"},
-        {"win_right", "640"},     {"win_bot", "480"},   {"lang_file", ""},    {"preview_size", ""},
+        {"Maximized", "0"},       {"ViewStyle", "0"},     {"ButtonCaps", "1"},      {"left_panel_s", "0"},
+        {"left_top_s", "0"},      {"right_top_s", "0"},   {"sel_folder", "4"},      {"sel_doc", "4"},
+        {"db_path", ""},          {"db_type", "1"},       {"ado_conn_str", ""},     {"use_conn_str", ""},
+        {"backup_path", ""},      {"img_editor", ""},     {"win_left", "0"},        {"win_top", "0"},
+        {"win_right", "640"},     {"win_bot", "480"},     {"lang_file", ""},        {"preview_size", ""},
         {"ocr_langs", "eng+rus"},
     };
     for (const auto &r : rows)
@@ -106,15 +106,15 @@ void tst_RegVals::listOrderAndTypes()
     xRegValues values(path());
     values.Load();
     const QStringList expected = {
-        QStringLiteral("Maximized"),      QStringLiteral("ViewStyle"),       QStringLiteral("ButtonCaps"),
-        QStringLiteral("left_panel_s"),   QStringLiteral("left_top_s"),      QStringLiteral("right_top_s"),
-        QStringLiteral("sel_folder"),     QStringLiteral("sel_doc"),         QStringLiteral("db_path"),
-        QStringLiteral("db_type"),        QStringLiteral("ado_conn_str"),    QStringLiteral("use_conn_str"),
-        QStringLiteral("backup_path"),    QStringLiteral("use_compression"), QStringLiteral("show_preview"),
-        QStringLiteral("img_sys_editor"), QStringLiteral("img_editor"),      QStringLiteral("first_start"),
-        QStringLiteral("win_left"),       QStringLiteral("win_top"),         QStringLiteral("win_right"),
-        QStringLiteral("win_bot"),        QStringLiteral("lang_file"),       QStringLiteral("sort_folders"),
-        QStringLiteral("preview_size"),   QStringLiteral("ocr_images"),      QStringLiteral("ocr_langs")};
+        QStringLiteral("Maximized"),    QStringLiteral("ViewStyle"),       QStringLiteral("ButtonCaps"),
+        QStringLiteral("left_panel_s"), QStringLiteral("left_top_s"),      QStringLiteral("right_top_s"),
+        QStringLiteral("sel_folder"),   QStringLiteral("sel_doc"),         QStringLiteral("db_path"),
+        QStringLiteral("db_type"),      QStringLiteral("ado_conn_str"),    QStringLiteral("use_conn_str"),
+        QStringLiteral("backup_path"),  QStringLiteral("use_compression"), QStringLiteral("show_preview"),
+        QStringLiteral("img_sys_editor"), QStringLiteral("img_editor"),    QStringLiteral("first_start"),
+        QStringLiteral("win_left"),     QStringLiteral("win_top"),         QStringLiteral("win_right"),
+        QStringLiteral("win_bot"),      QStringLiteral("lang_file"),       QStringLiteral("sort_folders"),
+        QStringLiteral("preview_size"), QStringLiteral("ocr_images"),      QStringLiteral("ocr_langs")};
     QStringList names;
     for (const auto &item : values.items())
         names.append(item.name);
@@ -185,8 +185,7 @@ void tst_RegVals::booleanHoldingTextFallsBackToDefault()
 
 void tst_RegVals::saveAndLoadGiveBackEveryValue()
 {
-    const QString conn =
-        QStringLiteral("Provider=MSDASQL.1;Password=\"p;w, d\";Data Source=Архив, 2;Extended=a=b");
+    const QString conn = QStringLiteral("Provider=MSDASQL.1;Password=\"p;w, d\";Data Source=Архив, 2;Extended=a=b");
     xRegValues values(path());
     values.Load();
     int n = 100;
@@ -283,11 +282,11 @@ void tst_RegVals::saveIsAtomicAndPrivate()
     values.Set(QStringLiteral("ado_conn_str"), QStringLiteral("Password=x"));
     QVERIFY(values.Save());
 
-    const QStringList entries = QDir(QFileInfo(path()).absolutePath())
-                                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList entries = QDir(QFileInfo(path()).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden
+                                                                                  | QDir::NoDotAndDotDot);
     QCOMPARE(entries, QStringList{QStringLiteral("PVX.conf")});
-    QCOMPARE(QFile::permissions(path()) & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                           QFileDevice::ReadOther | QFileDevice::WriteOther),
+    QCOMPARE(QFile::permissions(path()) & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                                           | QFileDevice::WriteOther),
              QFileDevice::Permissions());
     QVERIFY(QFile::permissions(path()) & QFileDevice::ReadOwner);
 
