@@ -147,6 +147,11 @@ void Tscan_form::PollOptions()
     status_lbl->setText(QString());
 }
 
+bool Tscan_form::OptionsReady() const
+{
+    return options_call_ == nullptr && !Scanning() && scan_btn->isEnabled();
+}
+
 xScanSettings Tscan_form::Settings() const
 {
     xScanSettings s;

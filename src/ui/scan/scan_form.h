@@ -40,7 +40,7 @@ public:
     // Makes the dialog ready for the device (its options are read off the window's thread; Scan is
     // enabled once they are in). multi_page collects pages for one PDF.
     void Setup(const QString &device, const QString &caption, bool multi_page);
-    bool OptionsReady() const { return options_call_ == nullptr && scan_btn->isEnabled(); }
+    bool OptionsReady() const;
     bool Scanning() const { return session_ != nullptr; }
     // The settings the controls give.
     xScanSettings Settings() const;
