@@ -93,6 +93,8 @@ xRecognitionResult RecogniseImageText(const QImage &image, const QString &langua
     const QByteArray lang_bytes = langs.toLatin1();
     if (api.Init(data_dir.constData(), lang_bytes.constData(), tesseract::OEM_DEFAULT) != 0)
         return xRecognitionResult::Failure(u"Tesseract could not load the languages %1"_s.arg(langs));
+    // Tesseract's own notes ("Detected 286 diacritics") are not for the user's terminal.
+    api.SetVariable("debug_file", "/dev/null");
     api.SetPageSegMode(tesseract::PSM_AUTO);
     const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
     api.SetImage(gray.constBits(), gray.width(), gray.height(), 1, int(gray.bytesPerLine()));
