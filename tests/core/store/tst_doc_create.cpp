@@ -313,10 +313,16 @@ void tst_doc_create::fromScanner()
     QCOMPARE(fx.entryValue(pdf_id, u"doc_type"_s).toString(), u"PDF Document"_s);
     QCOMPARE(fx.count(u"referenc"_s), 2);
 
+    // Scanning right after previewing a PDF stores the scanned picture, not the PDF.
+    QVERIFY(fx.saver->LoadDocument(pdf_id));
+    const int after_pdf = AddDocumentFromScanner(t, u"Next"_s, {}, kTestFolder, page);
+    QCOMPARE(fx.docValue(after_pdf, u"name"_s).toString(), u"PVX.Image.1"_s);
+    QCOMPARE(fx.blob(after_pdf), EncodeJpeg(page));
+
     // No picture: nothing stored.
     QVERIFY_THROWS_EXCEPTION(xError, AddDocumentFromScanner(t, u"Empty"_s, {}, kTestFolder, QImage()));
-    QCOMPARE(fx.count(u"doc"_s), 2);
-    QCOMPARE(fx.count(u"doc_refs"_s), 2);
+    QCOMPARE(fx.count(u"doc"_s), 3);
+    QCOMPARE(fx.count(u"doc_refs"_s), 3);
 }
 
 QTEST_MAIN(tst_doc_create)
