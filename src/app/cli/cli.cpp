@@ -21,6 +21,7 @@ void AddBuiltinCliCommands(std::vector<xCliCommand> &commands)
     AddStoreCliCommands(commands);
     AddFolderCliCommands(commands);
     AddBackupCliCommands(commands);
+    AddScanCliCommands(commands);
 }
 
 const QString kProgram = u"folioquell-cli"_s;

@@ -85,3 +85,5 @@ void AddExportCliCommands(std::vector<xCliCommand> &commands);
 void AddBackupCliCommands(std::vector<xCliCommand> &commands);
 // The folder and document entry commands: mkdir, tree, ls, rm-folder, rm-doc, link (folders.cpp).
 void AddFolderCliCommands(std::vector<xCliCommand> &commands);
+// The scanning commands: devices, scan (scan.cpp).
+void AddScanCliCommands(std::vector<xCliCommand> &commands);

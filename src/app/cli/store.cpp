@@ -3,6 +3,7 @@
 #include "app/cli/cli.h"
 #include "app/cli/import_tree.h"
 
+#include "core/ocr/recognition_queue.h"
 #include "core/shell/errors.h"
 #include "core/shell/reg_vals.h"
 #include "core/store/doc_create.h"
@@ -16,6 +17,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// How long import waits for the recognition of the pictures it stored.
+constexpr int kRecognitionWaitMs = 10 * 60 * 1000;
+
 int RunImport(xCliContext &ctx)
 {
     if (!ctx.IsSet(u"folder"_s))
@@ -26,11 +30,10 @@ int RunImport(xCliContext &ctx)
         throw xError(u"--compress and --no-compress cannot be used together"_s);
     int compress = ctx.IsSet(u"compress"_s) ? 1 : ctx.IsSet(u"no-compress"_s) ? 0 : -1; // -1: the setting
     const QStringList &files = ctx.args;
-    if (compress < 0) {
-        xRegValues reg_vals;
-        reg_vals.Load();
+    xRegValues reg_vals;
+    reg_vals.Load();
+    if (compress < 0)
         compress = reg_vals.AsBoolean(u"use_compression"_s) ? 1 : 0;
-    }
 
     if (ctx.IsSet(u"recursive"_s))
         return RunRecursiveImport(ctx, folder_id, notes, compress == 1);
@@ -42,6 +45,10 @@ int RunImport(xCliContext &ctx)
     if (!q.next() || q.value(0).toInt() == 0)
         throw xError(u"There is no folder with the identifier %1"_s.arg(folder_id));
 
+    // The text of imported pictures is recognised while the next files are imported; the command ends
+    // once it is done.
+    const std::unique_ptr<xTextRecognizer> recognizer =
+        MakeTextRecognizer(reg_vals, db.db_type(), db.Location());
     xOleDocSaver saver(*db.ds_d_cont());
     xDocTarget target{saver, *db.ds_refs(), *db.ds_docs(), compress == 1};
     bool failed = false;
@@ -56,6 +63,8 @@ int RunImport(xCliContext &ctx)
             failed = true;
         }
     }
+    if (recognizer)
+        recognizer->WaitIdle(kRecognitionWaitMs);
     return failed ? 1 : 0;
 }
 

@@ -43,6 +43,9 @@ constexpr Declaration kDeclarations[] = {
     // that a password stays in this file for want of a system keyring.
     {"conn_timeout", Type::Integer, "10"},
     {"pwd_notice_shown", Type::Boolean, "FALSE"},
+    // "Recognise text in images" and the languages it recognises (Tesseract's names joined with "+").
+    {"ocr_images", Type::Boolean, "TRUE"},
+    {"ocr_langs", Type::String, "eng+rus"},
 };
 
 // The declared default as a current value; an empty default stays empty (reads as 0, false or "").

@@ -5,6 +5,7 @@
 #include "core/db/pvx_dataset.h"
 #include "core/shell/errors.h"
 #include "core/shell/lang.h"
+#include "core/ocr/recognition_queue.h"
 #include "core/store/doc_saver.h"
 #include "core/store/file_kind.h"
 
@@ -265,12 +266,15 @@ int StorePreparedDocument(xDocTarget &target, xPreparedDocument &doc, const QStr
     v.notes = notes;
     v.when = doc.when;
     v.icons = doc.icons.large.isEmpty() ? NewDocumentIcons(saver) : doc.icons;
-    return InOneTransaction(target, [&] {
+    const int id = InOneTransaction(target, [&] {
         const int id = saver.StorePrepared();
         AppendReferenceRow(target, id, folder_id);
         AppendEntryRow(target, id, v);
         return id;
     });
+    if (saver.kind == kDocumentKindImage)
+        QueueTextRecognition(*saver.content_set().Connection(), {id});
+    return id;
 }
 
 int AddDocumentFromFile(xDocTarget &target, const QString &path, const QString &notes, int folder_id)
@@ -315,4 +319,45 @@ int AddDocumentFromClass(xDocTarget &target, const QString &name, const QString 
         AppendReferenceRow(target, id, folder_id);
         return id;
     });
+}
+
+namespace {
+
+// The entry steps shared by the scanner's two creation paths, once the store holds the prepared content.
+int StoreScanned(xDocTarget &target, const QString &name, const QString &notes, int folder_id,
+                 const IconPair &icons)
+{
+    xOleDocSaver &saver = target.doc_saver;
+    EntryValues v;
+    v.folder_id = folder_id;
+    v.name = name;
+    v.notes = notes;
+    v.when = WholeSeconds(QDateTime::currentDateTime());
+    v.icons = icons;
+    const int id = InOneTransaction(target, [&] {
+        const int id = saver.StorePrepared();
+        AppendEntryRow(target, id, v);
+        AppendReferenceRow(target, id, folder_id);
+        return id;
+    });
+    // A scan has no text of its own: what it shows is recognised in the background.
+    QueueTextRecognition(*saver.content_set().Connection(), {id});
+    return id;
+}
+
+} // namespace
+
+int AddDocumentFromScanner(xDocTarget &target, const QString &name, const QString &notes, int folder_id,
+                           const QImage &page)
+{
+    target.doc_saver.PrepareFromImage(page);
+    return StoreScanned(target, name, notes, folder_id, MakeIconPair(page));
+}
+
+int AddScannedPdf(xDocTarget &target, const QString &name, const QString &notes, int folder_id,
+                  const QByteArray &pdf, const QImage &first_page)
+{
+    target.doc_saver.PrepareFromFile(QString(), &pdf, false);
+    const IconPair icons = first_page.isNull() ? DrawnIcons(u"application-pdf"_s) : MakeIconPair(first_page);
+    return StoreScanned(target, name, notes, folder_id, icons);
 }

@@ -7,6 +7,8 @@
 #include "core/store/ico_format.h"
 
 #include <QDateTime>
+#include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -73,3 +75,13 @@ QList<int> ImportFiles(xDocTarget &target, const QStringList &paths, const QStri
 // Throws xError with nothing stored.
 int AddDocumentFromClass(xDocTarget &target, const QString &name, const QString &notes, const QString &progId,
                          int folder_id);
+
+// A scanned page as a new image document named name in the folder; returns its identifier. The page is
+// stored as JPEG and never compressed, while the entry's compressed column records the setting. Throws
+// xError with nothing stored. The page's text is queued for recognition.
+int AddDocumentFromScanner(xDocTarget &target, const QString &name, const QString &notes, int folder_id,
+                           const QImage &page);
+// Scanned pages already made into one PDF file (pdf) as a new PDF document, stored like a scanned page
+// (uncompressed); first_page gives its icons. Throws xError with nothing stored.
+int AddScannedPdf(xDocTarget &target, const QString &name, const QString &notes, int folder_id,
+                  const QByteArray &pdf, const QImage &first_page);

@@ -296,6 +296,17 @@ void xOleDocSaver::PrepareFromClass(const QString &progId, bool compress)
     FinishPreparing();
 }
 
+void xOleDocSaver::PrepareFromImage(const QImage &picture)
+{
+    BeginCreation(false);
+    if (picture.isNull())
+        throw xError(u"The scanner delivered no picture; nothing was stored"_s);
+    kind = kDocumentKindImage;
+    class_name = kImageClassName;
+    image = picture;
+    FinishPreparing();
+}
+
 int xOleDocSaver::StorePrepared()
 {
     if (!prepared_)

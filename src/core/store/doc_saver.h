@@ -107,6 +107,9 @@ public:
     void PrepareFromClass(const QString &progId, bool compress);
     // Makes content made elsewhere (on another thread, say) the current document, ready for StorePrepared.
     void AdoptPrepared(xNewContent content);
+    // An image that is already in memory (a scanned page); stored as JPEG and never compressed, which
+    // would gain nothing on JPEG bytes.
+    void PrepareFromImage(const QImage &picture);
     int StorePrepared();
 
 private:

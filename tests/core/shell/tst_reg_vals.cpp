@@ -84,7 +84,7 @@ void tst_RegVals::firstRunGivesDefaults_data()
         {"db_path", ""},          {"db_type", "1"},       {"ado_conn_str", ""},     {"use_conn_str", ""},
         {"backup_path", ""},      {"img_editor", ""},     {"win_left", "0"},        {"win_top", "0"},
         {"win_right", "640"},     {"win_bot", "480"},     {"lang_file", ""},        {"preview_size", ""},
-        {"conn_timeout", "10"},
+        {"conn_timeout", "10"},   {"ocr_langs", "eng+rus"},
     };
     for (const auto &r : rows)
         QTest::newRow(r[0]) << QString::fromLatin1(r[0]) << QString::fromLatin1(r[1]);
@@ -114,7 +114,8 @@ void tst_RegVals::listOrderAndTypes()
         QStringLiteral("img_sys_editor"), QStringLiteral("img_editor"),    QStringLiteral("first_start"),
         QStringLiteral("win_left"),     QStringLiteral("win_top"),         QStringLiteral("win_right"),
         QStringLiteral("win_bot"),      QStringLiteral("lang_file"),       QStringLiteral("sort_folders"),
-        QStringLiteral("preview_size"), QStringLiteral("conn_timeout"),    QStringLiteral("pwd_notice_shown")};
+        QStringLiteral("preview_size"), QStringLiteral("conn_timeout"),    QStringLiteral("pwd_notice_shown"),
+        QStringLiteral("ocr_images"),   QStringLiteral("ocr_langs")};
     QStringList names;
     for (const auto &item : values.items())
         names.append(item.name);
@@ -133,6 +134,7 @@ void tst_RegVals::listOrderAndTypes()
     QCOMPARE(values.AsBoolean(QStringLiteral("img_sys_editor")), true);
     QCOMPARE(values.AsBoolean(QStringLiteral("use_compression")), false);
     QCOMPARE(values.AsBoolean(QStringLiteral("sort_folders")), false);
+    QCOMPARE(values.AsBoolean(QStringLiteral("ocr_images")), true);
     QCOMPARE(values.AsBoolean(QStringLiteral("use_conn_str")), false);
 
     // A first run does not create the file; only Save does.

@@ -5,6 +5,7 @@
 #include "core/store/doc_templates.h"
 #include "core/store/file_kind.h"
 #include "core/store/ico_format.h"
+#include "core/store/image_codec.h"
 #include "support/store_test_util.h"
 
 #include <QDir>
@@ -72,6 +73,8 @@ private slots:
     void embeddedObjects();
     void fromClass_data() { AddTestSourceRows(scratch_.path()); }
     void fromClass();
+    void fromScanner_data() { AddTestSourceRows(scratch_.path()); }
+    void fromScanner();
 };
 
 void tst_doc_create::importByKind()
@@ -286,6 +289,44 @@ void tst_doc_create::fromClass()
         xError, AddDocumentFromClass(t, u"Deck"_s, QString(), u"PowerPoint.Show.8"_s, kTestFolder));
     QCOMPARE(fx.count(u"doc"_s), 1);
     QCOMPARE(fx.count(u"doc_refs"_s), 1);
+}
+
+void tst_doc_create::fromScanner()
+{
+    FQ_FETCH_SOURCE(source);
+    StoreFixture fx(source);
+    xDocTarget t = fx.target(true);
+    // A scanned page: JPEG at quality 90 and never compressed, while the entry records the setting.
+    const QImage page = TestPicture(200, 260);
+    const int id = AddDocumentFromScanner(t, u"Scan"_s, u"page one"_s, kTestFolder, page);
+    QCOMPARE(fx.docValue(id, u"name"_s).toString(), u"PVX.Image.1"_s);
+    QCOMPARE(fx.docValue(id, u"compressed"_s).toInt(), 0);
+    QCOMPARE(fx.blob(id), EncodeJpeg(page));
+    QVERIFY(fx.blob(id).contains(kQuality90Luma));
+    QCOMPARE(fx.entryValue(id, u"compressed"_s).toInt(), 1);
+    QCOMPARE(fx.entryValue(id, u"doc_type"_s).toString(), u"Image"_s);
+    QCOMPARE(fx.entryValue(id, u"notes"_s).toString(), u"page one"_s);
+    QCOMPARE(fx.entryValue(id, u"printable"_s).toInt(), 0);
+    QVERIFY(!fx.entryValue(id, u"s_icon"_s).toByteArray().isEmpty());
+
+    // Scanned pages as one PDF document, stored as its bytes.
+    const QByteArray pdf = MakePdf(dir(source) + u"/scan.pdf"_s);
+    const int pdf_id = AddScannedPdf(t, u"Contract"_s, {}, kTestFolder, pdf, page);
+    QCOMPARE(fx.docValue(pdf_id, u"name"_s).toString(), u"PVX.PDF.1"_s);
+    QCOMPARE(fx.blob(pdf_id), pdf);
+    QCOMPARE(fx.entryValue(pdf_id, u"doc_type"_s).toString(), u"PDF Document"_s);
+    QCOMPARE(fx.count(u"referenc"_s), 2);
+
+    // Scanning right after previewing a PDF stores the scanned picture, not the PDF.
+    QVERIFY(fx.saver->LoadDocument(pdf_id));
+    const int after_pdf = AddDocumentFromScanner(t, u"Next"_s, {}, kTestFolder, page);
+    QCOMPARE(fx.docValue(after_pdf, u"name"_s).toString(), u"PVX.Image.1"_s);
+    QCOMPARE(fx.blob(after_pdf), EncodeJpeg(page));
+
+    // No picture: nothing stored.
+    QVERIFY_THROWS_EXCEPTION(xError, AddDocumentFromScanner(t, u"Empty"_s, {}, kTestFolder, QImage()));
+    QCOMPARE(fx.count(u"doc"_s), 3);
+    QCOMPARE(fx.count(u"doc_refs"_s), 3);
 }
 
 QTEST_MAIN(tst_doc_create)
