@@ -9,6 +9,8 @@ PACKAGES=(
   qt6-image-formats-plugins libqt6svg6
   libbz2-dev libzip-dev libgsf-1-dev libpoppler-qt6-dev libgcab-dev libmspack-dev
   libmagick++-6.q16-dev libsane-dev qtkeychain-qt6-dev
+  libfreexl-dev antiword catdoc
+  libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui
   postgresql mariadb-server mariadb-client unixodbc
   xvfb xauth
 )
