@@ -2,9 +2,10 @@
 // one transaction, so a failure at any step leaves no part of the document behind.
 #include "core/store/doc_create.h"
 
+#include "core/db/pvx_dataset.h"
+#include "core/search/text_queue.h"
 #include "core/shell/errors.h"
 #include "core/shell/lang.h"
-#include "core/db/pvx_dataset.h"
 #include "core/store/doc_saver.h"
 #include "core/store/file_kind.h"
 
@@ -248,12 +249,14 @@ int AddDocumentFromFile(xDocTarget &target, const QString &path, const QString &
     v.notes = notes;
     v.when = WholeSeconds(QFileInfo(path).lastModified());
     v.icons = NewDocumentIcons(saver, path);
-    return InOneTransaction(target, [&] {
+    const int id = InOneTransaction(target, [&] {
         const int id = saver.StorePrepared();
         AppendReferenceRow(target, id, folder_id);
         AppendEntryRow(target, id, v);
         return id;
     });
+    QueueTextExtraction(*saver.content_set().Connection(), {id});
+    return id;
 }
 
 QList<int> ImportFiles(xDocTarget &target, const QStringList &paths, const QString &notes, int folder_id,
@@ -284,10 +287,12 @@ int AddDocumentFromClass(xDocTarget &target, const QString &name, const QString 
     v.icons = ClassIcons(saver.object.DocClass());
     // Every class a new document can be made of is an office document its application prints.
     v.printable = 1;
-    return InOneTransaction(target, [&] {
+    const int id = InOneTransaction(target, [&] {
         const int id = saver.StorePrepared();
         AppendEntryRow(target, id, v);
         AppendReferenceRow(target, id, folder_id);
         return id;
     });
+    QueueTextExtraction(*saver.content_set().Connection(), {id});
+    return id;
 }
