@@ -20,6 +20,7 @@ void AddBuiltinCliCommands(std::vector<xCliCommand> &commands)
     AddDatabaseCliCommands(commands);
     AddStoreCliCommands(commands);
     AddFolderCliCommands(commands);
+    AddSearchCliCommands(commands);
 }
 
 const QString kProgram = u"folioquell-cli"_s;

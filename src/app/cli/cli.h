@@ -75,3 +75,5 @@ void AddStoreCliCommands(std::vector<xCliCommand> &commands);
 void AddExportCliCommands(std::vector<xCliCommand> &commands);
 // The folder and document entry commands: mkdir, tree, ls, rm-folder, rm-doc, link (folders.cpp).
 void AddFolderCliCommands(std::vector<xCliCommand> &commands);
+// The search commands: search, reindex (search.cpp).
+void AddSearchCliCommands(std::vector<xCliCommand> &commands);

@@ -4,6 +4,7 @@
 #include "core/search/search.h"
 
 #include "core/db/db_link.h"
+#include "core/db/pvx_dataset.h"
 #include "core/db/text_schema.h"
 #include "core/search/text_match.h"
 
@@ -338,4 +339,34 @@ QList<int> RunSearch(xDbLink &link, const xSearchOptions &o, const xExtractLimit
             ExtractTexts(link, work, limits, progress, cancelled);
     }
     return SearchDocuments(link, o);
+}
+
+QVector<xDocListRow> SearchResultRows(const std::shared_ptr<xDbLink> &link, const QList<int> &ids)
+{
+    QHash<int, xDocListRow> rows;
+    for (qsizetype i = 0; i < ids.size(); i += 500) {
+        xPVXDataSet ds(link->IsLocal() ? xPVXDataSet::kLocal : xPVXDataSet::kServer);
+        ds.SetConnection(link);
+        ds.SetSQL(u"select doc_id, doc_name, doc_type, doc_size, d_created, d_modified, s_icon from doc_refs "
+                  u"where doc_id in ("_s +
+                  IdList(ids.mid(i, 500)) + u')');
+        ds.Open();
+        for (ds.First(); !ds.Eof(); ds.Next()) {
+            xDocListRow r;
+            r.doc_id = ds.Fields(0).AsInteger();
+            r.name = ds.Fields(1).AsString();
+            r.type = ds.Fields(2).AsString();
+            r.size = ds.Fields(3).AsLargeInt();
+            r.created = ds.Fields(4).AsDateTime();
+            r.modified = ds.Fields(5).AsDateTime();
+            r.s_icon = ds.Fields(6).AsBytes();
+            rows.insert(r.doc_id, std::move(r));
+        }
+    }
+    QVector<xDocListRow> out;
+    out.reserve(ids.size());
+    for (int id : ids)
+        if (rows.contains(id))
+            out.append(rows.value(id));
+    return out;
 }

@@ -3,6 +3,7 @@
 // entry one by one and gives the same answer (it is the reference the index is checked against).
 #pragma once
 
+#include "core/db/doc_refs_ops.h"
 #include "core/search/extract_batch.h"
 #include "core/search/text_store.h"
 
@@ -10,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class xDbLink;
 
@@ -48,3 +50,7 @@ QList<xTextWork> TextWorkForSearch(xDbLink &link, const xSearchOptions &options)
 QList<int> RunSearch(xDbLink &link, const xSearchOptions &options, const xExtractLimits &limits,
                      const std::function<void(int, int)> &progress = {},
                      const std::function<bool()> &cancelled = {});
+
+// The entries of the found documents, in the order of ids, for the results list: name, type, size, dates and
+// small icon (the large icon is not read).
+QVector<xDocListRow> SearchResultRows(const std::shared_ptr<xDbLink> &link, const QList<int> &ids);

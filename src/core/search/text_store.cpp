@@ -213,3 +213,9 @@ void RemoveOrphanTexts(xDbLink &link)
 {
     link.Exec(u"delete from doc_text where doc_id not in (select id from doc)"_s);
 }
+
+int CountTexts(xDbLink &link, int status)
+{
+    QSqlQuery q = link.Exec(u"select count(*) from doc_text where status = %1"_s.arg(status));
+    return q.next() ? q.value(0).toInt() : 0;
+}

@@ -64,5 +64,7 @@ void ForgetDocumentTexts(xDbLink &link, const QList<int> &doc_ids);
 // Folds every stored text again when FoldIdentity() differs from the identity stored with them.
 // Returns whether it did.
 bool EnsureTextsFolded(xDbLink &link);
+// Number of stored texts with the status (kTextOk, kTextFailed).
+int CountTexts(xDbLink &link, int status);
 // Removes texts whose document no longer exists.
 void RemoveOrphanTexts(xDbLink &link);
