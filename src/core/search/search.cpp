@@ -36,28 +36,32 @@ xContentKind TestedKind(const xSearchOptions &o, xContentKind kind)
     return xContentKind::None;
 }
 
-bool TextHit(const xSearchOptions &o, const QString &text)
+// The contains or whole-word test of the options on a text; folded is the keyword folded once.
+bool TextHit(const xSearchOptions &o, const QString &folded, const QString &text)
 {
-    return o.whole_words ? MatchWholeWord(text, o.keyword, o.case_insensitive)
-                         : ContainsText(text, o.keyword, o.case_insensitive);
+    if (o.case_insensitive) {
+        const QString t = FoldCase(text);
+        return o.whole_words ? MatchWholeWord(t, folded, false) : ContainsFolded(t, folded);
+    }
+    return o.whole_words ? MatchWholeWord(text, o.keyword, false) : ContainsText(text, o.keyword, false);
 }
 
 // Name, notes and the content verdict together.
-bool Decide(const xSearchOptions &o, const xTextEntry &e, Verdict content)
+bool Decide(const xSearchOptions &o, const QString &folded, const xTextEntry &e, Verdict content)
 {
     if (content == Verdict::Excluded)
         return false;
     if (content == Verdict::Matches || content == Verdict::Hit)
         return true;
-    return (o.in_name && TextHit(o, e.name)) || (o.in_notes && TextHit(o, e.notes));
+    return (o.in_name && TextHit(o, folded, e.name)) || (o.in_notes && TextHit(o, folded, e.notes));
 }
 
 // The content verdict of one entry from its own text.
-Verdict LinearVerdict(const xSearchOptions &o, const xTextEntry &e)
+Verdict LinearVerdict(const xSearchOptions &o, const QString &folded, const xTextEntry &e)
 {
     switch (TestedKind(o, ContentKindOfClass(e.class_name))) {
     case xContentKind::Word:
-        return e.status == kTextOk && TextHit(o, e.body) ? Verdict::Hit : Verdict::NoHit;
+        return e.status == kTextOk && TextHit(o, folded, e.body) ? Verdict::Hit : Verdict::NoHit;
     case xContentKind::Sheet:
         return e.status == kTextOk && SheetContains(e.body, o.keyword) ? Verdict::Matches : Verdict::NoHit;
     case xContentKind::Pdf:
@@ -129,7 +133,80 @@ public:
             u"select doc_id from doc_text where status = %1 and coalesce(body_up, '') = ''"_s.arg(kTextOk)));
     }
 
-    // Of the given documents, those whose text (folded or as extracted) satisfies test.
+    // Of the given documents, those whose text (folded: body_up, else body) holds key as a whole word by
+    // MatchWholeWord's rule (equal to it, or its first occurrence between delimiters or the text's ends).
+    QSet<int> WholeWord(const QList<int> &ids, bool folded, const QString &key)
+    {
+        const QString c = folded ? u"body_up"_s : u"body"_s;
+        const Functions f = FunctionsOf(link_.engine());
+        if (f.pos.isEmpty())
+            return Check(ids, folded, [&](const QString &t) { return MatchWholeWord(t, key, false); });
+        // The delimiters as bound values, so that no engine's escapes in literals are involved.
+        QString delims;
+        QVariantList delim_values;
+        for (char16_t ch = 0; ch < 128; ++ch)
+            if (IsWordDelimiter(QChar(ch))) {
+                delims += delims.isEmpty() ? u"?"_s : u", ?"_s;
+                delim_values.append(QString(QChar(ch)));
+            }
+        const QString p = f.pos.arg(c);
+        const QString n = QString::number(CodePoints(key));
+        const QString before = f.sub.arg(c, p + u" - 1"_s);
+        const QString after = f.sub.arg(c, p + u" + "_s + n);
+        const QString condition =
+            u"(%1 = ? or (%2 > 0 and (%2 = 1 or %3 in (%4)) and (%5 = '' or %5 in (%4))))"_s.arg(
+                c, p, before, delims, after);
+        // The parameters in the order they appear.
+        QVariantList params{key, key, key, key};
+        params += delim_values;
+        params.append(key);
+        params.append(key);
+        params += delim_values;
+        return Filter(ids, condition, params);
+    }
+
+    // Of the given documents, those whose text as extracted holds key exactly as typed.
+    QSet<int> ContainsExactly(const QList<int> &ids, const QString &key)
+    {
+        const Functions f = FunctionsOf(link_.engine());
+        if (f.pos.isEmpty())
+            return Check(ids, false, [&](const QString &t) { return t.contains(key); });
+        return Filter(ids, f.pos.arg(u"body"_s) + u" > 0"_s, {key});
+    }
+
+private:
+    struct Functions
+    {
+        QString pos; // the 1-based position of the bound value in %1, 0 when absent
+        QString sub; // the one character of %1 at position %2 ('' past the end)
+    };
+    static Functions FunctionsOf(xDbLink::Engine engine)
+    {
+        switch (engine) {
+        case xDbLink::Engine::SQLite:
+            return {u"instr(%1, ?)"_s, u"substr(%1, %2, 1)"_s};
+        case xDbLink::Engine::PostgreSQL:
+            return {u"strpos(%1, ?)"_s, u"substr(%1, %2, 1)"_s};
+        case xDbLink::Engine::MySQL:
+            return {u"locate(?, %1)"_s, u"substring(%1, %2, 1)"_s};
+        case xDbLink::Engine::Other:
+            break;
+        }
+        return {};
+    }
+
+    // Of the given documents, those whose row satisfies the condition (its parameters bound in order).
+    QSet<int> Filter(const QList<int> &ids, const QString &condition, const QVariantList &params)
+    {
+        QSet<int> out;
+        for (qsizetype i = 0; i < ids.size(); i += 500)
+            out.unite(IdSet(link_.Exec(u"select doc_id from doc_text where doc_id in (%1) and %2"_s.arg(
+                                           IdList(ids.mid(i, 500)), condition),
+                                       params)));
+        return out;
+    }
+
+    // The same tests applied here, for engines without those functions.
     QSet<int> Check(const QList<int> &ids, bool folded, const std::function<bool(const QString &)> &test)
     {
         QSet<int> out;
@@ -144,7 +221,6 @@ public:
         return out;
     }
 
-private:
     QSet<int> Query(const QString &folded)
     {
         const QString ok = QString::number(kTextOk);
@@ -234,16 +310,17 @@ QSet<int> SearchFolderSet(xDbLink &link, int folder_id, bool include_subfolders)
 QList<int> LinearSearch(xDbLink &link, const xSearchOptions &o)
 {
     QList<int> hits;
-    const QVector<xTextEntry> entries = LoadTextEntries(link, FolderFilter(link, o), true);
+    const QVector<xTextEntry> entries = LoadTextEntries(link, FolderFilter(link, o), true, false);
+    const QString folded = FoldCase(o.keyword);
     for (const xTextEntry &e : entries)
-        if (Decide(o, e, LinearVerdict(o, e)))
+        if (Decide(o, folded, e, LinearVerdict(o, folded, e)))
             hits.append(e.doc_id);
     return hits;
 }
 
 QList<int> SearchDocuments(xDbLink &link, const xSearchOptions &o)
 {
-    const QVector<xTextEntry> entries = LoadTextEntries(link, FolderFilter(link, o), false);
+    const QVector<xTextEntry> entries = LoadTextEntries(link, FolderFilter(link, o), false, false);
     IndexedTexts texts(link);
     const QString folded = FoldCase(o.keyword);
 
@@ -270,18 +347,13 @@ QList<int> SearchDocuments(xDbLink &link, const xSearchOptions &o)
                 word_hits = texts.Empty();
             } else {
                 const QList<int> cand = only(texts.Containing(folded), ids);
-                word_hits =
-                    o.case_insensitive
-                        ? texts.Check(cand, true,
-                                      [&](const QString &t) { return MatchWholeWord(t, folded, false); })
-                        : texts.Check(cand, false,
-                                      [&](const QString &t) { return MatchWholeWord(t, o.keyword, false); });
+                word_hits = o.case_insensitive ? texts.WholeWord(cand, true, folded)
+                                               : texts.WholeWord(cand, false, o.keyword);
             }
         } else if (!o.keyword.isEmpty()) {
             word_hits = o.case_insensitive
                             ? texts.Containing(folded)
-                            : texts.Check(only(texts.Containing(folded), ids), false,
-                                          [&](const QString &t) { return t.contains(o.keyword); });
+                            : texts.ContainsExactly(only(texts.Containing(folded), ids), o.keyword);
         }
     }
     // Spreadsheets: a cell holding the keyword in any case.
@@ -292,8 +364,7 @@ QList<int> SearchDocuments(xDbLink &link, const xSearchOptions &o)
     QSet<int> pdf_hits;
     if (const QList<int> ids = with_text.value(xContentKind::Pdf); !ids.isEmpty() && !o.keyword.isEmpty()) {
         pdf_hits = o.case_insensitive ? texts.Containing(folded)
-                                      : texts.Check(only(texts.Containing(folded), ids), false,
-                                                    [&](const QString &t) { return t.contains(o.keyword); });
+                                      : texts.ContainsExactly(only(texts.Containing(folded), ids), o.keyword);
     }
 
     QList<int> hits;
@@ -315,7 +386,7 @@ QList<int> SearchDocuments(xDbLink &link, const xSearchOptions &o)
         case xContentKind::None:
             break;
         }
-        if (Decide(o, e, v))
+        if (Decide(o, folded, e, v))
             hits.append(e.doc_id);
     }
     return hits;
@@ -326,7 +397,7 @@ QList<xTextWork> TextWorkForSearch(xDbLink &link, const xSearchOptions &o)
     const QSet<xContentKind> kinds = o.ContentKinds();
     if (kinds.isEmpty())
         return {};
-    return PendingTextWork(LoadTextEntries(link, FolderFilter(link, o), false), kinds, false);
+    return PendingTextWork(LoadTextEntries(link, FolderFilter(link, o), false, true), kinds, false);
 }
 
 QList<int> RunSearch(xDbLink &link, const xSearchOptions &o, const xExtractLimits &limits,

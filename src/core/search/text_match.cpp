@@ -6,14 +6,36 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Locales with upper-casing rules of their own (Turkish and Azerbaijani dotted I, Lithuanian dots, Greek
+// accents) go through the locale's mapping; every other locale upper-cases as Unicode's default mapping
+// does, which Qt applies much faster.
+bool LocaleHasOwnCasing()
+{
+    switch (QLocale().language()) {
+    case QLocale::Turkish:
+    case QLocale::Azerbaijani:
+    case QLocale::Lithuanian:
+    case QLocale::Greek:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 QString FoldCase(const QString &text)
 {
-    return QLocale().toUpper(text);
+    return LocaleHasOwnCasing() ? QLocale().toUpper(text) : text.toUpper();
 }
 
 QString FoldIdentity()
 {
-    return u"QLocale::toUpper %1 Qt %2"_s.arg(QLocale().bcp47Name(), QLibraryInfo::version().toString());
+    const QString rules =
+        LocaleHasOwnCasing() ? u"QLocale::toUpper "_s + QLocale().bcp47Name() : u"QString::toUpper"_s;
+    return rules + u" Qt "_s + QLibraryInfo::version().toString();
 }
 
 bool IsWordDelimiter(QChar c)

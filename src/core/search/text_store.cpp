@@ -60,7 +60,8 @@ QString TextStamp(const QVariant &doc_size, const QVariant &created, const QVari
         .arg(kExtractorVersion);
 }
 
-QVector<xTextEntry> LoadTextEntries(xDbLink &link, const std::optional<QSet<int>> &folders, bool with_body)
+QVector<xTextEntry> LoadTextEntries(xDbLink &link, const std::optional<QSet<int>> &folders, bool with_body,
+                                    bool with_stamp)
 {
     QString sql = u"select r.doc_id, r.doc_name, r.notes, r.doc_size, r.d_created, r.d_modified, d.name, "
                   u"t.status, t.stamp"_s;
@@ -85,7 +86,8 @@ QVector<xTextEntry> LoadTextEntries(xDbLink &link, const std::optional<QSet<int>
         e.class_name = q.value(6).toString().trimmed();
         e.status = q.value(7).toInt();
         e.stored_stamp = q.value(8).toString();
-        e.stamp = TextStamp(q.value(3), q.value(4), q.value(5), e.class_name);
+        if (with_stamp)
+            e.stamp = TextStamp(q.value(3), q.value(4), q.value(5), e.class_name);
         if (with_body)
             e.body = q.value(9).toString();
         entries.append(std::move(e));
@@ -112,7 +114,7 @@ QList<xTextWork> PendingTextWork(const QVector<xTextEntry> &entries, const QSet<
 QList<xTextWork> PendingTextWork(xDbLink &link, const QSet<xContentKind> &kinds, bool all,
                                  const std::optional<QSet<int>> &only_ids)
 {
-    QVector<xTextEntry> entries = LoadTextEntries(link, std::nullopt, false);
+    QVector<xTextEntry> entries = LoadTextEntries(link, std::nullopt, false, true);
     if (only_ids)
         entries.removeIf([&](const xTextEntry &e) { return !only_ids->contains(e.doc_id); });
     return PendingTextWork(entries, kinds, all);

@@ -33,8 +33,9 @@ QString TextStamp(const QVariant &doc_size, const QVariant &created, const QVari
                   const QString &class_name);
 
 // The document entries in doc_id order, only those placed in one of folders when given; with_body also
-// reads the stored texts.
-QVector<xTextEntry> LoadTextEntries(xDbLink &link, const std::optional<QSet<int>> &folders, bool with_body);
+// reads the stored texts, with_stamp makes the stamps (stamp stays empty otherwise).
+QVector<xTextEntry> LoadTextEntries(xDbLink &link, const std::optional<QSet<int>> &folders, bool with_body,
+                                    bool with_stamp);
 
 // One document to extract.
 struct xTextWork
