@@ -2,7 +2,8 @@
 // Cyrillic), names and notes; each query of the dialog timed beside the linear scan of the same texts in
 // the same run; extraction throughput per format; the index's size. SQLite always, PostgreSQL and MariaDB
 // when FQ_PG_* / FQ_MY_* name servers (scripts/test-servers.sh writes them to env.sh).
-// Usage: bench_search [DOCUMENTS]. Prints figures; asserts nothing about speed.
+// Usage: bench_search [DOCUMENTS [sqlite]] (sqlite: the SQLite figures only). Prints figures; asserts nothing
+// about speed.
 #include "core/db/db_link.h"
 #include "core/db/schema.h"
 #include "core/db/text_schema.h"
@@ -327,9 +328,13 @@ void Extraction()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // figures appear as they are measured
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
+    const bool sqlite_only = argc > 2 && qstrcmp(argv[2], "sqlite") == 0;
     try {
         SqliteRun(count);
+        if (sqlite_only)
+            return 0;
         const QString pg = ServerDatabase(u"FQ_PG_"_s, u"QPSQL"_s, u"PostgreSQL"_s, u"postgres"_s);
         if (!pg.isEmpty())
             ServerRun("postgresql", pg, count);

@@ -2,15 +2,15 @@
 // preview switch, editing an image with an editor command, export and printing an image to a PDF file.
 #include "core/shell/paths.h"
 #include "core/shell/reg_vals.h"
-#include "support/folder_fixture.h"
-#include "ui/preview/preview_widget.h"
 #include "core/store/compression.h"
-#include "ui/main/app_windows.h"
+#include "support/folder_fixture.h"
+#include "support/main_window_fixture.h"
 #include "ui/docs/doc_list_model.h"
 #include "ui/docs/doc_list_view.h"
 #include "ui/folders/folder_tree.h"
+#include "ui/main/app_windows.h"
 #include "ui/main/main_form.h"
-#include "support/main_window_fixture.h"
+#include "ui/preview/preview_widget.h"
 #include "ui/shell/message_box.h"
 
 #include <QAction>
@@ -234,8 +234,8 @@ void TestMainFormPreview::exportAppendsFilterExtension()
     // file.
     MsgBox::QueueFileNames({file(u"exported.docx"_s)});
     form_->Export->trigger();
-    QCOMPARE(ReadAll(file(u"exported.docx.DOCX"_s)),
-             xOleObject::CreateFromClass(u"Word.Document.12"_s).NativeBytes());
+    // The bytes imported (a template made now could differ in its zip time stamps).
+    QCOMPARE(ReadAll(file(u"exported.docx.DOCX"_s)), ReadAll(file(u"export_letter.docx"_s)));
     QVERIFY(!QFile::exists(file(u"exported.docx"_s)));
 }
 
