@@ -110,6 +110,10 @@ void EnsureTextTables(xDbLink &link)
             TryExec(link, u"create index doc_text_trgm on doc_text using gin (body_up gin_trgm_ops)"_s);
         }
     }
+    // The search reads every entry's class and text status: covering indexes let it do so without
+    // touching the rows, which hold the documents and their texts.
+    TryExec(link, u"create index if not exists doc_text_state on doc_text (doc_id, status, stamp)"_s);
+    TryExec(link, u"create index if not exists doc_text_docname on doc (id, name)"_s);
     if (!TableExists(link, u"doc_text_meta"_s))
         link.Exec(
             u"create table doc_text_meta (name VARCHAR(40) not null primary key, value VARCHAR(400))"_s);
