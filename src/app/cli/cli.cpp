@@ -22,6 +22,7 @@ void AddBuiltinCliCommands(std::vector<xCliCommand> &commands)
     AddFolderCliCommands(commands);
     AddBackupCliCommands(commands);
     AddScanCliCommands(commands);
+    AddSearchCliCommands(commands);
 }
 
 const QString kProgram = u"folioquell-cli"_s;

@@ -87,3 +87,5 @@ void AddBackupCliCommands(std::vector<xCliCommand> &commands);
 void AddFolderCliCommands(std::vector<xCliCommand> &commands);
 // The scanning commands: devices, scan (scan.cpp).
 void AddScanCliCommands(std::vector<xCliCommand> &commands);
+// The search commands: search, reindex (search.cpp).
+void AddSearchCliCommands(std::vector<xCliCommand> &commands);

@@ -3,6 +3,8 @@
 
 #include "core/db/connection.h"
 #include "core/db/schema.h"
+#include "core/db/text_schema.h"
+#include "core/shell/log.h"
 #include "core/shell/paths.h"
 #include "core/shell/reg_vals.h"
 
@@ -19,6 +21,17 @@ bool SameDirectory(const QString &a, const QString &b)
     if (fa.exists() && fb.exists())
         return fa.canonicalFilePath() == fb.canonicalFilePath();
     return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
+
+// The text tables are derived data: a data source where they cannot be made (no right to create tables)
+// still opens; the search then says what is missing when it needs them.
+void AddTextTables(xDbLink &link)
+{
+    try {
+        EnsureTextTables(link);
+    } catch (const xError &e) {
+        LogLine(u"Text tables not added: "_s + e.message());
+    }
 }
 
 } // namespace
@@ -105,6 +118,7 @@ void xDocDatabase::OpenDatabase(xDbSettings &settings)
         BuildFacades(xPVXDataSet::kLocal);
         db_caption_ = dir;
         UpgradeLocalDatabase(*link_);
+        AddTextTables(*link_);
         ds_refs_->Open();
         ds_docs_->Open();
         ds_q_elems_->Open();
@@ -114,6 +128,7 @@ void xDocDatabase::OpenDatabase(xDbSettings &settings)
         link_ = xDbLink::Server(settings.ado_conn_str);
         BuildFacades(xPVXDataSet::kServer);
         db_caption_ = u"OLE DB"_s + ProviderLabel(provider_kind_);
+        AddTextTables(*link_);
         ds_refs_->Open();
         ds_q_elems_->Open();
         ds_doc_types_->Open();

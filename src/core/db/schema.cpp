@@ -1,9 +1,10 @@
 // Creation statements of the seven tables per provider kind, and CreateDatabase.
 #include "core/db/schema.h"
 
-#include "core/shell/errors.h"
 #include "core/db/connection.h"
 #include "core/db/pvx_dataset.h"
+#include "core/db/text_schema.h"
+#include "core/shell/errors.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -268,10 +269,13 @@ void CreateDatabase(const QString &location, int db_type)
             // A table that does not exist yet is not a failure.
         }
     }
+    // The text of the replaced database's documents must not outlive them.
+    DropTextTables(*ds->Connection());
     for (const QString &sql : script.statements) {
         ds->SetSQL(sql);
         ds->ExecSQL();
     }
+    EnsureTextTables(*ds->Connection());
 
     ds.reset();
     ds = MakeFacade(location, db_type);

@@ -3,9 +3,10 @@
 #include "core/store/doc_create.h"
 
 #include "core/db/pvx_dataset.h"
+#include "core/ocr/recognition_queue.h"
+#include "core/search/text_queue.h"
 #include "core/shell/errors.h"
 #include "core/shell/lang.h"
-#include "core/ocr/recognition_queue.h"
 #include "core/store/doc_saver.h"
 #include "core/store/file_kind.h"
 
@@ -272,6 +273,7 @@ int StorePreparedDocument(xDocTarget &target, xPreparedDocument &doc, const QStr
         AppendEntryRow(target, id, v);
         return id;
     });
+    QueueTextExtraction(*saver.content_set().Connection(), {id});
     if (saver.kind == kDocumentKindImage)
         QueueTextRecognition(*saver.content_set().Connection(), {id});
     return id;
@@ -313,12 +315,14 @@ int AddDocumentFromClass(xDocTarget &target, const QString &name, const QString 
     v.icons = ClassIcons(saver.object.DocClass());
     // Every class a new document can be made of is an office document its application prints.
     v.printable = 1;
-    return InOneTransaction(target, [&] {
+    const int id = InOneTransaction(target, [&] {
         const int id = saver.StorePrepared();
         AppendEntryRow(target, id, v);
         AppendReferenceRow(target, id, folder_id);
         return id;
     });
+    QueueTextExtraction(*saver.content_set().Connection(), {id});
+    return id;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "core/store/doc_edit.h"
 
 #include "core/db/db_link.h"
+#include "core/search/text_queue.h"
 #include "core/shell/errors.h"
 #include "core/store/compression.h"
 #include "core/store/doc_saver.h"
@@ -585,6 +586,7 @@ bool xExternalEdit::Finish(bool write_back)
             if (ds.state() == xPVXDataSet::State::Edit)
                 ds.Cancel();
             UpdateEntryAfterEdit(saver_, id_, saver_.stored_size);
+            QueueTextExtraction(*saver_.content_set().Connection(), {id_});
             updated = true;
         }
     } catch (...) {

@@ -1,12 +1,66 @@
-// Window Tsearch_form: "Search" (created once at start-up and reused).
-// For now only the window itself: its controls come with the feature that uses it.
+// Window Tsearch_form: "Search" (created once at start-up and reused; its choices stay for the run).
+// "Ok" hands the options to the results panel, which runs the search; "Select..." chooses the folder.
 #pragma once
 
+#include "core/search/search.h"
 #include "ui/shell/lang_dialog.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class Tdts_form;
+class xDocDatabase;
+class xSearchResultsPane;
 
 class Tsearch_form : public xLangDialog
 {
     Q_OBJECT
 public:
     explicit Tsearch_form(QWidget *parent = nullptr);
+
+    // What the dialog works with: the database (for "Select..."), the folder chooser, the results panel
+    // that runs the search, and whether the chooser sorts folders by name.
+    void SetContext(xDocDatabase *db, Tdts_form *chooser, xSearchResultsPane *pane,
+                    bool sort_by_name = false);
+
+    QLabel *Label1 = nullptr;
+    QLineEdit *Edit1 = nullptr;
+    QPushButton *Button1 = nullptr; // "Ok"
+    QPushButton *Button2 = nullptr; // "Cancel"
+    QCheckBox *CheckBox1 = nullptr, *CheckBox2 = nullptr, *CheckBox3 = nullptr, *CheckBox4 = nullptr;
+    QGroupBox *GroupBox1 = nullptr;
+    QRadioButton *RadioButton1 = nullptr, *RadioButton2 = nullptr;
+    QPushButton *Button3 = nullptr; // "Select..."
+    QLabel *Label2 = nullptr;
+    QLineEdit *Edit2 = nullptr;
+    QGroupBox *GroupBox2 = nullptr;
+    QCheckBox *CheckBox5 = nullptr, *CheckBox6 = nullptr, *CheckBox7 = nullptr;
+
+    // The folder chosen with "Select..." (0: none, or the last choice was cancelled) and whether its
+    // subfolders are included.
+    int chosen_folder = 0;
+    bool include_subfolders = true;
+
+    // The options as the controls set them.
+    xSearchOptions Options() const;
+
+    void Button1Click();
+    void Button3Click();
+
+signals:
+    // F1.
+    void HelpRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    xDocDatabase *db_ = nullptr;
+    Tdts_form *chooser_ = nullptr;
+    xSearchResultsPane *pane_ = nullptr;
+    bool sort_by_name_ = false;
 };

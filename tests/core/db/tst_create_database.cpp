@@ -145,7 +145,8 @@ void tst_create_database::newDatabase()
 
     QStringList tables;
     for (const QString &t : link->Db().tables())
-        tables.append(t.toLower());
+        if (!t.startsWith(u"doc_text"_s, Qt::CaseInsensitive)) // the search's own tables (tst_search_index)
+            tables.append(t.toLower());
     tables.sort();
     QCOMPARE(tables, (QStringList{u"counters"_s, u"doc"_s, u"doc_refs"_s, u"doc_typs"_s, u"fastdocs"_s,
                                   u"folders"_s, u"referenc"_s}));
@@ -165,6 +166,7 @@ void tst_create_database::newDatabase()
     }
     for (QString &i : indexes)
         i = i.toLower();
+    indexes.removeIf([](const QString &i) { return i.contains(u"doc_text"_s); }); // the search's own
     indexes.sort();
     QCOMPARE(indexes, (QStringList{u"ddoc_id"_s, u"dfolder_id"_s, u"did"_s, u"ff_id"_s, u"rdoc_id"_s,
                                    u"rfolder_id"_s}));

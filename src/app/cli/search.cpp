@@ -1,0 +1,101 @@
+// folioquell-cli search and reindex: the search dialog's search from the command line, and the extraction
+// of the documents' texts that are missing or stale (or all of them).
+#include "app/cli/cli.h"
+
+#include "core/db/text_schema.h"
+#include "core/search/search.h"
+#include "core/search/text_store.h"
+#include "core/shell/errors.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A progress line on a terminal ("Extracting text: 12/40"), nothing when the output is not one.
+std::function<void(int, int)> ProgressLine(xCliContext &ctx)
+{
+    if (!isatty(fileno(stderr)))
+        return {};
+    return [&ctx](int done, int total) {
+        ctx.err << "\rExtracting text: " << done << '/' << total;
+        if (done == total)
+            ctx.err << '\n';
+        ctx.err.flush();
+    };
+}
+
+int RunSearchCommand(xCliContext &ctx)
+{
+    xSearchOptions o;
+    o.keyword = ctx.args.value(0);
+    o.in_name = !ctx.IsSet(u"no-name"_s);
+    o.in_notes = !ctx.IsSet(u"no-notes"_s);
+    o.case_insensitive = !ctx.IsSet(u"case-sensitive"_s);
+    o.whole_words = ctx.IsSet(u"whole-words"_s);
+    o.word = ctx.IsSet(u"word"_s);
+    o.excel = ctx.IsSet(u"excel"_s);
+    o.pdf = ctx.IsSet(u"pdf"_s);
+    if (ctx.IsSet(u"folder"_s)) {
+        o.selected_folder = true;
+        o.folder_id = ctx.IntValue(u"folder"_s);
+        o.include_subfolders = ctx.IsSet(u"subfolders"_s);
+    } else if (ctx.IsSet(u"subfolders"_s)) {
+        throw xError(u"--subfolders needs --folder"_s);
+    }
+    xDocDatabase &db = ctx.Database();
+    const QList<int> ids = RunSearch(*db.Link(), o, {}, ProgressLine(ctx));
+    for (const xDocListRow &r : SearchResultRows(db.Link(), ids))
+        ctx.out << r.doc_id << '\t' << r.name << '\t' << r.type << '\n';
+    ctx.out.flush();
+    return 0;
+}
+
+int RunReindex(xCliContext &ctx)
+{
+    xDocDatabase &db = ctx.Database();
+    xDbLink &link = *db.Link();
+    EnsureTextTables(link);
+    EnsureTextsFolded(link);
+    RemoveOrphanTexts(link);
+    const QList<xTextWork> work = PendingTextWork(
+        link, {xContentKind::Word, xContentKind::Sheet, xContentKind::Pdf}, ctx.IsSet(u"all"_s));
+    ExtractTexts(link, work, {}, ProgressLine(ctx));
+    const int without = CountTexts(link, kTextFailed);
+    ctx.out << work.size() << " documents extracted; " << without << " documents have no text\n";
+    ctx.out.flush();
+    return 0;
+}
+
+} // namespace
+
+void AddSearchCliCommands(std::vector<xCliCommand> &commands)
+{
+    commands.push_back(
+        {u"search"_s,
+         u"KEYWORD"_s,
+         u"find documents by name, notes and content as the search dialog does; prints "
+         u"id<TAB>name<TAB>type per document found"_s,
+         RunSearchCommand,
+         {QCommandLineOption(u"no-name"_s, u"do not search document names"_s),
+          QCommandLineOption(u"no-notes"_s, u"do not search document notes"_s),
+          QCommandLineOption(u"case-sensitive"_s, u"match the keyword's case"_s),
+          QCommandLineOption(u"whole-words"_s, u"whole words only"_s),
+          QCommandLineOption(u"word"_s, u"search in word-processor documents (.doc, .docx, .odt, .rtf)"_s),
+          QCommandLineOption(u"excel"_s, u"search in spreadsheets (.xls, .xlsx, .ods), cells A1:Z500"_s),
+          QCommandLineOption(u"pdf"_s, u"search in PDF documents"_s),
+          QCommandLineOption(u"folder"_s, u"only documents in the folder ID"_s, u"ID"_s),
+          QCommandLineOption(u"subfolders"_s, u"with --folder: and in every folder below it"_s)},
+         1,
+         1});
+    commands.push_back(
+        {u"reindex"_s,
+         QString(),
+         u"extract the text of documents whose text is missing or stale (--all: of every document)"_s,
+         RunReindex,
+         {QCommandLineOption(u"all"_s, u"extract every document's text again"_s)},
+         0,
+         0});
+}

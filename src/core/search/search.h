@@ -1,0 +1,56 @@
+// The search: which document entries hold a keyword in their name, notes or content, with the dialog's
+// options. Answered from the stored texts and their index; LinearSearch applies the same rules to every
+// entry one by one and gives the same answer (it is the reference the index is checked against).
+#pragma once
+
+#include "core/db/doc_refs_ops.h"
+#include "core/search/extract_batch.h"
+#include "core/search/text_store.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class xDbLink;
+
+struct xSearchOptions
+{
+    QString keyword;              // used exactly as typed
+    bool in_name = true;          // "Search in document name"
+    bool in_notes = true;         // "Search in document notes"
+    bool case_insensitive = true; // "Case Insensitive"
+    bool whole_words = false;     // "Whole words only"
+    bool word = false;            // "Search in MS Word documents": every word-processor class
+    bool excel = false;           // "Search in Excel documents": every spreadsheet class
+    bool pdf = false;             // "Search in PDF documents"
+    bool selected_folder = false; // "Selected folder" (else "All folders")
+    int folder_id = 0;            // the chosen folder
+    bool include_subfolders = true;
+
+    // The content kinds the options look into.
+    QSet<xContentKind> ContentKinds() const;
+};
+
+// The folders "Selected folder" admits: the folder and, with include_subfolders, every folder below it
+// at any depth.
+QSet<int> SearchFolderSet(xDbLink &link, int folder_id, bool include_subfolders);
+
+// The matching documents in doc_id order. Texts not extracted yet count as no text.
+QList<int> SearchDocuments(xDbLink &link, const xSearchOptions &options);
+QList<int> LinearSearch(xDbLink &link, const xSearchOptions &options);
+
+// The documents whose text the search needs and does not have (missing or stale).
+QList<xTextWork> TextWorkForSearch(xDbLink &link, const xSearchOptions &options);
+
+// The whole search as the dialog and the command line run it: the texts folded again if the upper-casing
+// changed, missing or stale texts extracted (progress and cancel as for ExtractTexts; a cancelled
+// extraction searches what is there), then SearchDocuments.
+QList<int> RunSearch(xDbLink &link, const xSearchOptions &options, const xExtractLimits &limits,
+                     const std::function<void(int, int)> &progress = {},
+                     const std::function<bool()> &cancelled = {});
+
+// The entries of the found documents, in the order of ids, for the results list: name, type, size, dates and
+// small icon (the large icon is not read).
+QVector<xDocListRow> SearchResultRows(const std::shared_ptr<xDbLink> &link, const QList<int> &ids);

@@ -1,0 +1,60 @@
+// Text extraction in the background: the one entry point every path that stores or replaces a document's
+// content calls (import, edit write-back, paste, scan, restore), and the indexer that does the work.
+#pragma once
+
+#include "core/search/extract_batch.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class xDbLink;
+
+// The documents' content was stored or replaced: their old text is dropped at once (so it never answers
+// for the new content) and the indexer of this database, when the program runs one, extracts the new text
+// in the background. Without an indexer the next search that needs the text extracts it. Call it after
+// the transaction that stored the content has committed. Never throws.
+void QueueTextExtraction(xDbLink &link, const QList<int> &doc_ids);
+
+// Extracts queued documents' texts on a thread of its own with its own connection to the database, one
+// helper batch at a time. One indexer per open database; QueueTextExtraction finds it by the database's
+// location.
+class xTextIndexer : public QObject
+{
+    Q_OBJECT
+public:
+    // db_type 1: location is the local database's folder; 2: a connection string.
+    xTextIndexer(int db_type, const QString &location, QObject *parent = nullptr);
+    // Stops the work in progress (what was extracted stays) and waits for the thread.
+    ~xTextIndexer() override;
+
+    void Enqueue(const QList<int> &doc_ids);
+    void SetLimits(const xExtractLimits &limits);
+    // Whether documents are queued or being extracted.
+    bool Busy() const;
+    // Waits until nothing is queued or being extracted (tests and the command line); false on time-out.
+    bool WaitIdle(int timeout_ms);
+
+signals:
+    // Emitted from the indexer's thread.
+    void Progress(int done, int total);
+    void Idle();
+    void Failed(const QString &message);
+
+private:
+    void Run();
+
+    const int db_type_;
+    const QString location_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    QList<int> queue_;
+    bool working_ = false;
+    bool stop_ = false;
+    xExtractLimits limits_;
+    std::thread thread_;
+};

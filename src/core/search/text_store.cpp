@@ -1,0 +1,223 @@
+// The stored texts of documents: loading entries with their text state, extraction through the helper,
+// writing texts with their stamps, folding them again and dropping those of removed documents.
+#include "core/search/text_store.h"
+
+#include "core/db/db_link.h"
+#include "core/db/text_schema.h"
+#include "core/search/text_match.h"
+#include "core/shell/errors.h"
+
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// How long a text write waits for another connection's write.
+constexpr int kTextWriteLockWaitMs = 10000;
+// Documents read from the database and handed to one helper at a time, and the bytes that may make up.
+constexpr int kBatchDocuments = 100;
+constexpr qint64 kBatchBytes = 128LL * 1024 * 1024;
+
+QString TextOf(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(v.toByteArray());
+    return v.toString();
+}
+
+QString IdList(const QList<int> &ids)
+{
+    QStringList parts;
+    parts.reserve(ids.size());
+    for (int id : ids)
+        parts.append(QString::number(id));
+    return parts.join(u',');
+}
+
+QString MetaValue(xDbLink &link, const QString &name)
+{
+    QSqlQuery q = link.Exec(u"select value from doc_text_meta where name = ?"_s, {name});
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+void SetMetaValue(xDbLink &link, const QString &name, const QString &value)
+{
+    xDbTransaction txn(link, kTextWriteLockWaitMs);
+    link.Exec(u"delete from doc_text_meta where name = ?"_s, {name});
+    link.Exec(u"insert into doc_text_meta (name, value) values (?, ?)"_s, {name, value});
+    txn.Commit();
+}
+
+} // namespace
+
+QString TextStamp(const QVariant &doc_size, const QVariant &created, const QVariant &modified,
+                  const QString &class_name)
+{
+    return u"%1|%2|%3|%4|%5"_s.arg(doc_size.toString(), created.toString(), modified.toString(), class_name)
+        .arg(kExtractorVersion);
+}
+
+QVector<xTextEntry> LoadTextEntries(xDbLink &link, const std::optional<QSet<int>> &folders, bool with_body,
+                                    bool with_stamp)
+{
+    QString sql = u"select r.doc_id, r.doc_name, r.notes, r.doc_size, r.d_created, r.d_modified, d.name, "
+                  u"t.status, t.stamp"_s;
+    if (with_body)
+        sql += u", t.body"_s;
+    sql +=
+        u" from doc_refs r left join doc d on d.id = r.doc_id left join doc_text t on t.doc_id = r.doc_id"_s;
+    if (folders) {
+        if (folders->isEmpty())
+            return {};
+        sql += u" where r.doc_id in (select doc_id from referenc where folder_id in (%1))"_s.arg(
+            IdList(QList<int>(folders->begin(), folders->end())));
+    }
+    sql += u" order by r.doc_id"_s;
+    QVector<xTextEntry> entries;
+    QSqlQuery q = link.Exec(sql);
+    while (q.next()) {
+        xTextEntry e;
+        e.doc_id = q.value(0).toInt();
+        e.name = TextOf(q.value(1));
+        e.notes = TextOf(q.value(2));
+        e.class_name = q.value(6).toString().trimmed();
+        e.status = q.value(7).toInt();
+        e.stored_stamp = q.value(8).toString();
+        if (with_stamp)
+            e.stamp = TextStamp(q.value(3), q.value(4), q.value(5), e.class_name);
+        if (with_body)
+            e.body = q.value(9).toString();
+        entries.append(std::move(e));
+    }
+    return entries;
+}
+
+QList<xTextWork> PendingTextWork(const QVector<xTextEntry> &entries, const QSet<xContentKind> &kinds,
+                                 bool all)
+{
+    QList<xTextWork> work;
+    QSet<int> seen;
+    for (const xTextEntry &e : entries) {
+        if (!kinds.contains(ContentKindOfClass(e.class_name)) || seen.contains(e.doc_id))
+            continue;
+        if (all || e.status == 0 || e.stored_stamp != e.stamp) {
+            work.append({e.doc_id, e.class_name, e.stamp});
+            seen.insert(e.doc_id);
+        }
+    }
+    return work;
+}
+
+QList<xTextWork> PendingTextWork(xDbLink &link, const QSet<xContentKind> &kinds, bool all,
+                                 const std::optional<QSet<int>> &only_ids)
+{
+    QVector<xTextEntry> entries = LoadTextEntries(link, std::nullopt, false, true);
+    if (only_ids)
+        entries.removeIf([&](const xTextEntry &e) { return !only_ids->contains(e.doc_id); });
+    return PendingTextWork(entries, kinds, all);
+}
+
+void StoreDocumentText(xDbLink &link, int doc_id, const QString &stamp, const xExtractResult &result)
+{
+    const QVariant body = result.ok ? QVariant(result.text) : QVariant(QMetaType(QMetaType::QString));
+    const QVariant body_up =
+        result.ok ? QVariant(FoldCase(result.text)) : QVariant(QMetaType(QMetaType::QString));
+    xDbTransaction txn(link, kTextWriteLockWaitMs);
+    link.Exec(u"delete from doc_text where doc_id = ?"_s, {doc_id});
+    link.Exec(
+        u"insert into doc_text (doc_id, status, reason, stamp, body, body_up) values (?, ?, ?, ?, ?, ?)"_s,
+        {doc_id, result.ok ? kTextOk : kTextFailed, result.reason.left(400), stamp, body, body_up});
+    txn.Commit();
+}
+
+void ForgetDocumentTexts(xDbLink &link, const QList<int> &doc_ids)
+{
+    if (doc_ids.isEmpty())
+        return;
+    link.Exec(u"delete from doc_text where doc_id in (%1)"_s.arg(IdList(doc_ids)));
+}
+
+int ExtractTexts(xDbLink &link, const QList<xTextWork> &work, const xExtractLimits &limits,
+                 const std::function<void(int, int)> &progress, const std::function<bool()> &cancelled)
+{
+    int done = 0;
+    const int total = int(work.size());
+    if (progress)
+        progress(0, total);
+    qsizetype next = 0;
+    while (next < work.size()) {
+        if (cancelled && cancelled())
+            break;
+        // One batch: documents read until the count or the size is reached.
+        QList<xExtractJob> jobs;
+        QHash<int, QString> stamps;
+        qint64 bytes = 0;
+        while (next < work.size() && jobs.size() < kBatchDocuments && bytes < kBatchBytes) {
+            const xTextWork &w = work.at(next++);
+            QSqlQuery q = link.Exec(u"select name, document, compressed from doc where id = ?"_s, {w.doc_id});
+            if (!q.next())
+                continue; // removed meanwhile
+            xExtractJob job;
+            job.doc_id = w.doc_id;
+            job.class_name = q.value(0).toString().trimmed();
+            job.stored = q.value(1).toByteArray();
+            job.compressed = q.value(2).toInt() == 1;
+            bytes += job.stored.size();
+            stamps.insert(w.doc_id, w.stamp);
+            jobs.append(std::move(job));
+        }
+        RunExtractBatch(
+            jobs, limits,
+            [&](xExtractOutcome &&o) {
+                StoreDocumentText(link, o.doc_id, stamps.value(o.doc_id), o.result);
+                ++done;
+                if (progress)
+                    progress(done, total);
+            },
+            cancelled);
+    }
+    return done;
+}
+
+bool EnsureTextsFolded(xDbLink &link)
+{
+    const QString identity = FoldIdentity();
+    if (MetaValue(link, u"fold"_s) == identity)
+        return false;
+    QList<int> ids;
+    {
+        QSqlQuery q = link.Exec(u"select doc_id from doc_text where status = %1"_s.arg(kTextOk));
+        while (q.next())
+            ids.append(q.value(0).toInt());
+    }
+    for (qsizetype i = 0; i < ids.size(); i += 200) {
+        const QList<int> chunk = ids.mid(i, 200);
+        QList<std::pair<int, QString>> texts;
+        {
+            QSqlQuery q =
+                link.Exec(u"select doc_id, body from doc_text where doc_id in (%1)"_s.arg(IdList(chunk)));
+            while (q.next())
+                texts.append({q.value(0).toInt(), q.value(1).toString()});
+        }
+        xDbTransaction txn(link, kTextWriteLockWaitMs);
+        for (const auto &[id, body] : texts)
+            link.Exec(u"update doc_text set body_up = ? where doc_id = ?"_s, {FoldCase(body), id});
+        txn.Commit();
+    }
+    SetMetaValue(link, u"fold"_s, identity);
+    return true;
+}
+
+void RemoveOrphanTexts(xDbLink &link)
+{
+    link.Exec(u"delete from doc_text where doc_id not in (select id from doc)"_s);
+}
+
+int CountTexts(xDbLink &link, int status)
+{
+    QSqlQuery q = link.Exec(u"select count(*) from doc_text where status = %1"_s.arg(status));
+    return q.next() ? q.value(0).toInt() : 0;
+}

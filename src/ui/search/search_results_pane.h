@@ -1,0 +1,84 @@
+// xSearchResultsPane: the search results panel at the bottom of the main window (xPanel3 with its title
+// Label1, the close button Button1 "x" and the list s_results), the search run behind the dialog's "Ok"
+// (texts extracted first where needed, with progress and "Stop" in the status bar) and the background
+// indexer of the open database.
+#pragma once
+
+#include "core/search/search.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <atomic>
+#include <memory>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+class QThread;
+class QToolButton;
+class QTreeWidget;
+class xDocDatabase;
+class xTextIndexer;
+
+class xSearchResultsPane : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit xSearchResultsPane(QWidget *parent = nullptr);
+    ~xSearchResultsPane() override;
+
+    QLabel *Label1 = nullptr;       // "  Search results", then "Search results  (keyword)"
+    QToolButton *Button1 = nullptr; // "x", "Close Search Results"
+    QTreeWidget *s_results = nullptr;
+
+    // The database searched; call after every opening of the database (and with nullptr before it is
+    // closed). Starts the background indexer of the database, which extracts the text of documents
+    // whose content QueueTextExtraction reports.
+    void AttachDatabase(xDocDatabase *db);
+    // Where extraction before a search shows its progress and "Stop".
+    void SetStatusBar(QStatusBar *status_bar);
+
+    // The search of the dialog's "Ok": clears the results, then finds the documents (extracting the texts
+    // the options need first, off the user-interface thread) and lists them, or hides the panel and says
+    // text 1040. A search still running is stopped first.
+    void RunSearch(const xSearchOptions &options);
+    // The start of every search: clears the results and their icons, then SearchStarted().
+    void BeginSearch();
+    bool Searching() const { return worker_ != nullptr; }
+    // Stops the extraction of a running search; it then searches what is there.
+    void StopExtraction();
+
+    // The selected result's document, 0 without one.
+    int SelectedDocument() const;
+    // "x": Label1 becomes text 1017, the panel hides and the results are cleared; then Closed().
+    void Button1Click();
+
+signals:
+    void SearchStarted();
+    void SearchFinished(int found);
+    void ResultSelected(int doc_id); // s_resultsSelectItem: preview and notes follow it
+    void ResultDeselected(int doc_id);
+    void ResultActivated(int doc_id); // s_resultsDblClick: the Edit command
+    void Entered();                   // s_resultsEnter: s_results becomes the current list
+    void Closed();                    // after "x": the main window clears the preview and the notes
+    void ContextMenuRequested(const QPoint &global_pos);
+    void SearchFailed(const QString &message);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Finish(const QList<int> &ids, const QString &error);
+    void ShowProgress(int done, int total);
+    void HideProgress();
+
+    xDocDatabase *db_ = nullptr;
+    std::unique_ptr<xTextIndexer> indexer_;
+    QPointer<QStatusBar> status_bar_;
+    QProgressBar *progress_ = nullptr;
+    QPushButton *stop_ = nullptr;
+    QThread *worker_ = nullptr;
+    std::shared_ptr<std::atomic_bool> cancel_;
+    QString keyword_;
+};

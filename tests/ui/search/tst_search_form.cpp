@@ -1,0 +1,251 @@
+// Widget tests of the search dialog and the results panel, offscreen: controls and their first state,
+// Enter and Escape, texts 1038 and 1040, the folder choice reaching every depth, a PDF's text found after
+// its extraction, and "x".
+#include "core/db/doc_database.h"
+#include "core/db/schema.h"
+#include "support/office_fixtures.h"
+#include "ui/folders/dts_form.h"
+#include "ui/search/search_form.h"
+#include "ui/search/search_results_pane.h"
+#include "ui/shell/message_box.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class tst_search_form : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir dir_;
+    xDocDatabase db_;
+    std::unique_ptr<Tsearch_form> form_;
+    std::unique_ptr<Tdts_form> chooser_;
+    std::unique_ptr<xSearchResultsPane> pane_;
+
+    void AddDocument(int id, int folder, const QString &name, const QString &cls, const QByteArray &content)
+    {
+        xDbLink &link = *db_.Link();
+        link.Exec(u"insert into doc (name, id, document, doc_type, compressed) values (?, ?, ?, '0', 0)"_s,
+                  {cls, id, content});
+        link.Exec(
+            u"insert into doc_refs (folder_id, doc_id, doc_name, doc_type, doc_size, d_created, d_modified) "
+            u"values (?, ?, ?, 'T', ?, ?, ?)"_s,
+            {folder, id, name, int(content.size()), QDateTime(QDate(2024, 5, 1), QTime(9, 30)),
+             QDateTime(QDate(2024, 5, 2), QTime(10, 0))});
+        link.Exec(u"insert into referenc (folder_id, doc_id) values (?, ?)"_s, {folder, id});
+    }
+    // Runs "Ok" and waits for the results.
+    int Search()
+    {
+        QSignalSpy done(pane_.get(), &xSearchResultsPane::SearchFinished);
+        form_->Button1Click();
+        if (!done.wait(60000))
+            return -1;
+        return done.first().first().toInt();
+    }
+
+private slots:
+    void initTestCase();
+    void init();
+    void controls_data();
+    void controls();
+    void enterAndEscape();
+    void noFolderChosen();
+    void nothingFound();
+    void folderChoiceReachesEveryDepth();
+    void pdfContentAndClose();
+};
+
+void tst_search_form::initTestCase()
+{
+    MsgBox::SetUnattended(true);
+    CreateDatabase(dir_.path(), 1);
+    xDbSettings settings;
+    settings.db_path = dir_.path();
+    db_.OpenDatabase(settings);
+    // Folders 1 > 2 > 3 > 4; documents in the grandchild (3) and the great-grandchild (4) of folder 1.
+    for (const auto &[id, parent] : QList<std::pair<int, int>>{{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 0}})
+        db_.Link()->Exec(u"insert into folders (f_name, f_id, f_parent) values (?, ?, ?)"_s,
+                         {u"Folder %1"_s.arg(id), id, parent});
+    AddDocument(1, 3, u"Heron report"_s, u"Package"_s, "x");
+    AddDocument(2, 4, u"Heron deep"_s, u"Package"_s, "x");
+    AddDocument(3, 5, u"Survey"_s, u"PVX.PDF.1"_s, fq_office::Pdf({u"A Kingfisher was seen"_s}));
+    form_ = std::make_unique<Tsearch_form>();
+    chooser_ = std::make_unique<Tdts_form>();
+    pane_ = std::make_unique<xSearchResultsPane>();
+    pane_->AttachDatabase(&db_);
+    form_->SetContext(&db_, chooser_.get(), pane_.get());
+}
+
+void tst_search_form::init()
+{
+    MsgBox::ClearHooks();
+    MsgBox::SetUnattended(true);
+    form_->RadioButton1->setChecked(true);
+    form_->Button3->setEnabled(false);
+    form_->chosen_folder = 0;
+    form_->CheckBox7->setChecked(false);
+}
+
+void tst_search_form::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("checked"); // -1: not a check box or radio button
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("Label1") << u"Label1"_s << u"Search keyword:"_s << -1 << true;
+    QTest::newRow("Button1") << u"Button1"_s << u"Ok"_s << -1 << true;
+    QTest::newRow("Button2") << u"Button2"_s << u"Cancel"_s << -1 << true;
+    QTest::newRow("CheckBox1") << u"CheckBox1"_s << u"Search in document name"_s << 1 << true;
+    QTest::newRow("CheckBox2") << u"CheckBox2"_s << u"Search in document notes"_s << 1 << true;
+    QTest::newRow("CheckBox3") << u"CheckBox3"_s << u"Case Insensitive"_s << 1 << true;
+    QTest::newRow("CheckBox4") << u"CheckBox4"_s << u"Whole words only"_s << 0 << true;
+    QTest::newRow("GroupBox1") << u"GroupBox1"_s << u"Folders"_s << -1 << true;
+    QTest::newRow("RadioButton1") << u"RadioButton1"_s << u"All folders"_s << 1 << true;
+    QTest::newRow("RadioButton2") << u"RadioButton2"_s << u"Selected folder"_s << 0 << true;
+    QTest::newRow("Button3") << u"Button3"_s << u"Select..."_s << -1 << false;
+    QTest::newRow("Label2") << u"Label2"_s << u"Folder name:"_s << -1 << true;
+    QTest::newRow("Edit2") << u"Edit2"_s << QString() << -1 << false;
+    QTest::newRow("GroupBox2") << u"GroupBox2"_s << u"Document types"_s << -1 << true;
+    QTest::newRow("CheckBox5") << u"CheckBox5"_s << u"Search in MS Word documents"_s << 0 << true;
+    QTest::newRow("CheckBox6") << u"CheckBox6"_s << u"Search in Excel documents"_s << 0 << true;
+    QTest::newRow("CheckBox7") << u"CheckBox7"_s << u"Search in PDF documents"_s << 0 << true;
+}
+
+void tst_search_form::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(int, checked);
+    QFETCH(bool, enabled);
+    Tsearch_form fresh;
+    QCOMPARE(fresh.objectName(), u"search_form"_s);
+    QCOMPARE(fresh.windowTitle(), u"Search"_s);
+    QWidget *w = fresh.findChild<QWidget *>(name);
+    QVERIFY(w);
+    QString shown;
+    if (auto *b = qobject_cast<QAbstractButton *>(w))
+        shown = b->text();
+    else if (auto *l = qobject_cast<QLabel *>(w))
+        shown = l->text();
+    else if (auto *g = qobject_cast<QGroupBox *>(w))
+        shown = g->title();
+    else if (auto *e = qobject_cast<QLineEdit *>(w))
+        shown = e->text();
+    QCOMPARE(shown, text);
+    if (checked >= 0)
+        QCOMPARE(qobject_cast<QAbstractButton *>(w)->isChecked(), checked == 1);
+    QCOMPARE(w->isEnabled(), enabled);
+    // "Selected folder" enables "Select...", "All folders" disables it again.
+    fresh.RadioButton2->click();
+    QVERIFY(fresh.Button3->isEnabled());
+    fresh.RadioButton1->click();
+    QVERIFY(!fresh.Button3->isEnabled());
+}
+
+void tst_search_form::enterAndEscape()
+{
+    form_->Edit1->setText(u"heron"_s);
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    QCOMPARE(QApplication::focusWidget(), form_->Edit1);
+    QSignalSpy done(pane_.get(), &xSearchResultsPane::SearchFinished);
+    QTest::keyClick(form_->CheckBox4, Qt::Key_Return); // Enter acts as "Ok" whatever has the focus
+    QVERIFY(!form_->isVisible());
+    QCOMPARE(form_->result(), int(QDialog::Accepted));
+    QVERIFY(done.wait(30000));
+    QCOMPARE(done.first().first().toInt(), 2);
+
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    QTest::keyClick(form_->Edit1, Qt::Key_Escape);
+    QVERIFY(!form_->isVisible());
+    QCOMPARE(form_->result(), int(QDialog::Rejected));
+}
+
+void tst_search_form::noFolderChosen()
+{
+    form_->RadioButton2->click();
+    form_->Edit1->setText(u"heron"_s);
+    form_->Button1Click();
+    QCOMPARE(MsgBox::Recorded().size(), 1);
+    QCOMPARE(MsgBox::Recorded().first().text, u"Please select the folder for search"_s);
+    QCOMPARE(pane_->s_results->topLevelItemCount(), 0);
+}
+
+void tst_search_form::nothingFound()
+{
+    pane_->show();
+    form_->Edit1->setText(u"albatross"_s);
+    QCOMPARE(Search(), 0);
+    QCOMPARE(MsgBox::Recorded().size(), 1);
+    QCOMPARE(MsgBox::Recorded().first().text, u"No documents found on your query"_s);
+    QVERIFY(pane_->isHidden());
+    QCOMPARE(pane_->Label1->text(), u"Search results"_s);
+}
+
+void tst_search_form::folderChoiceReachesEveryDepth()
+{
+    form_->RadioButton2->click();
+    // The chooser runs modally: pick "Folder 1" with "Include subfolders" and press OK.
+    QTimer::singleShot(0, chooser_.get(), [this] {
+        QVERIFY(chooser_->CheckBox1->isVisible() && chooser_->CheckBox1->isChecked());
+        const auto found =
+            chooser_->tree_nav->findItems(u"Folder 1"_s, Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(found.size(), 1);
+        chooser_->tree_nav->setCurrentItem(found.first());
+        chooser_->Button1->click();
+    });
+    form_->Button3Click();
+    QCOMPARE(form_->chosen_folder, 1);
+    QCOMPARE(form_->Edit2->text(), u"Folder 1"_s);
+    form_->Edit1->setText(u"heron"_s);
+    // The grandchild's document and the great-grandchild's.
+    QCOMPARE(Search(), 2);
+    // Cancelling the chooser leaves no folder chosen and the caption as it was.
+    QTimer::singleShot(0, chooser_.get(), [this] { chooser_->Button2->click(); });
+    form_->Button3Click();
+    QCOMPARE(form_->chosen_folder, 0);
+    QCOMPARE(form_->Edit2->text(), u"Folder 1"_s);
+}
+
+void tst_search_form::pdfContentAndClose()
+{
+    form_->Edit1->setText(u"kingfisher"_s);
+    form_->CheckBox7->setChecked(true);
+    QCOMPARE(Search(), 1); // the PDF's text is extracted first, off this thread
+    QVERIFY(!pane_->isHidden());
+    QCOMPARE(pane_->Label1->text(), u"Search results  (kingfisher)"_s);
+    QTreeWidget *list = pane_->s_results;
+    QCOMPARE(list->columnCount(), 5);
+    QCOMPARE(list->headerItem()->text(3), u"Created"_s);
+    QTreeWidgetItem *item = list->topLevelItem(0);
+    QCOMPARE(item->text(0), u"Survey"_s);
+    QCOMPARE(item->text(3), u"2024-05-01 09:30:00"_s);
+    QVERIFY(!item->icon(0).isNull());
+    QSignalSpy selected(pane_.get(), &xSearchResultsPane::ResultSelected);
+    list->setCurrentItem(item);
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first().first().toInt(), 3);
+    QCOMPARE(pane_->SelectedDocument(), 3);
+
+    QSignalSpy closed(pane_.get(), &xSearchResultsPane::Closed);
+    pane_->Button1->click();
+    QCOMPARE(closed.size(), 1);
+    QVERIFY(pane_->isHidden());
+    QCOMPARE(list->topLevelItemCount(), 0);
+    QCOMPARE(pane_->Label1->text(), u"Search results"_s);
+}
+
+QTEST_MAIN(tst_search_form)
+#include "tst_search_form.moc"
