@@ -91,7 +91,8 @@ QString CompletionLevel(const QList<QCommandLineOption> &options, const QString 
 {
     QStringList kinds;
     bool repeat = false;
-    for (const QString &word : usage.split(u' ', Qt::SkipEmptyParts)) {
+    // Of a usage with alternatives ("FILE... | --recursive DIR..."), the first form gives the arguments.
+    for (const QString &word : usage.section(u'|', 0, 0).split(u' ', Qt::SkipEmptyParts)) {
         kinds.append(ValueKind(word));
         repeat = word.endsWith(u"..."_s);
     }

@@ -150,8 +150,8 @@ void tst_CliDoc::completion_data()
                                     << QStringList{u"--connect"_s, u"--help"_s, u"--local"_s, u"--version"_s};
     QTest::newRow("a command's options")
         << QStringList{u"import"_s, u"--"_s}
-        << QStringList{u"--compress"_s, u"--connect"_s,     u"--folder"_s, u"--help"_s,
-                       u"--local"_s,    u"--no-compress"_s, u"--notes"_s};
+        << QStringList{u"--compress"_s,    u"--connect"_s, u"--folder"_s,    u"--help"_s, u"--local"_s,
+                       u"--no-compress"_s, u"--notes"_s,   u"--recursive"_s, u"--types"_s};
     QTest::newRow("folders for --local") << QStringList{u"--local"_s, QString()} << QStringList{u"sub"_s};
     QTest::newRow("folders for --local after the command")
         << QStringList{u"ls"_s, u"--local"_s, QString()} << QStringList{u"sub"_s};
