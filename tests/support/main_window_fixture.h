@@ -13,6 +13,7 @@
 #include "ui/main/pane_widgets.h"
 #include "ui/main/preview_pane.h"
 #include "ui/main/workspace.h"
+#include "ui/search/search_results_pane.h"
 
 #include <QFile>
 #include <functional>

@@ -258,13 +258,20 @@ void xDocListPane::docs_listSelectItem(int doc_id, bool selected)
 void xDocListPane::docs_listEnter()
 {
     d_notes->setEnabled(SelectedDocument() != 0);
+    emit ListEntered();
+}
+
+void xDocListPane::CloseNotes()
+{
+    d_notesExit();
+    ClearNotes();
+    d_notes->setEnabled(false);
 }
 
 void xDocListPane::d_notesExit()
 {
+    // The notes shown belong to notes_doc_id_, whichever list selected it.
     if (!ws_.db().IsOpen() || !d_notes->document()->isModified() || notes_doc_id_ <= 0)
-        return;
-    if (SelectedDocument() != notes_doc_id_)
         return;
     try {
         SaveDocumentNotes(ws_.db(), notes_doc_id_, d_notes->toPlainText().trimmed());

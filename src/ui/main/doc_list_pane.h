@@ -47,6 +47,8 @@ public:
     void docs_listEdited(int row, const QString &text);
     void docs_listColumnClick(int column);
     void d_notesExit();
+    // Keeps the notes typed for the document they show, then empties and disables them.
+    void CloseNotes();
     void copyrefClick();
     void Copyreference1Click();
     void DeleteSelectedDocument();
@@ -62,6 +64,8 @@ signals:
     void DocumentDeleted();
     // A double click on a document (the window edits it).
     void DocumentActivated();
+    // The user came back to the list (it has the focus).
+    void ListEntered();
 
 private:
     QWidget *Owner() const;

@@ -122,6 +122,8 @@ void xMainActions::BuildMenus()
     doc_menu->addSeparator();
     Scan1 = NewItem(doc_menu, u"Scan1"_s, u"Ac&quire..."_s);
     SelectSource1 = NewItem(doc_menu, u"SelectSource1"_s, u"Select Source..."_s);
+    // Beyond acquiring one page: every page of the feeder (or page after page) as one PDF document.
+    ScanToPdf1 = NewItem(doc_menu, u"ScanToPdf1"_s, u"Scan to &PDF..."_s);
     doc_menu->addSeparator();
     Exit1 = NewItem(doc_menu, u"Exit1"_s, u"E&xit"_s);
 
@@ -175,14 +177,23 @@ void xMainActions::BuildMenus()
     help_menu->addSeparator();
     About1 = NewItem(help_menu, u"About1"_s, u"&About PVX..."_s);
 
-    for (QAction *a :
-         {Folder1, ImportWizard1, Print1, Scan1, SelectSource1, Copyreference1, Delete2, Search1, Options1,
-          Backup1, Restore1, CreateNew1, Location1, Pack1, ConfigurationWizard1, Information1})
+    for (QAction *a : {Folder1, ImportWizard1, Print1, Scan1, SelectSource1, ScanToPdf1, Copyreference1,
+                       Delete2, Search1, Options1, Backup1, Restore1, Pack1, Information1})
         a->setEnabled(false);
     New1->menuAction()->setEnabled(false);
 
     for (QAction *a : {LargeIcons2, SmallIcons2, List2, Details2})
         a->setCheckable(true);
+
+    // The keys of the commands a user reaches for first. Copy and Paste act on documents while the list or
+    // the tree has the focus; the notes keep Ctrl+C and Ctrl+V for their text.
+    Search1->setShortcut(QKeySequence::Find);
+    Copy->setShortcut(QKeySequence::Copy);
+    Paste->setShortcut(QKeySequence::Paste);
+    for (QAction *a : {Search1, Copy, Paste}) {
+        a->setShortcutContext(Qt::WindowShortcut);
+        window_->addAction(a);
+    }
 
     // F1 anywhere in the window opens the manual.
     HelpKey = new QAction(window_);
@@ -343,10 +354,17 @@ void xMainActions::SetFolderCommandsEnabled(bool on)
     SpeedButton2->setEnabled(on);
     Delbtn->setEnabled(on);
     New1->menuAction()->setEnabled(on);
-    for (QAction *a : {Scan, Import, Scan1, Delete2})
+    for (QAction *a : {Scan, Import, Scan1, ScanToPdf1, Delete2})
         a->setEnabled(on);
     if (!on)
         Paste->setEnabled(false);
+}
+
+void xMainActions::SetDatabaseCommandsEnabled(bool on)
+{
+    for (QAction *a : {ImportWizard1, SelectSource1, Search1, Information1})
+        a->setEnabled(on);
+    SpeedButton3->setEnabled(on);
 }
 
 void xMainActions::SetPasteEnabled(bool on)

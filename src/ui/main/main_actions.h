@@ -25,6 +25,8 @@ public:
     // follows SetPasteEnabled).
     void SetFolderCommandsEnabled(bool on);
     void SetPasteEnabled(bool on);
+    // The commands that need an open database (any folder or none).
+    void SetDatabaseCommandsEnabled(bool on);
     // Check marks of the four list views in the View menu and the views popup.
     void CheckViewStyle(int style);
     // Toolbar captions (texts 1018-1028, 1041) or icons only.
@@ -42,7 +44,8 @@ public:
     QMenu *New1 = nullptr;
     QAction *Folder1 = nullptr, *Document1 = nullptr, *Importdocument1 = nullptr, *ImportWizard1 = nullptr,
             *Exportdocument1 = nullptr, *prp = nullptr, *Edit2 = nullptr, *Print1 = nullptr,
-            *Printersetup1 = nullptr, *Scan1 = nullptr, *SelectSource1 = nullptr, *Exit1 = nullptr;
+            *Printersetup1 = nullptr, *Scan1 = nullptr, *SelectSource1 = nullptr, *ScanToPdf1 = nullptr,
+            *Exit1 = nullptr;
     QAction *Copydocument1 = nullptr, *Copyreference1 = nullptr, *Pastedocument1 = nullptr,
             *Delete2 = nullptr, *Search1 = nullptr, *Options1 = nullptr;
     QAction *Language1 = nullptr, *ButtonCaptions1 = nullptr, *LargeIcons2 = nullptr, *SmallIcons2 = nullptr,

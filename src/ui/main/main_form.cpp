@@ -12,12 +12,19 @@
 #include "ui/main/pane_widgets.h"
 #include "ui/main/preview_pane.h"
 #include "ui/main/workspace.h"
+#include "ui/scan/scan_commands.h"
+#include "ui/search/search_form.h"
+#include "ui/search/search_results_pane.h"
 #include "ui/shell/apply_language.h"
+#include "ui/shell/message_box.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -44,6 +51,7 @@ Tmain_form::Tmain_form(xRegValues &settings, bool silent, QWidget *parent)
     docs_ = new xDocListPane(*ws_, *actions_, this);
     preview_ = new xPreviewPane(*ws_, *actions_, this);
     import_ = new xImportCommands(*ws_, *actions_, *docs_, this);
+    search_ = new xSearchResultsPane;
     BuildLayout();
     ConnectCommands();
     RestoreLayout();
@@ -52,6 +60,7 @@ Tmain_form::Tmain_form(xRegValues &settings, bool silent, QWidget *parent)
 
 Tmain_form::~Tmain_form()
 {
+    DetachBackgroundWork();
     // The dialogs go first: none of them may outlive the window whose state it reads.
     windows_.reset();
     ws_->SetWindows(nullptr);
@@ -63,6 +72,16 @@ void Tmain_form::AdoptWindows(std::unique_ptr<AppWindows> windows)
     windows_ = std::move(windows);
     ws_->SetWindows(windows_.get());
     SyncDataSourceDialog();
+    windows_->search_form->SetContext(&ws_->db(), windows_->dts_form.get(), search_,
+                                      actions_->SortbyName1->isChecked());
+    connect(windows_->search_form.get(), &Tsearch_form::HelpRequested, this, &Tmain_form::HelpContents);
+    xScanHost host;
+    host.has_store = [this] { return !ws_->busy() && ws_->store() != nullptr; };
+    host.target = [this] { return ws_->Target(); };
+    host.set_adding = [this](bool on) { docs_->SetAddingDocument(on); };
+    host.set_status = [this](const QString &text) { SetStatusText(text); };
+    delete scan_;
+    scan_ = new xScanCommands(this, *windows_->nd_props, std::move(host));
 }
 
 void Tmain_form::BuildLayout()
@@ -100,12 +119,12 @@ void Tmain_form::BuildLayout()
     Splitter3->setSizes({200, 440});
 
     // Bottom: search results, hidden until a search finds something.
-    BuildSearchResultsPlace();
     Splitter4->addWidget(Splitter3);
-    Splitter4->addWidget(xPanel3);
+    Splitter4->addWidget(search_);
     Splitter4->setStretchFactor(0, 1);
     Splitter4->setStretchFactor(1, 0);
-    xPanel3->hide(); // its splitter bar hides with it
+    search_->hide(); // its splitter bar hides with it
+    search_->SetStatusBar(actions_->StatusBar1);
 
     // The "Finish editing" bar sits below the panes, where nothing moves it (in the status bar, hints
     // shown there pushed it around under the mouse).
@@ -116,48 +135,6 @@ void Tmain_form::BuildLayout()
     central_layout->addWidget(Splitter4, 1);
     central_layout->addWidget(preview_->finish_bar);
     setCentralWidget(central);
-}
-
-void Tmain_form::BuildSearchResultsPlace()
-{
-    s_results = new QTreeWidget;
-    s_results->setObjectName(u"s_results"_s);
-    s_results->setRootIsDecorated(false);
-    s_results->setSelectionBehavior(QAbstractItemView::SelectRows);
-    s_results->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    s_results->setHeaderLabels({u"Name"_s, u"Type"_s, u"Size"_s, u"Created"_s, u"Modified"_s});
-    s_results->header()->setSectionsClickable(false);
-    const int widths[] = {140, 180, 80, 140, 140};
-    for (int c = 0; c < 5; ++c)
-        s_results->setColumnWidth(c, widths[c]);
-    s_results->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(s_results, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        actions_->PopupMenu2->popup(s_results->viewport()->mapToGlobal(pos));
-    });
-
-    xPanel3 = new QWidget;
-    xPanel3->setObjectName(u"xPanel3"_s);
-    Label1 = NewCaption(u"Label1"_s, u"  Search results"_s);
-    Button1 = new QToolButton;
-    Button1->setObjectName(u"Button1"_s);
-    Button1->setText(u"x"_s);
-    Button1->setAutoRaise(true);
-    SetHint(Button1, u"Close Search Results"_s);
-    auto *title = new QWidget(xPanel3);
-    title->setAutoFillBackground(true);
-    title->setBackgroundRole(QPalette::Mid);
-    auto *title_layout = new QHBoxLayout(title);
-    title_layout->setContentsMargins(0, 0, 0, 0);
-    title_layout->addWidget(Label1, 1);
-    title_layout->addWidget(Button1);
-    Label1->setParent(title);
-    Button1->setParent(title);
-    auto *results_layout = new QVBoxLayout(xPanel3);
-    results_layout->setContentsMargins(0, 0, 0, 0);
-    results_layout->setSpacing(0);
-    results_layout->addWidget(title);
-    s_results->setParent(xPanel3);
-    results_layout->addWidget(s_results, 1);
 }
 
 void Tmain_form::ConnectCommands()
@@ -179,6 +156,8 @@ void Tmain_form::ConnectCommands()
     });
     connect(import_, &xImportCommands::DocumentsAdded, this, &Tmain_form::TreeView1Change);
 
+    ConnectSearchResults();
+
     // Commands that span the panes.
     connect(a.Delbtn, &QToolButton::clicked, this, &Tmain_form::DelbtnClick);
     connect(a.Delete2, &QAction::triggered, this, &Tmain_form::DelbtnClick);
@@ -193,6 +172,17 @@ void Tmain_form::ConnectCommands()
     connect(a.SpeedButton8, &QToolButton::clicked, this, &Tmain_form::SpeedButton8Click);
     for (QAction *imp : {a.Import, a.Import2})
         connect(imp, &QAction::triggered, this, &Tmain_form::ImportExecute);
+    connect(a.ImportWizard1, &QAction::triggered, this, &Tmain_form::ImportWizard1Click);
+    connect(a.Copy, &QAction::triggered, this, &Tmain_form::CopyExecute);
+    connect(a.Paste, &QAction::triggered, this, &Tmain_form::PasteExecute);
+    connect(a.PasteDocument2, &QAction::triggered, this, &Tmain_form::PasteExecute);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &Tmain_form::UpdatePasteState);
+    connect(a.Scan, &QAction::triggered, this, &Tmain_form::Scan1Click);
+    connect(a.Scan1, &QAction::triggered, this, &Tmain_form::Scan1Click);
+    connect(a.SelectSource1, &QAction::triggered, this, &Tmain_form::SelectSource1Click);
+    connect(a.ScanToPdf1, &QAction::triggered, this, &Tmain_form::ScanToPdf1Click);
+    connect(a.SpeedButton3, &QToolButton::clicked, this, &Tmain_form::SpeedButton3Click);
+    connect(a.Search1, &QAction::triggered, this, &Tmain_form::SpeedButton3Click);
 
     // Views and window commands.
     for (QAction *view : {a.LargeIcons1, a.LargeIcons2})
@@ -209,6 +199,9 @@ void Tmain_form::ConnectCommands()
     connect(a.Pack1, &QAction::triggered, this, &Tmain_form::Pack1Click);
     connect(a.Backup1, &QAction::triggered, this, &Tmain_form::Backup1Click);
     connect(a.Restore1, &QAction::triggered, this, &Tmain_form::Restore1Click);
+    connect(a.Location1, &QAction::triggered, this, &Tmain_form::Location1Click);
+    connect(a.CreateNew1, &QAction::triggered, this, &Tmain_form::CreateNew1Click);
+    connect(a.ConfigurationWizard1, &QAction::triggered, this, &Tmain_form::ConfigurationWizard1Click);
     connect(a.Information1, &QAction::triggered, this, &Tmain_form::Information1Click);
     connect(a.Printersetup1, &QAction::triggered, preview_, &xPreviewPane::Printersetup1Click);
     connect(a.Exit1, &QAction::triggered, this, &Tmain_form::Exit1Click);
@@ -217,6 +210,53 @@ void Tmain_form::ConnectCommands()
     connect(a.SendEmail1, &QAction::triggered, this, &Tmain_form::SendEmail1Click);
     connect(a.About1, &QAction::triggered, this, &Tmain_form::About1Click);
     connect(a.HelpKey, &QAction::triggered, this, &Tmain_form::HelpContents);
+}
+
+void Tmain_form::ConnectSearchResults()
+{
+    // The results are a second list of documents: selecting one previews it and shows its notes, and
+    // while the user works in them the document commands act on their selection.
+    connect(search_, &xSearchResultsPane::SearchStarted, this, [this] {
+        docs_->docs_view->selectionModel()->clearSelection();
+        results_current_ = true;
+    });
+    connect(search_, &xSearchResultsPane::ResultSelected, this, [this](int doc_id) {
+        results_current_ = true;
+        docs_->docs_listSelectItem(doc_id, true);
+    });
+    connect(search_, &xSearchResultsPane::ResultDeselected, this,
+            [this](int doc_id) { docs_->docs_listSelectItem(doc_id, false); });
+    connect(search_, &xSearchResultsPane::Entered, this, [this] {
+        if (results_current_)
+            return;
+        results_current_ = true;
+        if (const int id = search_->SelectedDocument())
+            docs_->docs_listSelectItem(id, true);
+    });
+    connect(search_, &xSearchResultsPane::ResultActivated, this, [this] {
+        results_current_ = true;
+        EditExecute();
+    });
+    connect(search_, &xSearchResultsPane::Closed, this, [this] {
+        results_current_ = false;
+        preview_->ClearPreview();
+        docs_->CloseNotes();
+        actions_->SetDocumentCommandsEnabled(false);
+    });
+    connect(search_, &xSearchResultsPane::ContextMenuRequested, this,
+            [this](const QPoint &pos) { actions_->PopupMenu2->popup(pos); });
+    connect(search_, &xSearchResultsPane::SearchFailed, this,
+            [this](const QString &message) { MsgBox::Error(this, message); });
+    // Back in the document list, its selection is the current one again.
+    connect(docs_, &xDocListPane::ListEntered, this, [this] {
+        if (!results_current_)
+            return;
+        results_current_ = false;
+        if (const int id = docs_->SelectedDocument())
+            docs_->docs_listSelectItem(id, true);
+        else
+            ShowDocument(0);
+    });
 }
 
 bool Tmain_form::event(QEvent *e)

@@ -10,11 +10,12 @@
 
 class AppWindows;
 struct xBackupHost;
+struct xDataSourceHost;
+struct xImportEnv;
+class xScanCommands;
+class xSearchResultsPane;
 class BusyScope;
-class QLabel;
 class QSplitter;
-class QToolButton;
-class QTreeWidget;
 class xDocListPane;
 class xFolderPane;
 class xImportCommands;
@@ -51,6 +52,12 @@ public:
     void Information1Click();
     void Backup1Click();
     void Restore1Click();
+    // Database menu "&Open...", "Create &New...", "Configuration &Wizard...".
+    void Location1Click();
+    void CreateNew1Click();
+    void ConfigurationWizard1Click();
+    // What the data source commands need of this window (the first-start wizard uses it too).
+    xDataSourceHost DataSourceHost();
 
     // Lists the selected folder's documents again.
     void TreeView1Change();
@@ -59,7 +66,12 @@ public:
     bool SelectDocumentById(int doc_id);
     void SetStatusText(const QString &text);
 
-    // Document commands: each acts on the selected document of the list.
+    // The current list's selected document: the document list's, or the search results' while the user
+    // works in them; its caption.
+    int CurrentDocument() const;
+    QString CurrentDocumentCaption() const;
+
+    // Document commands: each acts on the current list's selected document.
     void EditExecute();
     void ExportExecute();
     void SpeedButton8Click();
@@ -75,6 +87,14 @@ public:
                             BusyScope *busy = nullptr, QWidget *owner = nullptr);
     void ShowImportError(const QString &path, const QString &message, QWidget *owner = nullptr);
     void ImportWizard1Click();
+    void CopyExecute();
+    void PasteExecute();
+    // Scanning: "Ac&quire..." (and the toolbar's Scan), "Select Source...", "Scan to PDF...".
+    void Scan1Click();
+    void SelectSource1Click();
+    void ScanToPdf1Click();
+    // "Search" (toolbar, Edit menu, Ctrl+F).
+    void SpeedButton3Click();
 
     // Views and window commands.
     // Applies a document list view (0 large icons, 1 small icons, 2 list, 3 details) with its check marks
@@ -90,13 +110,11 @@ public:
     void Index1Click();
     void SendEmail1Click();
 
-    // Layout: the splitters between the panes and the search results panel's place.
+    xSearchResultsPane &search() const { return *search_; }
+
+    // Layout: the splitters between the panes.
     QSplitter *Splitter1 = nullptr, *Splitter2 = nullptr, *Splitter3 = nullptr, *Splitter4 = nullptr;
     QWidget *Panel2 = nullptr, *Panel3 = nullptr;
-    QWidget *xPanel3 = nullptr;
-    QLabel *Label1 = nullptr; // title of the search results panel
-    QTreeWidget *s_results = nullptr;
-    QToolButton *Button1 = nullptr; // closes the search results
 
 protected:
     bool event(QEvent *event) override;
@@ -105,8 +123,8 @@ protected:
 
 private:
     void BuildLayout();
-    void BuildSearchResultsPlace();
     void ConnectCommands();
+    void ConnectSearchResults();
     void RestoreLayout();
     void RecordLayout();
     void FormActivate();
@@ -118,6 +136,15 @@ private:
     void ShowDocument(int doc_id);
     // What the backup and restore commands need of this window.
     xBackupHost BackupHost();
+    // What the import wizard and the clipboard commands need.
+    xImportEnv ImportEnv();
+    // The background work on the open database (text extraction, recognition) holds connections of its
+    // own: it stops before the database is replaced and starts again on the database that is open.
+    void DetachBackgroundWork();
+    void AttachBackgroundWork();
+    // After a command created documents: the tree again when it made folders, the folder listed, the
+    // last new document selected.
+    void ShowCreated(const QList<int> &folders, const QList<int> &documents);
 
     std::unique_ptr<xWorkspace> ws_;
     std::unique_ptr<xMainActions> actions_;
@@ -125,6 +152,9 @@ private:
     xDocListPane *docs_ = nullptr;
     xPreviewPane *preview_ = nullptr;
     xImportCommands *import_ = nullptr;
+    xSearchResultsPane *search_ = nullptr;
+    xScanCommands *scan_ = nullptr; // made when the start-up windows are adopted
+    bool results_current_ = false;  // the search results are the current list
     std::unique_ptr<AppWindows> windows_;
     bool activated_once_ = false;
 };

@@ -6,10 +6,12 @@
 #include "core/shell/paths.h"
 #include "core/shell/reg_vals.h"
 #include "ui/backup/backup_commands.h"
+#include "ui/db/data_source_commands.h"
 #include "ui/db/db_info_form.h"
 #include "ui/docs/doc_list_view.h"
 #include "ui/folders/folder_tree.h"
 #include "ui/import/imp_wiz_form.h"
+#include "ui/import/import_commands.h"
 #include "ui/main/app_windows.h"
 #include "ui/main/doc_list_pane.h"
 #include "ui/main/folder_pane.h"
@@ -18,6 +20,9 @@
 #include "ui/main/pane_widgets.h"
 #include "ui/main/preview_pane.h"
 #include "ui/main/workspace.h"
+#include "ui/scan/scan_commands.h"
+#include "ui/search/search_form.h"
+#include "ui/search/search_results_pane.h"
 #include "ui/shell/about_form.h"
 #include "ui/shell/help_links.h"
 #include "ui/shell/message_box.h"
@@ -94,23 +99,13 @@ void Tmain_form::UpdateFolderCommands()
 
 void Tmain_form::UpdatePasteState()
 {
-    bool can = false;
-    if (folders_->FolderSelected()) {
-        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-        if (data) {
-            const QString group = u"application/x-qt-windows-mime;value=\"FileGroupDescriptor\""_s;
-            const QString contents = u"application/x-qt-windows-mime;value=\"FileContents\""_s;
-            can = data->hasImage() || (data->hasFormat(group) && data->hasFormat(contents)) ||
-                  data->hasFormat(u"application/x-folioquell-object"_s);
-        }
-    }
-    actions_->SetPasteEnabled(can);
+    actions_->SetPasteEnabled(folders_->FolderSelected() && ws_->store() && UpdatePasteCommand(ImportEnv()));
 }
 
 void Tmain_form::PopupMenu2Popup()
 {
     UpdatePasteState();
-    const bool item = docs_->SelectedDocument() != 0;
+    const bool item = CurrentDocument() != 0;
     xMainActions &a = *actions_;
     for (QAction *c : {a.EditDocument1, a.Copy2, a.dl, a.Properties2, a.Export2, a.copyref})
         c->setEnabled(item);
@@ -131,24 +126,112 @@ void Tmain_form::DelbtnClick()
 
 // --- The selected document ---------------------------------------------------------------------------
 
+int Tmain_form::CurrentDocument() const
+{
+    return results_current_ ? search_->SelectedDocument() : docs_->SelectedDocument();
+}
+
+QString Tmain_form::CurrentDocumentCaption() const
+{
+    if (!results_current_)
+        return docs_->SelectedDocumentCaption();
+    const QTreeWidgetItem *item = search_->s_results->currentItem();
+    return item && item->isSelected() ? item->text(0) : QString();
+}
+
 void Tmain_form::EditExecute()
 {
-    preview_->EditExecute(docs_->SelectedDocument(), docs_->SelectedDocumentCaption());
+    preview_->EditExecute(CurrentDocument(), CurrentDocumentCaption());
 }
 
 void Tmain_form::ExportExecute()
 {
-    preview_->ExportExecute(docs_->SelectedDocument(), docs_->SelectedDocumentCaption());
+    preview_->ExportExecute(CurrentDocument(), CurrentDocumentCaption());
 }
 
 void Tmain_form::SpeedButton8Click()
 {
-    preview_->Print(docs_->SelectedDocument(), u"PVX - "_s + docs_->SelectedDocumentCaption());
+    preview_->Print(CurrentDocument(), u"PVX - "_s + CurrentDocumentCaption());
 }
 
 void Tmain_form::PropertiesExecute()
 {
-    preview_->PropertiesExecute(docs_->SelectedDocument());
+    preview_->PropertiesExecute(CurrentDocument());
+}
+
+void Tmain_form::CopyExecute()
+{
+    if (const int id = CurrentDocument();
+        id > 0 && !ws_->busy() && ws_->store() && CopyDocument(ImportEnv(), id))
+        UpdatePasteState();
+}
+
+void Tmain_form::PasteExecute()
+{
+    if (ws_->busy() || !ws_->store())
+        return;
+    const xImportOutcome out = PasteDocuments(ImportEnv(), folders_->SelectedFolder());
+    ShowCreated(out.folders, out.documents);
+}
+
+xImportEnv Tmain_form::ImportEnv()
+{
+    xImportEnv env;
+    env.owner = this;
+    env.db = &ws_->db();
+    env.doc_saver = ws_->store();
+    env.use_compression = ws_->use_compression();
+    env.sort_folders = ws_->settings().AsBoolean(u"sort_folders"_s);
+    if (windows_) {
+        env.wait_f = windows_->wait_f.get();
+        env.nd_props = windows_->nd_props.get();
+    }
+    return env;
+}
+
+void Tmain_form::ShowCreated(const QList<int> &folders, const QList<int> &documents)
+{
+    if (!folders.isEmpty()) {
+        // The tree is built again; the folder the user was in stays selected.
+        const int selected = folders_->SelectedFolder();
+        ws_->SetBusy(true);
+        LoadFolderTree();
+        ws_->SetBusy(false);
+        folders_->RestoreSelection(selected);
+    }
+    if (folders.isEmpty() && documents.isEmpty())
+        return;
+    TreeView1Change();
+    if (!documents.isEmpty())
+        docs_->SelectDocumentById(documents.last());
+}
+
+// --- Scanning ----------------------------------------------------------------------------------------
+
+void Tmain_form::Scan1Click()
+{
+    if (const int id = scan_ ? scan_->Scan1Click(folders_->SelectedFolder()) : 0; id > 0)
+        ShowCreated({}, {id});
+}
+
+void Tmain_form::SelectSource1Click()
+{
+    if (scan_)
+        scan_->SelectSource1Click();
+}
+
+void Tmain_form::ScanToPdf1Click()
+{
+    if (const int id = scan_ ? scan_->ScanToPdfClick(folders_->SelectedFolder()) : 0; id > 0)
+        ShowCreated({}, {id});
+}
+
+// --- Search ------------------------------------------------------------------------------------------
+
+void Tmain_form::SpeedButton3Click()
+{
+    if (windows_ && ws_->db().IsOpen())
+        MsgBox::Exec(windows_->search_form.get());
 }
 
 // --- Importing ---------------------------------------------------------------------------------------
@@ -175,9 +258,10 @@ void Tmain_form::ImportWizard1Click()
     preview_->ClearPreview();
     actions_->SetDocumentCommandsEnabled(false);
     docs_->d_notes->clear();
-    if (windows_)
-        windows_->imp_wiz->exec();
-    // What the wizard chose is imported by the import worker, which is connected here once it exists.
+    if (!windows_ || !ws_->store())
+        return;
+    const xImportOutcome out = RunImportWizard(*windows_->imp_wiz, ImportEnv());
+    ShowCreated(out.folders, out.documents);
 }
 
 // --- Views -------------------------------------------------------------------------------------------
@@ -245,6 +329,7 @@ xBackupHost Tmain_form::BackupHost()
     }
     // Nothing of this window may hold the database while its file is replaced.
     h.close_database = [this] {
+        DetachBackgroundWork();
         ws_->SetBusy(true);
         preview_->ClearPreview();
         docs_->Clear();
@@ -254,6 +339,52 @@ xBackupHost Tmain_form::BackupHost()
     h.forget_password = [this] { folders_->ForgetPassword(); };
     h.show_status = [this](const QString &text) { SetStatusText(text); };
     return h;
+}
+
+xDataSourceHost Tmain_form::DataSourceHost()
+{
+    return xDataSourceHost{ws_->settings(), ws_->db(), [this] { OpenDatabase(); }, this};
+}
+
+void Tmain_form::Location1Click()
+{
+    if (!windows_)
+        return;
+    DetachBackgroundWork();
+    RunOpenDataSource(*windows_->db_types, DataSourceHost());
+    AttachBackgroundWork();
+}
+
+void Tmain_form::CreateNew1Click()
+{
+    if (!windows_)
+        return;
+    DetachBackgroundWork();
+    RunCreateNewDataSource(*windows_->db_types, DataSourceHost());
+    AttachBackgroundWork();
+}
+
+void Tmain_form::ConfigurationWizard1Click()
+{
+    if (!windows_)
+        return;
+    DetachBackgroundWork();
+    RunConfigurationWizard(*windows_->db_wiz_frm, DataSourceHost());
+    AttachBackgroundWork();
+}
+
+void Tmain_form::DetachBackgroundWork()
+{
+    search_->AttachDatabase(nullptr);
+    ws_->StopRecognition();
+}
+
+void Tmain_form::AttachBackgroundWork()
+{
+    if (!ws_->db().IsOpen())
+        return;
+    search_->AttachDatabase(&ws_->db());
+    ws_->StartRecognition();
 }
 
 void Tmain_form::Backup1Click()

@@ -15,6 +15,7 @@
 #include "ui/main/pane_widgets.h"
 #include "ui/main/preview_pane.h"
 #include "ui/main/workspace.h"
+#include "ui/search/search_results_pane.h"
 #include "ui/shell/message_box.h"
 
 #include <QAction>
@@ -79,18 +80,8 @@ void Tmain_form::SyncDataSourceDialog()
 {
     if (!windows_)
         return;
-    const xRegValues &reg_vals = ws_->settings();
-    Tdb_types *d = windows_->db_types.get();
-    if (reg_vals.AsInteger(u"db_type"_s) == 1)
-        d->RadioButton1->setChecked(true);
-    else
-        d->RadioButton2->setChecked(true);
-    if (reg_vals.AsInteger(u"use_conn_str"_s) != 0)
-        d->RadioButton4->setChecked(true);
-    else
-        d->RadioButton3->setChecked(true);
-    d->Edit1->setText(reg_vals.AsString(u"db_path"_s));
-    d->Edit2->setText(reg_vals.AsString(u"ado_conn_str"_s));
+    // The dialog shows the settings' data source (a password masked).
+    windows_->db_types->LoadSettings(ws_->settings());
 }
 
 void Tmain_form::FormActivate()
@@ -119,6 +110,10 @@ void Tmain_form::FirstActivation()
 void Tmain_form::OpenDatabase()
 {
     ws_->SetBusy(true);
+    search_->AttachDatabase(nullptr);
+    // Results of another database's search mean nothing now.
+    if (search_->isVisible())
+        search_->Button1Click();
 
     // The previous database's list and preview go first: nothing may refer to its facades any more.
     docs_->Clear();
@@ -134,7 +129,9 @@ void Tmain_form::OpenDatabase()
     // Every data source is backed up and restored (a server's tables go into the same cabinet).
     actions_->Backup1->setEnabled(true);
     actions_->Restore1->setEnabled(true);
-    actions_->Information1->setEnabled(true);
+    actions_->SetDatabaseCommandsEnabled(true);
+    actions_->Pack1->setEnabled(ws_->settings().AsInteger(u"db_type"_s) == 1);
+    search_->AttachDatabase(&ws_->db());
 
     ws_->SetBusy(false);
 }
@@ -154,8 +151,8 @@ void Tmain_form::OpenDatabaseAtFirstActivation()
     // The program keeps running; the open-failure dialog offers another database.
     Tdb_crushed dialog(this);
     dialog.SetMessage(message);
-    dialog.on_open_existing = [this] { actions_->Location1->trigger(); };
-    dialog.on_create_new = [this] { actions_->CreateNew1->trigger(); };
+    dialog.on_open_existing = [this] { Location1Click(); };
+    dialog.on_create_new = [this] { CreateNew1Click(); };
     dialog.on_restore = [this] { return windows_ && RunRestoreBackup(BackupHost()); };
     MsgBox::Exec(&dialog);
 }

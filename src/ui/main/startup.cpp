@@ -5,6 +5,7 @@
 #include "core/shell/cmdline.h"
 #include "core/shell/lang.h"
 #include "core/shell/reg_vals.h"
+#include "ui/db/data_source_commands.h"
 #include "ui/db/db_wiz_frm_form.h"
 #include "ui/db/fst_start_form.h"
 #include "ui/folders/dts_form.h"
@@ -70,9 +71,11 @@ void RunFirstStartWizard(Tmain_form &main_form)
 
     Tfst_start *wizard = windows->fst_start.get();
     if (wizard->exec() == QDialog::Accepted) {
-        if (wizard->CheckBox1->isChecked())
-            windows->db_wiz_frm->exec(); // its result does not matter: the database is opened next anyway
-        main_form.OpenDatabase();
+        // The configuration wizard opens the database it was finished on; else the settings' one opens.
+        const bool opened = wizard->CheckBox1->isChecked() &&
+                            RunConfigurationWizard(*windows->db_wiz_frm, main_form.DataSourceHost());
+        if (!opened)
+            main_form.OpenDatabase();
         if (wizard->CheckBox2->isChecked())
             main_form.ImportWizard1Click();
     }

@@ -11,6 +11,7 @@
 
 class AppWindows;
 class xRegValues;
+class xTextRecognizer;
 
 class xWorkspace
 {
@@ -52,6 +53,10 @@ public:
 
     // Closes the database and drops its store (a restore replaces the file underneath).
     void CloseDatabase();
+    // The background recognition of text in pictures of the open database (when the settings ask for
+    // it); it holds a connection of its own, so it stops before the database is closed or replaced.
+    void StartRecognition();
+    void StopRecognition();
 
     // The import dialog's filters, read from the document types once per opened database.
     QStringList ImportFilters();
@@ -61,6 +66,7 @@ private:
     // Declared before the store, so the store goes first.
     xDocDatabase db_;
     std::unique_ptr<xOleDocSaver> store_;
+    std::unique_ptr<xTextRecognizer> recognizer_;
     AppWindows *windows_ = nullptr;
     QStringList import_filters_;
     bool busy_ = false;

@@ -308,7 +308,7 @@ void TestMainForm::restoresLayout()
         QCOMPARE(FirstPaneSize(f.Splitter2), panes[2]);
         QCOMPARE(f.docs().xPanel4->height(), panes[2]);
     }
-    QVERIFY(f.xPanel3->isHidden());
+    QVERIFY(f.search().isHidden());
     QVERIFY(f.Splitter4->handle(1)->isHidden());
 }
 

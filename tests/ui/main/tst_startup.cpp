@@ -126,6 +126,8 @@ void TestStartup::firstStartWizard()
     QFETCH(QStringList, shown);
     QFETCH(bool, opened);
     QFETCH(bool, first_start);
+    // The wizards are shown for real (and answered by the watcher), also those run through MsgBox::Exec.
+    MsgBox::SetUnattended(false);
 
     Program p;
     Tfst_start *wizard = p.form->windows()->fst_start.get();
