@@ -655,7 +655,11 @@ bool ExportDocument(xOleDocSaver &saver, int id, const QString &path, bool load)
             throw xError(u"There is no embedded object to export"_s);
         const xDocClass *cls = saver.object.DocClass();
         const QString native_ext = QFileInfo(saver.object.NativeFileName()).suffix().toLower();
-        const bool native = !ext.isEmpty() && ((cls && cls->extensions.contains(ext)) || ext == native_ext);
+        // The document's own bytes whenever the target is its kind of file; a file kept in a package has
+        // no other form anyone could open, and a file without an extension goes to a name without one.
+        const bool packaged = saver.object.ProgId() == u"Package"_s;
+        const bool native = packaged || ext == native_ext ||
+                            (!ext.isEmpty() && cls && cls->extensions.contains(ext));
         if (native)
             saver.object.WriteNativeFile(path);
         else

@@ -409,13 +409,16 @@ void xPreviewPane::ExportExecute(int id, const QString &caption)
             return;
         // The filter follows the class of the current doc row.
         QString filter_text = ExportFileFilter(*ws_.db().Link(), ws_.store()->class_name);
-        // An object whose own format the document types lack (a .docx beside the table's .DOC) is offered in
-        // that format first, so the exported file opens in other programs.
+        // An embedded document is offered in its own file's format first (a .docx beside the table's .DOC,
+        // a file kept in a package, a file without an extension), so the export gives back the very file.
         if (current_kind_ == kDocumentKindOle && !ws_.store()->object.IsNull()) {
-            const QString native = QFileInfo(ws_.store()->object.NativeFileName()).suffix().toUpper();
-            if (!native.isEmpty() && !filter_text.contains(u"|*."_s + native + u'|'))
-                filter_text.prepend(ws_.store()->object.UserTypeName() + u"(*."_s + native + u")|*."_s +
-                                    native + u'|');
+            const xOleObject &o = ws_.store()->object;
+            const QString native = QFileInfo(o.NativeFileName()).suffix().toUpper();
+            const QString own = native.isEmpty()
+                                    ? u"Original file(*)|*|"_s
+                                    : o.UserTypeName() + u"(*."_s + native + u")|*."_s + native + u'|';
+            filter_text.remove(own);
+            filter_text.prepend(own);
         }
         QStringList entries;
         const QStringList parts = filter_text.split(u'|');

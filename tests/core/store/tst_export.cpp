@@ -116,6 +116,21 @@ void tst_export::pdfAndObjects()
     QVERIFY(ExportDocument(*fx.saver, doc_id, compound_out));
     QVERIFY(ReadAll(compound_out).startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1")));
     QCOMPARE(xOleObject::LoadCompoundFile(ReadAll(compound_out)).NativeBytes(), docx);
+
+    // A file without an extension, and any file kept in a package, export as their own bytes.
+    const QByteArray readme_bytes("plain notes\n");
+    const QByteArray data_bytes("\x00\x01 binary \xff", 12);
+    const int readme = AddDocumentFromFile(t, WriteFile(file(source.name + u"_README"_s), readme_bytes), {},
+                                           kTestFolder);
+    const int data = AddDocumentFromFile(t, WriteFile(file(source.name + u"_data.xyz"_s), data_bytes), {},
+                                         kTestFolder);
+    const QString readme_out = file(source.name + u"_README_out"_s);
+    QVERIFY(ExportDocument(*fx.saver, readme, readme_out));
+    QCOMPARE(ReadAll(readme_out), readme_bytes);
+    for (const QString &name : {u"_data_out.xyz"_s, u"_data_out.bin"_s, u"_data_out"_s}) {
+        QVERIFY(ExportDocument(*fx.saver, data, file(source.name + name)));
+        QCOMPARE(ReadAll(file(source.name + name)), data_bytes);
+    }
 }
 
 QTEST_MAIN(tst_export)

@@ -147,6 +147,7 @@ private slots:
     void previewClearedByEveryListChange();
     void blankFolderNameRefused();
     void editWithoutApplication();
+    void exportGivesTheOwnFile();
 };
 
 void TestUserPath::commandsInEveryView_data()
@@ -328,6 +329,22 @@ void TestUserPath::editWithoutApplication()
     const QString text = MsgBox::Recorded().last().text;
     QVERIFY2(text.contains(u"application/pdf"_s) && text.contains(u"xdg-mime"_s), qPrintable(text));
     QVERIFY(QDir(form_->workspace().store()->temp_dir).entryList(QDir::Files).filter(u"pages"_s).isEmpty());
+}
+
+// A file without an extension comes back as its own bytes, offered first in the save dialog.
+void TestUserPath::exportGivesTheOwnFile()
+{
+    OpenWindow(u"own"_s);
+    const QByteArray bytes("plain notes, no extension\n");
+    const int readme = form_->AddDocumentFromFile(WriteBytes(file(u"README"_s), bytes), QString(), 1);
+    form_->TreeView1Change();
+    QVERIFY(form_->SelectDocumentById(readme));
+    const QString out = file(u"readme_copy"_s);
+    MsgBox::QueueFileNames({out});
+    form_->actions().Export->trigger();
+    QFile exported(out);
+    QVERIFY(exported.open(QIODevice::ReadOnly));
+    QCOMPARE(exported.readAll(), bytes);
 }
 
 QTEST_MAIN(TestUserPath)
