@@ -2,6 +2,8 @@
 // reason there is none, and the dispatcher that unpacks a stored content and picks the format.
 #pragma once
 
+#include "core/store/office_convert.h" // LibreOfficeAvailable
+
 #include <QByteArray>
 #include <QString>
 
@@ -56,7 +58,6 @@ xExtractResult ExtractRtfWithCatdoc(const QString &path, const QString &work_dir
 // cells of a spreadsheet. ext names the file's format ("doc", "xlsx", ...), which forces the import filter.
 xExtractResult ExtractWithLibreOffice(const QString &path, const QString &ext, xContentKind kind,
                                       const QString &work_dir, const xToolLimits &limits);
-bool LibreOfficeAvailable();
 
 // --- Whole stored contents ----------------------------------------------------------------------------
 // The stored form of a doc row (bzip2 when compressed; PDF bytes, or an embedded object whose native file

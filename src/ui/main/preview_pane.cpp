@@ -63,6 +63,8 @@ xPreviewPane::xPreviewPane(xWorkspace &workspace, xMainActions &actions, QWidget
     pvx_ie->hide();
     PVX = new xObjectView(xPanel2);
     PVX->hide();
+    // The page picture comes after the card: the view takes its size then.
+    connect(PVX, &xObjectView::PictureReady, this, &xPreviewPane::PlaceObjectView);
     auto *pan = new xPanFilter(ScrollBox1, this);
     pan->Watch(pvx_img);
     pan->Watch(PVX);
@@ -100,6 +102,7 @@ void xPreviewPane::ClearPreview()
     pvx_ie->hide();
     pvx_ie->Clear();
     PVX->hide();
+    PVX->Clear();
     pvx_img->hide();
     xPanel2->resize(0, 0);
 }
@@ -159,20 +162,25 @@ void xPreviewPane::LayoutPreview()
         if (ws_.store()->object.IsNull())
             return;
         PVX->SetObject(ws_.store()->object, ws_.store()->temp_dir);
-        QSize size = PVX->PreferredSize();
-        if (PVX->ShowsPicture()) {
-            // The page picture as an A4 page at the screen's resolution, never enlarged beyond its pixels.
-            const QScreen *screen = Owner()->screen();
-            const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
-            const xPreviewLayout a4 = LayoutObjectPreview(QSizeF(), dpi, dpi);
-            size = size.scaled(a4.size.boundedTo(size), Qt::KeepAspectRatio);
-        }
-        PVX->setGeometry(0, 0, size.width(), size.height());
-        xPanel2->resize(size);
+        PlaceObjectView();
         PVX->show();
         break;
     }
     }
+}
+
+void xPreviewPane::PlaceObjectView()
+{
+    QSize size = PVX->PreferredSize();
+    if (PVX->ShowsPicture()) {
+        // The page picture as an A4 page at the screen's resolution, never enlarged beyond its pixels.
+        const QScreen *screen = Owner()->screen();
+        const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
+        const xPreviewLayout a4 = LayoutObjectPreview(QSizeF(), dpi, dpi);
+        size = size.scaled(a4.size.boundedTo(size), Qt::KeepAspectRatio);
+    }
+    PVX->setGeometry(0, 0, size.width(), size.height());
+    xPanel2->resize(size);
 }
 
 void xPreviewPane::ReloadPreview(int id)

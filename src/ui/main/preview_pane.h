@@ -67,6 +67,7 @@ signals:
 
 private:
     QWidget *Owner() const;
+    void PlaceObjectView();
     bool EnsureDocumentLoaded(int id);
     void PrintObjectThroughApplication(int id);
 

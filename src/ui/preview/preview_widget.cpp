@@ -3,8 +3,10 @@
 #include "ui/preview/preview_widget.h"
 
 #include "core/store/doc_create.h"
+#include "core/store/office_convert.h"
 #include "core/store/ole_object.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -12,11 +14,12 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProcess>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <poppler-qt6.h>
 
 using namespace Qt::StringLiterals;
@@ -146,24 +149,12 @@ xObjectView::xObjectView(QWidget *parent) : QWidget(parent)
     setAutoFillBackground(true);
 }
 
-QImage xObjectView::RenderFirstPage(const QString &native_file, const QString &work_dir)
+QImage xObjectView::RenderFirstPage(const QString &native_file, const QString &work_dir,
+                                    const std::function<bool()> &cancelled)
 {
-    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
-    if (soffice.isEmpty())
-        return {};
-    QTemporaryDir out(QDir(work_dir).filePath(u"convert-XXXXXX"_s));
-    if (!out.isValid())
-        return {};
-    QProcess p;
-    // A profile of its own, so a running LibreOffice of the user is neither used nor disturbed.
-    p.start(soffice, {u"-env:UserInstallation=file://"_s + out.path() + u"/profile"_s, u"--headless"_s,
-                      u"--convert-to"_s, u"png"_s, u"--outdir"_s, out.path(), native_file});
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return {};
-    }
-    return QImage(QDir(out.path()).filePath(QFileInfo(native_file).completeBaseName() + u".png"_s));
+    const xOfficeOutput out = ConvertWithLibreOffice(native_file, QFileInfo(native_file).suffix(), u"png"_s,
+                                                     work_dir, {}, cancelled);
+    return out.ok() ? QImage::fromData(out.files.first(), "PNG") : QImage();
 }
 
 void xObjectView::SetObject(const xOleObject &object, const QString &work_dir)
@@ -171,19 +162,40 @@ void xObjectView::SetObject(const xOleObject &object, const QString &work_dir)
     picture_ = QImage();
     const QByteArray native = object.NativeBytes();
     const QByteArray key = QCryptographicHash::hash(native, QCryptographicHash::Sha1);
+    shown_key_ = key;
+    // A conversion still running for another document is no longer wanted.
+    const int generation = ++*generation_;
     auto &cache = ConversionCache();
     if (auto it = cache.find(key); it != cache.end()) {
         picture_ = *it;
-    } else if (!QStandardPaths::findExecutable(u"soffice"_s).isEmpty()) {
+    } else if (LibreOfficeAvailable()) {
+        // The card shows at once; LibreOffice renders the first page off this thread, and its picture
+        // replaces the card when it comes (unless another document was shown meanwhile).
         const QString file = QDir(work_dir).filePath(u"preview-"_s + QString::fromLatin1(key.toHex()) + u'.' +
                                                      QFileInfo(object.NativeFileName()).suffix());
         QFile f(file);
         if (f.open(QIODevice::WriteOnly) && f.write(native) == native.size()) {
             f.close();
-            picture_ = RenderFirstPage(file, work_dir);
+            converting_ = true;
+            std::shared_ptr<std::atomic_int> current = generation_;
+            QPointer<xObjectView> self(this);
+            QThreadPool::globalInstance()->start([self, current, generation, key, file, work_dir] {
+                const QImage page = RenderFirstPage(
+                    file, work_dir, [current, generation] { return current->load() != generation; });
+                QFile::remove(file);
+                const bool cancelled = current->load() != generation && page.isNull();
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [self, current, generation, key, page, cancelled] {
+                        // A conversion given up for a newer one is tried again when its document returns.
+                        if (!cancelled)
+                            ConversionCache().insert(key, page); // a failed one is not tried again
+                        if (self && current->load() == generation)
+                            self->PictureArrived(page);
+                    },
+                    Qt::QueuedConnection);
+            });
         }
-        QFile::remove(file);
-        cache.insert(key, picture_); // a failed conversion is not tried again either
     }
     const xDocClass *cls = object.DocClass();
     IconPair icons = ClassIcons(cls);
@@ -191,6 +203,24 @@ void xObjectView::SetObject(const xOleObject &object, const QString &work_dir)
     const QString type = object.UserTypeName().isEmpty() ? object.ProgId() : object.UserTypeName();
     card_text_ = type + u'\n' + object.NativeFileName() + u'\n' + SizeText(native.size());
     update();
+}
+
+void xObjectView::Clear()
+{
+    ++*generation_;
+    converting_ = false;
+    picture_ = QImage();
+    shown_key_.clear();
+}
+
+void xObjectView::PictureArrived(const QImage &page)
+{
+    converting_ = false;
+    if (page.isNull())
+        return;
+    picture_ = page;
+    update();
+    emit PictureReady();
 }
 
 QSize xObjectView::PreferredSize() const
