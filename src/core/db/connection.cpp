@@ -2,8 +2,8 @@
 // connections (QPSQL, QMYSQL, QODBC) opened from ADO-style connection strings or .udl data link files.
 #include "core/db/connection.h"
 
-#include "core/shell/errors.h"
 #include "core/db/conn_string.h"
+#include "core/shell/errors.h"
 
 #include <QDir>
 #include <QFile>
@@ -508,18 +508,97 @@ QString ProviderLabel(int kind)
     }
 }
 
+namespace {
+
+// A key whose value is a secret: any key ending in "password", "pwd", "passwd" or "passphrase"
+// ("Password", "PWD", "Jet OLEDB:Database Password", "sslpassword"), in any case; "Password Hint" is not.
+bool IsSecretKey(const QString &key)
+{
+    const QString k = key.trimmed().toLower();
+    for (const char16_t *end : {u"password", u"pwd", u"passwd", u"passphrase"}) {
+        if (k.endsWith(QStringView(end)))
+            return true;
+    }
+    return false;
+}
+
+// The end (one past) of the value that starts at i: a quoted value ("..." or '...', the quote doubled
+// inside), an ODBC braced value ({...}, "}}" inside), or plain text up to the next ";". Tolerant: an
+// unterminated value runs to the end of the text.
+qsizetype ValueEnd(const QString &text, qsizetype i)
+{
+    const qsizetype n = text.size();
+    if (i < n && (text[i] == u'"' || text[i] == u'\'' || text[i] == u'{')) {
+        const QChar close = text[i] == u'{' ? QChar(u'}') : text[i];
+        for (++i; i < n; ++i) {
+            if (text[i] == close) {
+                if (i + 1 < n && text[i + 1] == close) {
+                    ++i;
+                    continue;
+                }
+                return i + 1;
+            }
+        }
+        return n;
+    }
+    while (i < n && text[i] != u';')
+        ++i;
+    while (i > 0 && i <= n && text[i - 1].isSpace())
+        --i;
+    return i;
+}
+
+// Masks text[from, to) in place, entry by entry; a value that itself holds entries (the quoted
+// "Extended Properties" of an ODBC or Jet string) is masked inside as well.
+void MaskRange(QString &text, qsizetype from, qsizetype to)
+{
+    qsizetype i = from;
+    while (i < to) {
+        while (i < to && (text[i].isSpace() || text[i] == u';'))
+            ++i;
+        const qsizetype key_start = i;
+        while (i < to && text[i] != u'=' && text[i] != u';')
+            ++i;
+        if (i >= to || text[i] == u';')
+            continue; // an entry without "=" holds no value
+        const QString key = text.mid(key_start, i - key_start);
+        ++i;
+        while (i < to && text[i].isSpace())
+            ++i;
+        const qsizetype value_begin = i;
+        const qsizetype value_end = std::min(ValueEnd(text, i), to);
+        if (value_end > value_begin && IsSecretKey(key)) {
+            const QString stars = u"********"_s;
+            text.replace(value_begin, value_end - value_begin, stars);
+            to += stars.size() - (value_end - value_begin);
+            i = value_begin + stars.size();
+            continue;
+        }
+        const QString value = text.mid(value_begin, value_end - value_begin);
+        if (value.contains(u'=')) {
+            const bool wrapped = value.size() >= 2 &&
+                                 (value.front() == u'"' || value.front() == u'\'' || value.front() == u'{');
+            const qsizetype inner_from = value_begin + (wrapped ? 1 : 0);
+            const qsizetype inner_to = value_end - (wrapped ? 1 : 0);
+            const qsizetype before = text.size();
+            MaskRange(text, inner_from, inner_to);
+            const qsizetype grown = text.size() - before;
+            to += grown;
+            i = value_end + grown;
+            continue;
+        }
+        i = value_end;
+    }
+}
+
+} // namespace
+
 QString MaskPasswords(const QString &conn_str)
 {
-    // Work on the text itself so everything but the password values stays exactly as written; the
-    // tolerant scanner also masks in a string that does not parse.
-    QString error;
-    const QList<ConnToken> tokens = ScanConnString(conn_str, &error);
+    // Works on the text itself, so everything but the secret values stays exactly as written, also in a
+    // string that does not parse.
     QString result = conn_str;
-    for (qsizetype i = tokens.size() - 1; i >= 0; --i) {
-        const ConnToken &t = tokens[i];
-        if (IsPasswordKey(t.key) && t.value_end > t.value_begin)
-            result.replace(t.value_begin, t.value_end - t.value_begin, u"********"_s);
-    }
+    MaskRange(result, 0, result.size());
     return result;
 }
 
@@ -545,7 +624,9 @@ QSqlDatabase OpenLocalDatabase(const QString &dir, const QString &connection_nam
     };
     if (!db.open())
         throw fail(u"Cannot open the local database"_s, db.lastError());
-    const QStringList pragmas{u"PRAGMA journal_mode=WAL"_s, u"PRAGMA synchronous=NORMAL"_s,
+    // synchronous=FULL syncs the journal at every commit: a document reported stored survives a power
+    // cut (NORMAL could lose the last commits). Imports commit in batches to keep that cost small.
+    const QStringList pragmas{u"PRAGMA journal_mode=WAL"_s, u"PRAGMA synchronous=FULL"_s,
                               u"PRAGMA foreign_keys=OFF"_s, u"PRAGMA busy_timeout=0"_s};
     for (const QString &pragma : pragmas) {
         QSqlQuery q(db);
@@ -581,7 +662,7 @@ QSqlDatabase OpenServerConnection(const QString &conn_str, const QString &connec
     db.setConnectOptions(t.options);
     if (!db.open()) {
         const QString message = u"Cannot connect to the data source \"%1\": %2"_s.arg(
-            MaskPasswords(conn_str), DriverText(db.lastError(), t.password));
+            MaskPasswords(conn_str), MaskPasswords(DriverText(db.lastError(), t.password)));
         db = QSqlDatabase();
         DropConnection(connection_name);
         throw xError(message);

@@ -74,6 +74,11 @@ xDbLink::xDbLink(QSqlDatabase db, QString location, bool local)
         engine_ = Engine::MySQL;
     if (engine_ == Engine::SQLite)
         SetBusyTimeout(kLocalBusyMs);
+    if (engine_ == Engine::MySQL) {
+        // Full UTF-8 both ways, whatever the server's default character set is.
+        QSqlQuery q(db);
+        q.exec(u"SET NAMES utf8mb4"_s);
+    }
 }
 
 xDbLink::~xDbLink()

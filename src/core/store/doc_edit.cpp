@@ -2,8 +2,9 @@
 // Applications are started directly from their desktop entries so that their processes can be watched.
 #include "core/store/doc_edit.h"
 
-#include "core/shell/errors.h"
 #include "core/db/db_link.h"
+#include "core/shell/errors.h"
+#include "core/shell/safe_file.h"
 #include "core/store/compression.h"
 #include "core/store/doc_saver.h"
 #include "core/store/file_kind.h"
@@ -142,11 +143,11 @@ QByteArray ReadFileBytes(const QString &path)
     return f.readAll();
 }
 
+// Written to a temporary file beside the target and renamed over it, so a failure (a full disk, say)
+// leaves the file that was there untouched.
 void WriteFileBytes(const QString &path, const QByteArray &bytes)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
-        throw xError(u"Cannot write \"%1\": %2"_s.arg(QDir::toNativeSeparators(path), f.errorString()));
+    WriteFileSafely(path, bytes);
 }
 
 // The desktop's own opener for a file: xdg-open, else "gio open"; empty when neither is installed.

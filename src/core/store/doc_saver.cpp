@@ -2,8 +2,9 @@
 // the current document they are read into. Contents are made in memory before any row is touched.
 #include "core/store/doc_saver.h"
 
-#include "core/shell/errors.h"
 #include "core/db/counters.h"
+#include "core/shell/errors.h"
+#include "core/shell/safe_file.h"
 #include "core/store/compression.h"
 #include "core/store/file_kind.h"
 #include "core/store/image_codec.h"
@@ -32,10 +33,7 @@ QByteArray ReadWholeFile(const QString &path)
 
 void WriteWholeFile(const QString &path, const QByteArray &bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
-        !file.flush())
-        throw xError(u"Cannot write \"%1\": %2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
+    WriteFileSafely(path, bytes);
 }
 
 } // namespace

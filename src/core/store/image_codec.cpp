@@ -3,6 +3,7 @@
 #include "core/store/image_codec.h"
 
 #include "core/shell/errors.h"
+#include "core/shell/safe_file.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <Magick++.h>
 
@@ -296,23 +296,20 @@ QImage ToRgb888(const QImage &image)
 // Writes data to path through a save file, so an existing file is replaced only by a complete one.
 void WriteWhole(const QString &path, const QByteArray &data)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw xError(u"Cannot write the image file %1: %2"_s.arg(path, file.errorString()));
+    WriteFileSafely(path, data);
 }
 
 void SaveWithQt(const QImage &image, const QString &path, const QByteArray &format)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw xError(u"Cannot write the image file %1: %2"_s.arg(path, file.errorString()));
-    QImageWriter writer(&file, format);
+    // Encoded in memory first: the file is then written as a whole, every write checked.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
     if (format == "tiff")
         writer.setCompression(1); // LZW
     if (!writer.write(image))
         throw xError(u"Cannot write the image file %1: %2"_s.arg(path, writer.errorString()));
-    if (!file.commit())
-        throw xError(u"Cannot write the image file %1: %2"_s.arg(path, file.errorString()));
+    WriteFileSafely(path, buffer.data());
 }
 
 void SaveWithMagick(const QImage &image, const QString &path, const char *coder)
