@@ -32,25 +32,38 @@ int RunImport(xCliContext &ctx)
     }
 
     xDocDatabase &db = ctx.Database();
-    QSqlQuery q = db.Link()->Exec(u"select count(*) from folders where f_id=?"_s, {folder_id});
-    if (!q.next() || q.value(0).toInt() == 0)
-        throw xError(u"There is no folder with the identifier %1"_s.arg(folder_id));
+    {
+        // Asked once for a clear message up front; each document checks its folder again as it is stored.
+        QSqlQuery q = db.Link()->Exec(u"select count(*) from folders where f_id=?"_s, {folder_id});
+        if (!q.next() || q.value(0).toInt() == 0)
+            throw xError(u"There is no folder with the identifier %1"_s.arg(folder_id));
+    } // the statement ends here: a read left open would pin an old snapshot for the whole import
 
     xOleDocSaver saver(*db.ds_d_cont());
     xDocTarget target{saver, *db.ds_refs(), *db.ds_docs(), compress == 1};
-    bool failed = false;
-    for (const QString &file : files) {
-        try {
-            const int id = AddDocumentFromFile(target, QFileInfo(file).absoluteFilePath(), notes, folder_id);
+    QStringList paths;
+    for (const QString &file : files)
+        paths.append(QFileInfo(file).absoluteFilePath());
+    // Identifiers are printed as their batch is committed: a printed identifier is a stored document.
+    const xImportResult result = ImportFilesInBatches(
+        target, paths, notes, folder_id,
+        [&](const QString &, int id) {
             ctx.out << id << '\n';
             ctx.out.flush();
-        } catch (const xError &e) {
-            ctx.err << file << ": " << e.message() << '\n';
+        },
+        [&](const QString &path, const QString &message) {
+            ctx.err << path << ": " << message << '\n';
             ctx.err.flush();
-            failed = true;
-        }
+        },
+        [&](const QString &path, const QString &message) {
+            ctx.err << path << ": warning: " << message << '\n';
+            ctx.err.flush();
+        });
+    if (result.stopped) {
+        ctx.err << result.stop_message << '\n';
+        ctx.err.flush();
     }
-    return failed ? 1 : 0;
+    return result.failed > 0 || result.stopped ? 1 : 0;
 }
 
 QString KindText(int kind)

@@ -248,7 +248,16 @@ void xDbLink::Commit(int level)
     }
     depth_ = 0;
     if (engine_ == Engine::SQLite) {
-        Exec(u"COMMIT"_s);
+        QSqlQuery q(Db());
+        if (!q.exec(u"COMMIT"_s)) {
+            // A commit that failed (a full disk, say) may leave the transaction open: end it, so the
+            // connection can start the next one.
+            const QSqlError error = q.lastError();
+            q = QSqlQuery();
+            QSqlQuery rollback(Db());
+            rollback.exec(u"ROLLBACK"_s);
+            Throw(error);
+        }
         return;
     }
     QSqlDatabase db = Db();

@@ -2,14 +2,21 @@
 // one transaction, so a failure at any step leaves no part of the document behind.
 #include "core/store/doc_create.h"
 
+#include "core/db/db_limits.h"
+#include "core/db/folder_ops.h"
+#include "core/db/pvx_dataset.h"
+#include "core/db/reconnect.h"
 #include "core/shell/errors.h"
 #include "core/shell/lang.h"
-#include "core/db/pvx_dataset.h"
 #include "core/store/doc_saver.h"
 #include "core/store/file_kind.h"
+#include "core/store/image_codec.h"
+#include "core/store/import_file.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -20,6 +27,7 @@
 #include <poppler-qt6.h>
 
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +35,10 @@ namespace {
 
 // How long a new document waits for another connection that is writing.
 constexpr int kNewDocumentLockWaitMs = 10000;
+// An import commits after this many documents or this long, whichever comes first: each commit is synced
+// to disk, and batches keep that cost small while other writers wait at most this long.
+constexpr int kImportBatchDocuments = 32;
+constexpr int kImportBatchMs = 500;
 // Widths of doc_refs.doc_name and doc_refs.doc_type; longer texts would make some engines refuse the row.
 constexpr int kDocNameWidth = 80;
 constexpr int kDocTypeWidth = 30;
@@ -237,18 +249,29 @@ IconPair NewDocumentIcons(const xOleDocSaver &doc_saver, const QString &pdf_file
     }
 }
 
-int AddDocumentFromFile(xDocTarget &target, const QString &path, const QString &notes, int folder_id)
+int AddDocumentFromFile(xDocTarget &target, const QString &path, const QString &notes, int folder_id,
+                        QString *warning)
 {
     xOleDocSaver &saver = target.doc_saver;
+    RequireSameConnection(target);
+    xDbLink &link = *saver.content_set().Connection();
+    // What the file is and whether the database can hold it are known before a byte of it is read.
+    const xImportFile file(path, saver.temp_dir);
+    const QString shown = u"The file "_s + QDir::toNativeSeparators(path);
+    CheckDocumentSize(link, StoredSizeBound(file.Size()), shown);
     // Reading, decoding and compressing happen before the transaction, which then only writes rows.
-    saver.PrepareFromFile(path, nullptr, target.use_compression);
+    saver.PrepareFromFile(file.Path(), nullptr, target.use_compression);
+    CheckDocumentSize(link, saver.PreparedSize(), shown);
+    if (warning)
+        *warning = saver.kind == kDocumentKindImage ? IncompleteImageWarning(file.Path()) : QString();
     EntryValues v;
     v.folder_id = folder_id;
-    v.name = DocumentNameFromPath(path);
+    v.name = DocumentNameFromPath(file.Path());
     v.notes = notes;
-    v.when = WholeSeconds(QFileInfo(path).lastModified());
-    v.icons = NewDocumentIcons(saver, path);
+    v.when = WholeSeconds(QFileInfo(file.Path()).lastModified());
+    v.icons = NewDocumentIcons(saver, file.Path());
     return InOneTransaction(target, [&] {
+        LockFolderForNewDocument(link, folder_id);
         const int id = saver.StorePrepared();
         AppendReferenceRow(target, id, folder_id);
         AppendEntryRow(target, id, v);
@@ -256,19 +279,130 @@ int AddDocumentFromFile(xDocTarget &target, const QString &path, const QString &
     });
 }
 
+xImportResult ImportFilesInBatches(xDocTarget &target, const QStringList &paths, const QString &notes,
+                                   int folder_id, const xImportStored &on_stored,
+                                   const xImportMessage &on_error, const xImportMessage &on_warning)
+{
+    RequireSameConnection(target);
+    xDbLink &link = *target.doc_saver.content_set().Connection();
+    struct Pending
+    {
+        qsizetype index;
+        int id;
+        QString warning;
+    };
+    xImportResult result;
+    QList<Pending> pending;
+    std::optional<xDbTransaction> batch;
+    QElapsedTimer batch_age;
+    bool reconnected = false;
+
+    auto report = [&](const QString &path, const QString &message) {
+        ++result.failed;
+        if (on_error)
+            on_error(path, message);
+    };
+    auto commit = [&] {
+        if (!batch)
+            return;
+        batch->Commit();
+        batch.reset();
+        for (const Pending &p : pending) {
+            result.ids.append(p.id);
+            if (on_stored)
+                on_stored(paths[p.index], p.id);
+            if (!p.warning.isEmpty() && on_warning)
+                on_warning(paths[p.index], p.warning);
+        }
+        pending.clear();
+    };
+    // After a failure: true when the connection had been lost and is back (the import starts again at
+    // the first file of the lost batch), false for an ordinary failure; stops the import when the
+    // connection cannot be had again.
+    auto recovered = [&](qsizetype *i) {
+        bool lost = false;
+        try {
+            lost = ReconnectIfLost(link, [&] { batch.reset(); });
+        } catch (const xError &e) {
+            result.stopped = true;
+            result.stop_message = e.message();
+            return false;
+        }
+        if (!lost)
+            return false;
+        if (reconnected) {
+            result.stopped = true;
+            result.stop_message = u"The connection to the database server was lost again"_s;
+            return false;
+        }
+        reconnected = true;
+        result.reconnected = true;
+        // The loop's ++i makes it the first file of the lost batch, or this file again.
+        *i = (pending.isEmpty() ? *i : pending.first().index) - 1;
+        pending.clear();
+        return true;
+    };
+    // A batch whose commit failed: its files were not stored.
+    auto drop_batch = [&](const QString &message) {
+        batch.reset();
+        for (const Pending &p : pending)
+            report(paths[p.index], message);
+        pending.clear();
+    };
+
+    for (qsizetype i = 0; i < paths.size() && !result.stopped; ++i) {
+        bool committing = false;
+        try {
+            if (!batch) {
+                batch.emplace(link, kNewDocumentLockWaitMs);
+                batch_age.start();
+            }
+            QString warning;
+            const int id = AddDocumentFromFile(target, paths[i], notes, folder_id, &warning);
+            pending.append({i, id, warning});
+            if (pending.size() >= kImportBatchDocuments || batch_age.elapsed() >= kImportBatchMs) {
+                committing = true;
+                commit();
+            }
+        } catch (const xError &e) {
+            if (recovered(&i) || result.stopped)
+                continue;
+            // An ordinary failure: of this file (its savepoint is undone and the batch goes on), or of
+            // the batch's commit.
+            if (committing)
+                drop_batch(e.message());
+            else
+                report(paths[i], e.message());
+        }
+    }
+    if (!result.stopped) {
+        try {
+            commit();
+        } catch (const xError &e) {
+            drop_batch(e.message());
+        }
+    }
+    if (result.stopped) {
+        const qsizetype not_stored = paths.size() - result.ids.size() - result.failed;
+        result.stop_message =
+            u"%1. The import stopped: %2 of %3 files were stored, %4 were not."_s.arg(result.stop_message)
+                .arg(result.ids.size())
+                .arg(paths.size())
+                .arg(not_stored + result.failed);
+    }
+    return result;
+}
+
 QList<int> ImportFiles(xDocTarget &target, const QStringList &paths, const QString &notes, int folder_id,
                        const std::function<void(const QString &path, const QString &message)> &on_error)
 {
-    QList<int> ids;
-    for (qsizetype i = paths.size() - 1; i >= 0; --i) {
-        try {
-            ids.append(AddDocumentFromFile(target, paths[i], notes, folder_id));
-        } catch (const xError &e) {
-            if (on_error)
-                on_error(paths[i], e.message());
-        }
-    }
-    return ids;
+    QStringList reversed;
+    for (qsizetype i = paths.size() - 1; i >= 0; --i)
+        reversed.append(paths[i]);
+    const xImportResult r = ImportFilesInBatches(target, reversed, notes, folder_id, {}, on_error, on_error);
+    if (r.stopped && on_error)
+        on_error(QString(), r.stop_message);
+    return r.ids;
 }
 
 int AddDocumentFromClass(xDocTarget &target, const QString &name, const QString &notes, const QString &progId,

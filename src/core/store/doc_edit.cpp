@@ -320,7 +320,7 @@ QByteArray xExternalEdit::StoredContent()
 {
     xPVXDataSet &ds = saver_.content_set();
     QByteArray blob = ds.FieldByName(u"document"_s).AsBytes();
-    saver_.stored_size = int(blob.size());
+    saver_.stored_size = blob.size();
     if (ds.FieldByName(u"compressed"_s).AsInteger() == 1)
         blob = DecompressContent(blob);
     return blob;
@@ -523,7 +523,7 @@ bool xExternalEdit::Finish(bool write_back)
     return updated;
 }
 
-void UpdateEntryAfterEdit(xOleDocSaver &saver, int doc_id, int size)
+void UpdateEntryAfterEdit(xOleDocSaver &saver, int doc_id, qint64 size)
 {
     xPVXDataSet refs(saver.db_kind);
     refs.SetConnection(saver.content_set().Connection());

@@ -109,7 +109,7 @@ private:
 };
 
 // Sets the doc_refs entry of the document: d_modified to today's date (time 0:00), doc_size to size.
-void UpdateEntryAfterEdit(xOleDocSaver &saver, int doc_id, int size);
+void UpdateEntryAfterEdit(xOleDocSaver &saver, int doc_id, qint64 size);
 
 // --- Export -------------------------------------------------------------------------------------------
 

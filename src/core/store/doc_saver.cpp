@@ -138,7 +138,7 @@ bool xOleDocSaver::WriteContent(const QByteArray *block)
         ds.Cancel();
         throw;
     }
-    stored_size = int(blob.size());
+    stored_size = blob.size();
     work_file.clear();
     if (kind == kDocumentKindOle)
         object_modified = false;
@@ -166,7 +166,7 @@ bool xOleDocSaver::LoadDocument(int id)
         return false;
     ds.First();
     QByteArray blob = ds.FieldByName(u"document"_s).AsBytes();
-    stored_size = int(blob.size());
+    stored_size = blob.size();
     if (ds.FieldByName(u"compressed"_s).AsInteger() == 1)
         blob = DecompressContent(blob);
     ShowContent(blob, id);
@@ -279,7 +279,8 @@ int xOleDocSaver::StorePrepared()
         throw xError(u"There is no new document content to store"_s);
     const int id = NextDocumentId(*counters_);
     if (id < 0)
-        throw xError(u"No identifier could be issued for the new document; nothing was stored"_s);
+        throw xError(u"No identifier could be issued for the new document (%1); nothing was stored"_s.arg(
+            LastCounterFailure()));
 
     xPVXDataSet &ds = doc_set_;
     ds.Close();
@@ -297,7 +298,7 @@ int xOleDocSaver::StorePrepared()
         ds.Cancel();
         throw;
     }
-    stored_size = int(pending_.size());
+    stored_size = pending_.size();
     pending_.clear();
     prepared_ = false;
     work_file.clear();

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QColorSpace>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -392,6 +393,23 @@ QImage LoadImageFileChecked(const QString &path)
     if (image.isNull())
         throw xError(u"Cannot decode the image %1: %2"_s.arg(path, error));
     return image;
+}
+
+QString IncompleteImageWarning(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    if (!bytes.startsWith("\xFF\xD8"))
+        return {};
+    // Entropy-coded data never holds 0xFF 0xD9 (a 0xFF in it is followed by 0x00 or a restart marker), so
+    // a whole file has the end-of-image marker after its last start-of-scan.
+    const qsizetype scan = bytes.lastIndexOf("\xFF\xDA");
+    if (scan >= 0 && bytes.indexOf("\xFF\xD9", scan) >= 0)
+        return {};
+    return u"The picture is incomplete: the JPEG file %1 ends before its image data does, so the missing "
+           u"part shows grey. It was stored as it is."_s.arg(QDir::toNativeSeparators(path));
 }
 
 QImage DecodeJpeg(const QByteArray &bytes)

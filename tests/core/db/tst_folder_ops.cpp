@@ -122,16 +122,23 @@ void tst_folder_ops::deleteSubTree()
     AddDocumentRows(*db, 14, 5, u"in E only"_s);
 
     QStringList asked;
-    QVERIFY(DeleteFolderTree(*db, 1, false, [&asked](const QString &name) {
-        asked.append(name);
+    QVERIFY(DeleteFolderTree(*db, 1, false, [&asked](const QString &name, int kept) {
+        asked.append(name + u'/' + QString::number(kept));
         return true;
     }));
-    QCOMPARE(asked, QStringList{u"A"_s}); // the sub-folders go without a question
+    // The sub-folders go without a question; the question knows that one document stays elsewhere.
+    QCOMPARE(asked, QStringList{u"A/1"_s});
     QCOMPARE(QueryColumn(*db->Link(), u"select f_id from folders"_s), QStringList{u"5"_s});
-    QCOMPARE(QueryColumn(*db->Link(), u"select id from doc"_s), QStringList{u"14"_s});
-    QCOMPARE(QueryColumn(*db->Link(), u"select doc_id from doc_refs"_s), QStringList{u"14"_s});
-    // The document that was also in E has gone from E too.
-    QCOMPARE(QueryColumn(*db->Link(), u"select doc_id from referenc"_s), QStringList{u"14"_s});
+    // A document that was also in E keeps its place there (deleting a folder never deletes what the user
+    // placed in another one); documents found only in the tree are gone.
+    QCOMPARE(QueryColumn(*db->Link(), u"select id from doc order by id"_s), (QStringList{u"13"_s, u"14"_s}));
+    QCOMPARE(QueryColumn(*db->Link(), u"select doc_id from doc_refs order by doc_id"_s),
+             (QStringList{u"13"_s, u"14"_s}));
+    QCOMPARE(QueryColumn(*db->Link(), u"select doc_id from referenc order by doc_id"_s),
+             (QStringList{u"13"_s, u"14"_s}));
+    QCOMPARE(QueryColumn(*db->Link(), u"select folder_id from referenc"_s), (QStringList{u"5"_s, u"5"_s}));
+    QVERIFY(FolderDeletionQuestion(u"A"_s, 1).contains(u"1 document(s)"_s));
+    QCOMPARE(FolderDeletionQuestion(u"A"_s, 0), u"Do you want to delete folder 'A'"_s);
 }
 
 void tst_folder_ops::deleteDeclinedOrFailedKeepsAll()
@@ -142,7 +149,7 @@ void tst_folder_ops::deleteDeclinedOrFailedKeepsAll()
     AddFolderRow(*db, 2, 1, u"B"_s);
     AddDocumentRows(*db, 11, 2, u"doc"_s);
 
-    QVERIFY(!DeleteFolderTree(*db, 1, false, [](const QString &) { return false; }));
+    QVERIFY(!DeleteFolderTree(*db, 1, false, [](const QString &, int) { return false; }));
     QCOMPARE(CountRowsWhere(*db, u"folders"_s), 2);
 
     // A failure in the middle (the doc table is gone) undoes the folder rows already deleted.
