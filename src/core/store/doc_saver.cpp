@@ -167,8 +167,15 @@ bool xOleDocSaver::LoadDocument(int id)
     ds.First();
     QByteArray blob = ds.FieldByName(u"document"_s).AsBytes();
     stored_size = blob.size();
-    if (ds.FieldByName(u"compressed"_s).AsInteger() == 1)
-        blob = DecompressContent(blob);
+    if (ds.FieldByName(u"compressed"_s).AsInteger() == 1) {
+        try {
+            blob = DecompressContent(blob);
+        } catch (const xError &e) {
+            // The library's error name stays in the message, with what it means here.
+            throw xError(u"The stored content of document %1 cannot be decompressed: %2 (%3)"_s.arg(id).arg(
+                e.message(), Bzip2ErrorMeaning(e.message())));
+        }
+    }
     ShowContent(blob, id);
     return true;
 }
