@@ -26,7 +26,10 @@ class tst_cli_reliability : public QObject
     QString db_;
     QString folder_;
 
-    CliResult Run(const QStringList &args) { return RunCliProcess(home_, QStringList{u"--local"_s, db_} + args); }
+    CliResult Run(const QStringList &args)
+    {
+        return RunCliProcess(home_, QStringList{u"--local"_s, db_} + args);
+    }
 
     QString WriteFile(const QByteArray &raw_name, const QByteArray &bytes)
     {
@@ -129,7 +132,8 @@ void tst_cli_reliability::controlCharactersEscaped()
     r = Run({u"ls"_s, folder_});
     QVERIFY2(r.out.contains(u"title\\x1b]0;owned\\x07\\x9b\t"_s), qPrintable(r.out));
     for (const QChar c : r.out)
-        QVERIFY(c == u'\t' || c == u'\n' || (c.unicode() >= 0x20 && !(c.unicode() >= 0x7f && c.unicode() <= 0x9f)));
+        QVERIFY(c == u'\t' || c == u'\n' ||
+                (c.unicode() >= 0x20 && !(c.unicode() >= 0x7f && c.unicode() <= 0x9f)));
 }
 
 // A compressed row whose content is not bzip2: the library's error name, with the document and its meaning.
@@ -185,7 +189,8 @@ void tst_cli_reliability::fourImportsAtOnce()
         QVERIFY(p->waitForFinished(300000));
         const QString err = QString::fromUtf8(p->readAllStandardError());
         QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, qPrintable(err));
-        const QStringList lines = QString::fromUtf8(p->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        const QStringList lines =
+            QString::fromUtf8(p->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 200);
         for (const QString &l : lines)
             ids.insert(l);

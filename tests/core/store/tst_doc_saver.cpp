@@ -187,8 +187,9 @@ void tst_doc_saver::brokenAndEmptyContents()
         s.LoadDocument(104);
         QFAIL("a BLOB that is not bzip2 loaded");
     } catch (const xError &e) {
-        QCOMPARE(e.message(), u"The stored content of document 104 cannot be decompressed: BZ_DATA_ERROR_MAGIC "
-                              u"(it is not bzip2 data: the row's compressed flag is wrong, or the row is damaged)"_s);
+        QCOMPARE(e.message(),
+                 u"The stored content of document 104 cannot be decompressed: BZ_DATA_ERROR_MAGIC "
+                 u"(it is not bzip2 data: the row's compressed flag is wrong, or the row is damaged)"_s);
     }
 
     // A JPEG that does not decode shows as an empty image, never as the previous one.
