@@ -12,6 +12,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringDecoder>
+#include <QUrl>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -602,6 +605,18 @@ QString MaskPasswords(const QString &conn_str)
     return result;
 }
 
+namespace {
+
+// A database the user may only read (read-only media, a folder or file of another user) is opened
+// read-only: WAL needs its side files beside the database, so read-write would fail even to list it.
+bool MustOpenReadOnly(const QString &dir, const QString &path)
+{
+    return QFileInfo::exists(path) && (::access(QFile::encodeName(path).constData(), W_OK) != 0 ||
+                                       ::access(QFile::encodeName(dir).constData(), W_OK) != 0);
+}
+
+} // namespace
+
 QSqlDatabase OpenLocalDatabase(const QString &dir, const QString &connection_name)
 {
     if (dir.isEmpty())
@@ -609,6 +624,7 @@ QSqlDatabase OpenLocalDatabase(const QString &dir, const QString &connection_nam
     if (!QDir().mkpath(dir))
         throw xError(u"Cannot create the database folder \"%1\"."_s.arg(QDir::toNativeSeparators(dir)));
     const QString path = QDir(dir).filePath(QString::fromLatin1(kLocalDatabaseFile));
+    const bool read_only = MustOpenReadOnly(dir, path);
     QSqlDatabase db = AddConnection(u"QSQLITE"_s, connection_name);
     db.setDatabaseName(path);
     // Setting the connection up may briefly meet another connection doing the same (switching the journal
@@ -622,6 +638,34 @@ QSqlDatabase OpenLocalDatabase(const QString &dir, const QString &connection_nam
         DropConnection(connection_name);
         return xError(message);
     };
+    if (read_only) {
+        // Without the side files (and no right to make them) only an immutable open can read a WAL
+        // database: tried when the plain read-only open cannot read.
+        const QString uri = u"file:"_s + QString::fromLatin1(QUrl::toPercentEncoding(path, "/"));
+        for (const QString &query : {u"?mode=ro"_s, u"?mode=ro&immutable=1"_s}) {
+            db.close();
+            db.setConnectOptions(u"QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"_s);
+            db.setDatabaseName(uri + query);
+            if (!db.open())
+                continue;
+            QSqlQuery probe(db);
+            if (probe.exec(u"select count(*) from sqlite_master"_s) && probe.next())
+                break;
+        }
+        if (!db.isOpen())
+            throw fail(u"Cannot open the local database"_s, db.lastError());
+        for (const QString &pragma : {u"PRAGMA query_only=1"_s, u"PRAGMA busy_timeout=0"_s}) {
+            QSqlQuery q(db);
+            q.exec(pragma);
+        }
+        QSqlQuery probe(db);
+        if (!probe.exec(u"select count(*) from sqlite_master"_s) || !probe.next()) {
+            const QSqlError err = probe.lastError();
+            probe = QSqlQuery();
+            throw fail(u"Cannot read the local database"_s, err);
+        }
+        return db;
+    }
     if (!db.open())
         throw fail(u"Cannot open the local database"_s, db.lastError());
     // synchronous=FULL syncs the journal at every commit: a document reported stored survives a power

@@ -72,8 +72,11 @@ xDbLink::xDbLink(QSqlDatabase db, QString location, bool local)
         engine_ = Engine::PostgreSQL;
     else if (driver == "QMYSQL"_L1 || driver == "QMARIADB"_L1)
         engine_ = Engine::MySQL;
-    if (engine_ == Engine::SQLite)
+    if (engine_ == Engine::SQLite) {
         SetBusyTimeout(kLocalBusyMs);
+        QSqlQuery q(db);
+        read_only_ = q.exec(u"PRAGMA query_only"_s) && q.next() && q.value(0).toInt() == 1;
+    }
     if (engine_ == Engine::MySQL) {
         // Full UTF-8 both ways, whatever the server's default character set is.
         QSqlQuery q(db);
@@ -197,6 +200,9 @@ void xDbLink::SetBusyTimeout(int ms)
 
 int xDbLink::Begin(int lock_wait_ms)
 {
+    if (read_only_)
+        throw xError(u"The database in \"%1\" is open read-only (its file or folder cannot be written); "
+                     u"nothing can be changed in it"_s.arg(QDir::toNativeSeparators(location_)));
     if (depth_ > 0) {
         Exec(u"SAVEPOINT fq_sp%1"_s.arg(depth_ + 1));
         return ++depth_;

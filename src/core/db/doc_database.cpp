@@ -1,10 +1,10 @@
 // xDocDatabase: opening a document database and the seven facades over its tables.
 #include "core/db/doc_database.h"
 
-#include "core/shell/paths.h"
-#include "core/shell/reg_vals.h"
 #include "core/db/connection.h"
 #include "core/db/schema.h"
+#include "core/shell/paths.h"
+#include "core/shell/reg_vals.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -93,7 +93,8 @@ void xDocDatabase::OpenDatabase(xDbSettings &settings)
         link_ = xDbLink::Local(dir);
         BuildFacades(xPVXDataSet::kLocal);
         db_caption_ = dir;
-        UpgradeLocalDatabase(*link_);
+        if (!link_->IsReadOnly())
+            UpgradeLocalDatabase(*link_);
         ds_refs_->Open();
         ds_docs_->Open();
         ds_q_elems_->Open();

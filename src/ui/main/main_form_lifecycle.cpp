@@ -135,6 +135,11 @@ void Tmain_form::OpenDatabase()
     actions_->Restore1->setEnabled(local);
     actions_->Information1->setEnabled(true);
 
+    // A database the user may only read is shown and searched, never written.
+    const bool read_only = ws_->db().IsReadOnly();
+    setWindowTitle(read_only ? u"Folioquell (read-only)"_s : u"Folioquell"_s);
+    actions_->SetReadOnly(read_only);
+
     ws_->SetBusy(false);
 }
 

@@ -48,6 +48,7 @@ private slots:
     void controlCharactersEscaped();
     void damagedCompressedRow();
     void fourImportsAtOnce();
+    void readOnlyDatabase();
 };
 
 void tst_cli_reliability::initTestCase()
@@ -196,6 +197,53 @@ void tst_cli_reliability::fourImportsAtOnce()
             ids.insert(l);
     }
     QCOMPARE(ids.size(), 800);
+}
+
+// A database the user may only read (here: a folder and file of another user, without WAL side files) is
+// listed, and a change is refused with a message saying the database is read-only.
+void tst_cli_reliability::readOnlyDatabase()
+{
+    QTemporaryDir place;
+    const QString db = place.filePath(u"ro"_s);
+    QCOMPARE(RunCliProcess(home_, {u"--local"_s, db, u"create-db"_s}).status, 0);
+    QCOMPARE(RunCliProcess(home_, {u"--local"_s, db, u"mkdir"_s, u"0"_s, u"Kept"_s}).status, 0);
+    const QString user_home = place.filePath(u"home"_s);
+    QVERIFY(QDir().mkpath(user_home));
+    const bool root = ::geteuid() == 0;
+    // As root every file is writable: the commands then run as another user ("nobody").
+    QVERIFY(QFile::setPermissions(place.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                    QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                    QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(user_home, QFile::Permissions(0x7777)));
+    QVERIFY(
+        QFile::setPermissions(db + u"/pvx.sqlite"_s, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QVERIFY(QFile::setPermissions(db, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                          QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    auto run = [&](const QStringList &args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"HOME"_s, user_home);
+        env.insert(u"XDG_CONFIG_HOME"_s, user_home + u"/config"_s);
+        env.insert(u"XDG_DATA_HOME"_s, user_home + u"/data"_s);
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(user_home);
+        if (root)
+            p.setChildProcessModifier([] {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                    ::_exit(99);
+            });
+        p.start(qEnvironmentVariable("FOLIOQUELL_BINARY_DIR") + u"/bin/folioquell-cli"_s,
+                QStringList{u"--local"_s, db} + args);
+        p.waitForFinished(60000);
+        return CliResult{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                         QString::fromUtf8(p.readAllStandardError())};
+    };
+    CliResult r = run({u"tree"_s});
+    QVERIFY2(r.status == 0 && r.out.contains(u"Kept"_s), qPrintable(r.err));
+    r = run({u"mkdir"_s, u"0"_s, u"New"_s});
+    QVERIFY(r.status != 0);
+    QVERIFY2(r.err.contains(u"read-only"_s) || r.err.contains(u"readonly"_s), qPrintable(r.err));
+    QVERIFY(QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
 QTEST_GUILESS_MAIN(tst_cli_reliability)
