@@ -46,6 +46,11 @@ void EnsureTable(xDbLink &link)
 
 } // namespace
 
+QString ProcessStartTime(qint64 pid)
+{
+    return ProcessStart(pid);
+}
+
 void TakeRecordLock(xDbLink &link, const QString &table, const QString &key)
 {
     EnsureTable(link);

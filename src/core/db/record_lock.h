@@ -13,3 +13,7 @@ class xDbLink;
 void TakeRecordLock(xDbLink &link, const QString &table, const QString &key);
 // Inside the caller's write transaction: removes this connection's lock of the record.
 void ReleaseRecordLock(xDbLink &link, const QString &table, const QString &key);
+
+// The start time of a process on this machine (from /proc), which tells it from a later process that got
+// the same identifier; empty when no such process runs.
+QString ProcessStartTime(qint64 pid);

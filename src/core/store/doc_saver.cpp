@@ -3,12 +3,14 @@
 #include "core/store/doc_saver.h"
 
 #include "core/db/counters.h"
+#include "core/db/record_lock.h"
 #include "core/shell/errors.h"
 #include "core/shell/safe_file.h"
 #include "core/store/compression.h"
 #include "core/store/file_kind.h"
 #include "core/store/image_codec.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -69,11 +71,19 @@ xOleDocSaver::xOleDocSaver(xPVXDataSet &doc_set, const QString &table)
     if (!dir_->isValid())
         throw xError(u"Cannot create a working folder: %1"_s.arg(dir_->errorString()));
     temp_dir = dir_->path() + u'/';
+    // Who owns the folder: a later start sweeps folders whose owner has ended (and offers their edits).
+    WriteWholeFile(temp_dir + u".owner"_s,
+                   "pid=" + QByteArray::number(QCoreApplication::applicationPid()) +
+                       "\nstart=" + ProcessStartTime(QCoreApplication::applicationPid()).toUtf8() + "\n");
 }
 
 xOleDocSaver::~xOleDocSaver()
 {
     DropShownPdf();
+    // A working file an edit still owns (its record is there) is never deleted: the folder stays for the
+    // next start, which offers to write the file back.
+    if (dir_ && !QDir(dir_->path()).entryList({u"*.edit"_s}, QDir::Files | QDir::Hidden).isEmpty())
+        dir_->setAutoRemove(false);
 }
 
 void xOleDocSaver::DropShownPdf()

@@ -108,6 +108,8 @@ void Tmain_form::FirstActivation()
     ws_->SetStartingUp(true);
     OpenDatabaseAtFirstActivation();
     if (!ws_->silent()) {
+        // Edits that a killed or crashed run left are offered back; other leftovers are swept.
+        preview_->OfferLeftEdits();
         folders_->RestoreSelection(ws_->settings().AsInteger(u"sel_folder"_s));
         actions_->SetDocumentCommandsEnabled(false);
     }
@@ -187,6 +189,11 @@ void Tmain_form::RecordLayout()
 
 void Tmain_form::closeEvent(QCloseEvent *event)
 {
+    // A document still being edited in its application: the user decides before anything closes.
+    if (!preview_->CloseWhileEditing()) {
+        event->ignore();
+        return;
+    }
     RecordLayout();
 
     xRegValues &reg_vals = ws_->settings();
