@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -307,14 +308,14 @@ xImportResult ImportFilesInBatches(xDocTarget &target, const QStringList &paths,
             return;
         batch->Commit();
         batch.reset();
-        for (const Pending &p : pending) {
+        const QList<Pending> stored = std::exchange(pending, {});
+        for (const Pending &p : stored) {
             result.ids.append(p.id);
             if (on_stored)
                 on_stored(paths[p.index], p.id);
             if (!p.warning.isEmpty() && on_warning)
                 on_warning(paths[p.index], p.warning);
         }
-        pending.clear();
     };
     // After a failure: true when the connection had been lost and is back (the import starts again at
     // the first file of the lost batch), false for an ordinary failure; stops the import when the

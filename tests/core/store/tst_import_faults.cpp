@@ -13,6 +13,7 @@
 #include <QPdfWriter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -33,22 +34,20 @@ QStringList MakePdfs(const QString &dir, int n)
     return paths;
 }
 
-// Ends every other session on this database, as a server restart or an administrator would.
+// Ends every other session on this database, as a server restart or an administrator would, and waits
+// until they are gone.
 void KillOtherSessions(xDbLink &killer)
 {
-    if (killer.engine() == xDbLink::Engine::PostgreSQL) {
-        const QStringList ended = QueryColumn(
-            killer,
-            u"select pg_terminate_backend(pid) from pg_stat_activity where datname = current_database() "
-            u"and pid <> pg_backend_pid()"_s);
-        QVERIFY2(ended.contains(u"true"_s), qPrintable(ended.join(u',')));
-        return;
-    }
-    const QStringList ids = QueryColumn(
-        killer,
-        u"select id from information_schema.processlist where db = database() and id <> connection_id()"_s);
-    for (const QString &id : ids)
-        killer.Exec(u"KILL "_s + id);
+    const bool pg = killer.engine() == xDbLink::Engine::PostgreSQL;
+    const QString others =
+        pg ? u"select pid from pg_stat_activity where datname = current_database() and pid <> pg_backend_pid()"_s
+           : u"select id from information_schema.processlist where db = database() and id <> connection_id()"_s;
+    for (const QString &id : QueryColumn(killer, others))
+        killer.Exec(pg ? u"select pg_terminate_backend("_s + id + u')' : u"KILL "_s + id);
+    QElapsedTimer waited;
+    waited.start();
+    while (!QueryColumn(killer, others).isEmpty() && waited.elapsed() < 10000)
+        QThread::msleep(20);
 }
 
 } // namespace
@@ -175,8 +174,12 @@ void tst_import_faults::reconnectFails()
         QSKIP("the PostgreSQL test server is not running");
     QVERIFY2(pg->error.isEmpty(), qPrintable(pg->error));
     StoreFixture fx(*pg);
-    auto killer = PrivateLink(*pg);
-    const QString db_name = QueryValue(*killer, u"select current_database()"_s).toString();
+    const QString db_name = QueryValue(fx.link(), u"select current_database()"_s).toString();
+    // The administrator works from another database: a database cannot refuse connections to itself.
+    QString admin_location = pg->location;
+    admin_location.replace(u"Initial Catalog="_s + db_name, u"Initial Catalog=postgres"_s);
+    auto admin = xDbLink::Server(admin_location);
+    const QString sessions = u"select pid from pg_stat_activity where datname = '"_s + db_name + u'\'';
     xDocTarget t = fx.target(false);
     const QStringList paths = MakePdfs(NewDir(), 70);
     QStringList errors;
@@ -184,21 +187,27 @@ void tst_import_faults::reconnectFails()
     const xImportResult r = ImportFilesInBatches(
         t, paths, QString(), kTestFolder,
         [&](const QString &, int) {
-            if (!killed) {
-                killed = true;
-                killer->Exec(u"ALTER DATABASE "_s + db_name + u" ALLOW_CONNECTIONS false"_s);
-                KillOtherSessions(*killer);
-            }
+            if (killed)
+                return;
+            killed = true;
+            admin->Exec(u"ALTER DATABASE "_s + db_name + u" ALLOW_CONNECTIONS false"_s);
+            for (const QString &pid : QueryColumn(*admin, sessions))
+                admin->Exec(u"select pg_terminate_backend("_s + pid + u')');
+            QElapsedTimer waited;
+            waited.start();
+            while (!QueryColumn(*admin, sessions).isEmpty() && waited.elapsed() < 10000)
+                QThread::msleep(20);
         },
         [&](const QString &, const QString &message) { errors.append(message); });
-    killer->Exec(u"ALTER DATABASE "_s + db_name + u" ALLOW_CONNECTIONS true"_s);
+    admin->Exec(u"ALTER DATABASE "_s + db_name + u" ALLOW_CONNECTIONS true"_s);
+    QVERIFY(killed);
     QVERIFY(r.stopped);
     const QString stored = QString::number(r.ids.size());
     QVERIFY(!r.ids.isEmpty());
     QVERIFY2(r.stop_message.contains(u"lost"_s) &&
                  r.stop_message.contains(stored + u" of 70 files were stored"_s),
              qPrintable(r.stop_message));
-    QCOMPARE(QueryValue(*killer, u"select count(*) from doc"_s).toInt(), r.ids.size());
+    QCOMPARE(QueryValue(*PrivateLink(*pg), u"select count(*) from doc"_s).toInt(), r.ids.size());
 }
 
 // A file larger than the engine holds is refused with its size and the limit, before it is read and
