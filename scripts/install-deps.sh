@@ -10,7 +10,7 @@ PACKAGES=(
   libbz2-dev libzip-dev libgsf-1-dev libpoppler-qt6-dev libgcab-dev libmspack-dev
   libmagick++-6.q16-dev libsane-dev qtkeychain-qt6-dev
   postgresql mariadb-server mariadb-client unixodbc
-  xvfb xauth
+  xvfb xauth sqlite3
 )
 
 missing=()
