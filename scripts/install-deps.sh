@@ -13,7 +13,7 @@ PACKAGES=(
   libfreexl-dev antiword catdoc
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui
   postgresql mariadb-server mariadb-client unixodbc
-  xvfb xauth
+  xvfb xauth sqlite3
   desktop-file-utils appstream lintian debootstrap file groff-base
 )
 

@@ -72,8 +72,16 @@ xDbLink::xDbLink(QSqlDatabase db, QString location, bool local)
         engine_ = Engine::PostgreSQL;
     else if (driver == "QMYSQL"_L1 || driver == "QMARIADB"_L1)
         engine_ = Engine::MySQL;
-    if (engine_ == Engine::SQLite)
+    if (engine_ == Engine::SQLite) {
         SetBusyTimeout(kLocalBusyMs);
+        QSqlQuery q(db);
+        read_only_ = q.exec(u"PRAGMA query_only"_s) && q.next() && q.value(0).toInt() == 1;
+    }
+    if (engine_ == Engine::MySQL) {
+        // Full UTF-8 both ways, whatever the server's default character set is.
+        QSqlQuery q(db);
+        q.exec(u"SET NAMES utf8mb4"_s);
+    }
 }
 
 xDbLink::~xDbLink()
@@ -270,6 +278,9 @@ void xDbLink::SetBusyTimeout(int ms)
 
 int xDbLink::Begin(int lock_wait_ms)
 {
+    if (read_only_)
+        throw xError(u"The database in \"%1\" is open read-only (its file or folder cannot be written); "
+                     u"nothing can be changed in it"_s.arg(QDir::toNativeSeparators(location_)));
     if (depth_ > 0) {
         Exec(u"SAVEPOINT fq_sp%1"_s.arg(depth_ + 1));
         return ++depth_;
@@ -321,7 +332,16 @@ void xDbLink::Commit(int level)
     }
     depth_ = 0;
     if (engine_ == Engine::SQLite) {
-        Exec(u"COMMIT"_s);
+        QSqlQuery q(Db());
+        if (!q.exec(u"COMMIT"_s)) {
+            // A commit that failed (a full disk, say) may leave the transaction open: end it, so the
+            // connection can start the next one.
+            const QSqlError error = q.lastError();
+            q = QSqlQuery();
+            QSqlQuery rollback(Db());
+            rollback.exec(u"ROLLBACK"_s);
+            Throw(error);
+        }
         return;
     }
     QSqlDatabase db = Db();

@@ -53,6 +53,9 @@ public:
     QSqlDatabase Db() const;
     Engine engine() const { return engine_; }
     bool IsLocal() const { return local_; }
+    // A local database the user may only read, opened read-only: every transaction is refused with a
+    // message saying so.
+    bool IsReadOnly() const { return read_only_; }
     // Directory of a local database, or the connection string of a server.
     QString Location() const { return location_; }
 
@@ -95,6 +98,7 @@ private:
     QString location_;
     Engine engine_ = Engine::Other;
     bool local_ = false;
+    bool read_only_ = false;
     int depth_ = 0;
 };
 

@@ -89,7 +89,7 @@ struct ColDef
 };
 
 QString CreateTable(const QString &table, const QVector<ColDef> &cols, bool upper,
-                    bool primary_key_id = false)
+                    bool primary_key_id = false, const QString &table_options = {})
 {
     QStringList defs;
     for (const ColDef &c : cols)
@@ -97,7 +97,8 @@ QString CreateTable(const QString &table, const QVector<ColDef> &cols, bool uppe
                     (c.not_null ? u" not null"_s : QString()));
     if (primary_key_id)
         defs.append(upper ? u"primary key (ID)"_s : u"primary key (id)"_s);
-    return u"create table "_s + (upper ? table.toUpper() : table) + u" ("_s + defs.join(u", "_s) + u')';
+    return u"create table "_s + (upper ? table.toUpper() : table) + u" ("_s + defs.join(u", "_s) + u')' +
+           table_options;
 }
 
 QString SqlLiteral(const QString &text)
@@ -124,6 +125,9 @@ xCreateScript CreateDatabaseScript(int kind)
     }
     const Dialect d = DialectOf(kind);
     const bool local = kind == kProviderLocal;
+    // MariaDB/MySQL would take the server's default character set (often latin1), which cannot hold
+    // Cyrillic, CJK or emoji names: every table holds full UTF-8.
+    const QString opts = kind == kProviderMySQL ? u" CHARACTER SET utf8mb4"_s : QString();
     xCreateScript s;
 
     // MariaDB/MySQL on Linux tells table names apart by case, so its tables (created in lower case)
@@ -138,7 +142,7 @@ xCreateScript CreateDatabaseScript(int kind)
     s.statements.append(CreateTable(
         u"fastdocs"_s,
         {{u"name"_s, u"VARCHAR(40)"_s}, {u"progid"_s, u"VARCHAR(40)"_s, d.not_null}, {u"icon"_s, d.icon}},
-        d.upper));
+        d.upper, false, opts));
     s.statements.append(CreateTable(u"doc_refs"_s,
                                     {{u"folder_id"_s, i},
                                      {u"doc_id"_s, i, d.not_null},
@@ -152,14 +156,14 @@ xCreateScript CreateDatabaseScript(int kind)
                                      {u"compressed"_s, i},
                                      {u"doc_size"_s, i},
                                      {u"printable"_s, i}},
-                                    d.upper));
+                                    d.upper, false, opts));
     s.statements.append(CreateTable(u"doc"_s,
                                     {{u"name"_s, u"VARCHAR(40)"_s},
                                      {u"id"_s, i, d.not_null},
                                      {u"document"_s, d.document},
                                      {u"doc_type"_s, u"VARCHAR(40)"_s},
                                      {u"compressed"_s, i}},
-                                    d.upper, d.doc_primary_key));
+                                    d.upper, d.doc_primary_key, opts));
 
     // folders.f_access holds a folder's password digest.
     const bool nn = !local;
@@ -168,10 +172,12 @@ xCreateScript CreateDatabaseScript(int kind)
                                      {u"f_id"_s, i, nn},
                                      {u"f_parent"_s, i},
                                      {u"f_access"_s, u"VARCHAR(32)"_s}},
-                                    false));
-    s.statements.append(CreateTable(u"referenc"_s, {{u"folder_id"_s, i, nn}, {u"doc_id"_s, i, nn}}, false));
-    s.statements.append(CreateTable(
-        u"counters"_s, {{u"cntr_name"_s, u"VARCHAR(20)"_s, nn}, {u"cntr_value"_s, i, nn}}, false));
+                                    false, false, opts));
+    s.statements.append(
+        CreateTable(u"referenc"_s, {{u"folder_id"_s, i, nn}, {u"doc_id"_s, i, nn}}, false, false, opts));
+    s.statements.append(CreateTable(u"counters"_s,
+                                    {{u"cntr_name"_s, u"VARCHAR(20)"_s, nn}, {u"cntr_value"_s, i, nn}}, false,
+                                    false, opts));
     s.statements.append(CreateTable(u"doc_typs"_s,
                                     {{u"doc_ext"_s, u"VARCHAR(6)"_s},
                                      {u"doc_type"_s, i},
@@ -179,7 +185,7 @@ xCreateScript CreateDatabaseScript(int kind)
                                      {u"progid"_s, u"VARCHAR(40)"_s, nn},
                                      {u"use_exted"_s, i},
                                      {u"exted_cmd"_s, u"VARCHAR(200)"_s}},
-                                    false));
+                                    false, false, opts));
 
     s.statements.append({
         u"create index ff_id on folders (f_id)"_s,

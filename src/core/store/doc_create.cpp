@@ -2,16 +2,23 @@
 // one transaction, so a failure at any step leaves no part of the document behind.
 #include "core/store/doc_create.h"
 
+#include "core/db/db_limits.h"
+#include "core/db/folder_ops.h"
 #include "core/db/pvx_dataset.h"
+#include "core/db/reconnect.h"
 #include "core/ocr/recognition_queue.h"
 #include "core/search/text_queue.h"
 #include "core/shell/errors.h"
 #include "core/shell/lang.h"
 #include "core/store/doc_saver.h"
 #include "core/store/file_kind.h"
+#include "core/store/image_codec.h"
+#include "core/store/import_file.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -23,6 +30,8 @@
 #include <poppler-qt6.h>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +39,10 @@ namespace {
 
 // How long a new document waits for another connection that is writing.
 constexpr int kNewDocumentLockWaitMs = 10000;
+// An import commits after this many documents or this long, whichever comes first: each commit is synced
+// to disk, and batches keep that cost small while other writers wait at most this long.
+constexpr int kImportBatchDocuments = 32;
+constexpr int kImportBatchMs = 500;
 // Widths of doc_refs.doc_name and doc_refs.doc_type; longer texts would make some engines refuse the row.
 constexpr int kDocNameWidth = 80;
 constexpr int kDocTypeWidth = 30;
@@ -243,24 +256,49 @@ IconPair NewDocumentIcons(const xOleDocSaver &doc_saver, const QString &pdf_file
     }
 }
 
-xPreparedDocument PrepareDocumentFromFile(const QString &path, bool compress, const QRect &bounds)
+xPreparedDocument PrepareDocumentFromFile(const QString &path, bool compress, const QRect &bounds,
+                                          xDbLink *limits_of, const QString &work_dir)
 {
+    // What the file is and whether the database can hold it are known before a byte of it is read.
+    const xImportFile file(path, work_dir.isEmpty() ? QDir::tempPath() : work_dir);
+    if (limits_of)
+        CheckDocumentSize(*limits_of, StoredSizeBound(file.Size()),
+                          u"The file "_s + QDir::toNativeSeparators(path));
     xPreparedDocument doc;
-    doc.content = MakeFileContent(path, compress, bounds);
-    doc.name = DocumentNameFromPath(path);
-    doc.when = WholeSeconds(QFileInfo(path).lastModified());
+    doc.content = MakeFileContent(file.Path(), compress, bounds);
+    doc.name = DocumentNameFromPath(file.Path());
+    doc.when = WholeSeconds(QFileInfo(file.Path()).lastModified());
+    doc.source = path;
     // The icon theme is read on the GUI thread only: an object's icons are made when it is stored.
-    if (doc.content.kind == kDocumentKindImage)
+    if (doc.content.kind == kDocumentKindImage) {
         doc.icons = MakeIconPair(doc.content.image);
-    else if (doc.content.kind == kDocumentKindPdf)
-        doc.icons = PdfIcons(path);
+        doc.warning = IncompleteImageWarning(file.Path());
+    } else if (doc.content.kind == kDocumentKindPdf) {
+        doc.icons = PdfIcons(file.Path());
+    }
     return doc;
 }
+
+namespace {
+
+// Text extraction and recognition read committed rows through connections of their own.
+void QueueBackgroundText(xDbLink &link, const QList<int> &ids, const QList<int> &images)
+{
+    if (!ids.isEmpty())
+        QueueTextExtraction(link, ids);
+    if (!images.isEmpty())
+        QueueTextRecognition(link, images);
+}
+
+} // namespace
 
 int StorePreparedDocument(xDocTarget &target, xPreparedDocument &doc, const QString &notes, int folder_id)
 {
     xOleDocSaver &saver = target.doc_saver;
+    RequireSameConnection(target);
+    xDbLink &link = *saver.content_set().Connection();
     saver.AdoptPrepared(std::move(doc.content));
+    CheckDocumentSize(link, saver.PreparedSize(), u"The file "_s + QDir::toNativeSeparators(doc.source));
     EntryValues v;
     v.folder_id = folder_id;
     v.name = doc.name;
@@ -268,38 +306,165 @@ int StorePreparedDocument(xDocTarget &target, xPreparedDocument &doc, const QStr
     v.when = doc.when;
     v.icons = doc.icons.large.isEmpty() ? NewDocumentIcons(saver) : doc.icons;
     const int id = InOneTransaction(target, [&] {
+        LockFolderForNewDocument(link, folder_id);
         const int id = saver.StorePrepared();
         AppendReferenceRow(target, id, folder_id);
         AppendEntryRow(target, id, v);
         return id;
     });
-    QueueTextExtraction(*saver.content_set().Connection(), {id});
-    if (saver.kind == kDocumentKindImage)
-        QueueTextRecognition(*saver.content_set().Connection(), {id});
+    // Inside a batch the rows are committed (and queued) with the batch.
+    if (link.Depth() == 0)
+        QueueBackgroundText(link, {id}, saver.kind == kDocumentKindImage ? QList<int>{id} : QList<int>{});
     return id;
 }
 
-int AddDocumentFromFile(xDocTarget &target, const QString &path, const QString &notes, int folder_id)
+int AddDocumentFromFile(xDocTarget &target, const QString &path, const QString &notes, int folder_id,
+                        QString *warning)
 {
+    RequireSameConnection(target);
     // Reading, decoding and compressing happen before the transaction, which then only writes rows.
     xPreparedDocument doc =
-        PrepareDocumentFromFile(path, target.use_compression, target.doc_saver.container_bounds);
+        PrepareDocumentFromFile(path, target.use_compression, target.doc_saver.container_bounds,
+                                target.doc_saver.content_set().Connection().get(), target.doc_saver.temp_dir);
+    if (warning)
+        *warning = doc.warning;
     return StorePreparedDocument(target, doc, notes, folder_id);
+}
+
+xBatchImportResult ImportFilesInBatches(xDocTarget &target, const QStringList &paths, const QString &notes,
+                                        int folder_id, const xImportStored &on_stored,
+                                        const xImportMessage &on_error, const xImportMessage &on_warning)
+{
+    RequireSameConnection(target);
+    xDbLink &link = *target.doc_saver.content_set().Connection();
+    struct Pending
+    {
+        qsizetype index;
+        int id;
+        QString warning;
+        bool image;
+    };
+    xBatchImportResult result;
+    QList<Pending> pending;
+    std::optional<xDbTransaction> batch;
+    QElapsedTimer batch_age;
+    bool reconnected = false;
+
+    auto report = [&](const QString &path, const QString &message) {
+        ++result.failed;
+        if (on_error)
+            on_error(path, message);
+    };
+    auto commit = [&] {
+        if (!batch)
+            return;
+        batch->Commit();
+        batch.reset();
+        const QList<Pending> stored = std::exchange(pending, {});
+        QList<int> ids, images;
+        for (const Pending &p : stored) {
+            ids.append(p.id);
+            if (p.image)
+                images.append(p.id);
+        }
+        QueueBackgroundText(link, ids, images);
+        for (const Pending &p : stored) {
+            result.ids.append(p.id);
+            if (on_stored)
+                on_stored(paths[p.index], p.id);
+            if (!p.warning.isEmpty() && on_warning)
+                on_warning(paths[p.index], p.warning);
+        }
+    };
+    // After a failure: true when the connection had been lost and is back (the import starts again at
+    // the first file of the lost batch), false for an ordinary failure; stops the import when the
+    // connection cannot be had again.
+    auto recovered = [&](qsizetype *i, bool known_lost) {
+        bool lost = false;
+        try {
+            lost = ReconnectIfLost(
+                link, [&] { batch.reset(); }, known_lost);
+        } catch (const xError &e) {
+            result.stopped = true;
+            result.stop_message = e.message();
+            return false;
+        }
+        if (!lost)
+            return false;
+        if (reconnected) {
+            result.stopped = true;
+            result.stop_message = u"The connection to the database server was lost again"_s;
+            return false;
+        }
+        reconnected = true;
+        result.reconnected = true;
+        // The loop's ++i makes it the first file of the lost batch, or this file again.
+        *i = (pending.isEmpty() ? *i : pending.first().index) - 1;
+        pending.clear();
+        return true;
+    };
+    // A batch whose commit failed: its files were not stored.
+    auto drop_batch = [&](const QString &message) {
+        batch.reset();
+        for (const Pending &p : pending)
+            report(paths[p.index], message);
+        pending.clear();
+    };
+
+    for (qsizetype i = 0; i < paths.size() && !result.stopped; ++i) {
+        bool committing = false;
+        try {
+            if (!batch) {
+                batch.emplace(link, kNewDocumentLockWaitMs);
+                batch_age.start();
+            }
+            QString warning;
+            const int id = AddDocumentFromFile(target, paths[i], notes, folder_id, &warning);
+            pending.append({i, id, warning, target.doc_saver.kind == kDocumentKindImage});
+            if (pending.size() >= kImportBatchDocuments || batch_age.elapsed() >= kImportBatchMs) {
+                committing = true;
+                commit();
+            }
+        } catch (const xError &e) {
+            if (recovered(&i, dynamic_cast<const xConnectionLostError *>(&e) != nullptr) || result.stopped)
+                continue;
+            // An ordinary failure: of this file (its savepoint is undone and the batch goes on), or of
+            // the batch's commit.
+            if (committing)
+                drop_batch(e.message());
+            else
+                report(paths[i], e.message());
+        }
+    }
+    if (!result.stopped) {
+        try {
+            commit();
+        } catch (const xError &e) {
+            drop_batch(e.message());
+        }
+    }
+    if (result.stopped) {
+        const qsizetype not_stored = paths.size() - result.ids.size() - result.failed;
+        result.stop_message =
+            u"%1. The import stopped: %2 of %3 files were stored, %4 were not."_s.arg(result.stop_message)
+                .arg(result.ids.size())
+                .arg(paths.size())
+                .arg(not_stored + result.failed);
+    }
+    return result;
 }
 
 QList<int> ImportFiles(xDocTarget &target, const QStringList &paths, const QString &notes, int folder_id,
                        const std::function<void(const QString &path, const QString &message)> &on_error)
 {
-    QList<int> ids;
-    for (qsizetype i = paths.size() - 1; i >= 0; --i) {
-        try {
-            ids.append(AddDocumentFromFile(target, paths[i], notes, folder_id));
-        } catch (const xError &e) {
-            if (on_error)
-                on_error(paths[i], e.message());
-        }
-    }
-    return ids;
+    QStringList reversed;
+    for (qsizetype i = paths.size() - 1; i >= 0; --i)
+        reversed.append(paths[i]);
+    const xBatchImportResult r =
+        ImportFilesInBatches(target, reversed, notes, folder_id, {}, on_error, on_error);
+    if (r.stopped && on_error)
+        on_error(QString(), r.stop_message);
+    return r.ids;
 }
 
 int AddDocumentFromClass(xDocTarget &target, const QString &name, const QString &notes, const QString &progId,

@@ -6,8 +6,8 @@
 #include "core/store/doc_saver.h"
 #include "core/store/ico_format.h"
 
-#include <QDateTime>
 #include <QByteArray>
+#include <QDateTime>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -47,13 +47,18 @@ struct xPreparedDocument
     xNewContent content;
     QString name;
     QDateTime when;
-    IconPair icons; // empty for an embedded object: its class's icons are taken when it is stored
+    IconPair icons;  // empty for an embedded object: its class's icons are taken when it is stored
+    QString warning; // stored, but the user should know (a picture that is incomplete)
+    QString source;  // the file it came from, for messages
 };
 
 // A file made ready for import: the content as MakeFileContent makes it, the name without the last
 // extension, the file's modification time, the icons of an image or a PDF; bounds go into an embedded
-// object's stored header. Throws xError.
-xPreparedDocument PrepareDocumentFromFile(const QString &path, bool compress, const QRect &bounds = QRect());
+// object's stored header. The file is checked before it is read (see xImportFile; work_dir holds the link
+// to a name that is not UTF-8) and, given the connection limits_of (on its own thread), refused when that
+// database could not hold it. Throws xError.
+xPreparedDocument PrepareDocumentFromFile(const QString &path, bool compress, const QRect &bounds = QRect(),
+                                          xDbLink *limits_of = nullptr, const QString &work_dir = {});
 
 // Writes the three rows of a prepared document into the folder in one transaction, on the thread of the
 // target's connection, and leaves it the store's current document. Returns the new identifier. Throws
@@ -61,13 +66,44 @@ xPreparedDocument PrepareDocumentFromFile(const QString &path, bool compress, co
 int StorePreparedDocument(xDocTarget &target, xPreparedDocument &doc, const QString &notes, int folder_id);
 
 // Imports the file into the folder and returns the new identifier. The file's kind follows its path,
-// its name the file name without its last extension, its dates its modification time. Throws xError
-// (the file cannot be read or decoded, no identifier, a database error) with nothing stored.
-int AddDocumentFromFile(xDocTarget &target, const QString &path, const QString &notes, int folder_id);
+// its name the file name without its last extension, its dates its modification time. Before anything is
+// read the file is checked (what it is, that it can be read, that the database can hold its size). The
+// folder is checked and locked inside the document's transaction, so a folder deleted meanwhile fails the
+// file instead of leaving the document in no folder. Throws xError (the file cannot be read or decoded,
+// it is too large, the folder is gone, no identifier, a database error) with nothing stored. *warning
+// gets what the user should know of a document that was stored (an incomplete picture).
+int AddDocumentFromFile(xDocTarget &target, const QString &path, const QString &notes, int folder_id,
+                        QString *warning = nullptr);
+
+// Called for each file of an import: its path and the new identifier, or its path and a message.
+using xImportStored = std::function<void(const QString &path, int id)>;
+using xImportMessage = std::function<void(const QString &path, const QString &message)>;
+
+// What an import did: the identifiers in the order they were issued, and whether it had to stop.
+struct xBatchImportResult
+{
+    QList<int> ids;
+    int failed = 0;
+    bool reconnected = false; // a lost server connection was made again on the way
+    bool stopped = false;     // the connection was lost and could not be made again
+    QString stop_message;     // says so, with how many files were stored
+};
+
+// Imports the files in the given order. Documents are committed in batches (a few dozen, or half a
+// second's worth): a document is reported through on_stored only once it is committed, so a document
+// reported stored survives a crash or a power cut. A file that fails goes to on_error (nothing of it is
+// stored) and the others go on; on_warning gets the warnings of stored documents. A server connection
+// lost on the way is made again once and the files of the lost batch are imported again; when that
+// fails the import stops with a message saying how many files were stored.
+xBatchImportResult ImportFilesInBatches(xDocTarget &target, const QStringList &paths, const QString &notes,
+                                        int folder_id, const xImportStored &on_stored,
+                                        const xImportMessage &on_error,
+                                        const xImportMessage &on_warning = {});
 
 // Imports the files from the last to the first, the order the import command has always used. A file
-// that fails goes to on_error with its message (nothing of it is stored) and the others go on. Returns
-// the new identifiers in the order they were issued.
+// that fails goes to on_error with its message (nothing of it is stored) and the others go on; a stored
+// document with a warning (an incomplete picture) goes there too, its message saying it was stored.
+// Returns the new identifiers in the order they were issued.
 QList<int> ImportFiles(xDocTarget &target, const QStringList &paths, const QString &notes, int folder_id,
                        const std::function<void(const QString &path, const QString &message)> &on_error);
 

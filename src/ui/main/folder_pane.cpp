@@ -246,10 +246,9 @@ void xFolderPane::fold_menuPopup()
 
 bool xFolderPane::DeleteFolderTree(int folder_id)
 {
-    return ::DeleteFolderTree(ws_.db(), folder_id, ws_.silent(), [this](const QString &name) {
-        QString text = LangString(1004);
-        text.replace(u"%s"_s, name);
-        return MsgBox::Question(Owner(), LangString(1005), text) == QMessageBox::Yes;
+    return ::DeleteFolderTree(ws_.db(), folder_id, ws_.silent(), [this](const QString &name, int kept) {
+        return MsgBox::Question(Owner(), LangString(1005), FolderDeletionQuestion(name, kept)) ==
+               QMessageBox::Yes;
     });
 }
 

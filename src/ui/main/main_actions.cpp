@@ -347,6 +347,7 @@ void xMainActions::SetDocumentCommandsEnabled(bool on)
     for (QAction *a : {Export, Properties, Edit, Copy, Print1, Copyreference1})
         a->setEnabled(on);
     SpeedButton8->setEnabled(on);
+    KeepReadOnly();
 }
 
 void xMainActions::SetFolderCommandsEnabled(bool on)
@@ -358,6 +359,7 @@ void xMainActions::SetFolderCommandsEnabled(bool on)
         a->setEnabled(on);
     if (!on)
         Paste->setEnabled(false);
+    KeepReadOnly();
 }
 
 void xMainActions::SetDatabaseCommandsEnabled(bool on)
@@ -371,6 +373,7 @@ void xMainActions::SetPasteEnabled(bool on)
 {
     Paste->setEnabled(on);
     PasteDocument2->setEnabled(on);
+    KeepReadOnly();
 }
 
 void xMainActions::CheckViewStyle(int style)
@@ -408,6 +411,78 @@ void xMainActions::SetLocked(bool locked)
     ToolBar1->setEnabled(!locked);
     for (QAction *menu : window_->menuBar()->actions())
         menu->setEnabled(!locked);
+    KeepReadOnly();
+}
+
+QList<QAction *> xMainActions::WritingActions() const
+{
+    return {Import,
+            Paste,
+            Create,
+            Edit,
+            Scan,
+            Folder1,
+            Document1,
+            Importdocument1,
+            ImportWizard1,
+            Edit2,
+            Scan1,
+            Pastedocument1,
+            Delete2,
+            Copyreference1,
+            Restore1,
+            Pack1,
+            New2,
+            Delete1,
+            SetPassword1,
+            ChangePassword1,
+            NewDocument2,
+            PasteDocument2,
+            Import2,
+            EditDocument1,
+            copyref,
+            dl,
+            New1->menuAction()};
+}
+
+void xMainActions::KeepReadOnly()
+{
+    if (!read_only_)
+        return;
+    for (QAction *a : WritingActions())
+        a->setEnabled(false);
+    for (QToolButton *b : {NewFolder, SpeedButton2, Delbtn})
+        b->setEnabled(false);
+}
+
+void xMainActions::SetReadOnly(bool on)
+{
+    if (on && !read_only_) {
+        saved_enabled_.clear();
+        for (QAction *a : WritingActions())
+            saved_enabled_.insert(a, a->isEnabled());
+    }
+    if (!on && read_only_) {
+        read_only_ = false;
+        // Back to what they were; the selection's own rules take over from there.
+        for (auto it = saved_enabled_.cbegin(); it != saved_enabled_.cend(); ++it)
+            it.key()->setEnabled(it.value());
+        for (QToolButton *b : {NewFolder, SpeedButton2, Delbtn})
+            b->setEnabled(true);
+        return;
+    }
+    const bool first = on && !connected_;
+    read_only_ = on;
+    if (first) {
+        connected_ = true;
+        // Whoever enables a writing command later (a selection, a popup), it is switched off again.
+        for (QAction *a : WritingActions())
+            QObject::connect(a, &QAction::changed, a, [this, a] {
+                if (read_only_ && a->isEnabled())
+                    a->setEnabled(false);
+            });
+    }
+    KeepReadOnly();
 }
 
 void xMainActions::SetStatusText(const QString &text)

@@ -2,6 +2,8 @@
 // status bar, each by its component name, and the enable states that follow the folder and the document.
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QString>
 
 class QAction;
@@ -35,6 +37,10 @@ public:
     void SetLocked(bool locked);
     // Text of the status bar's panel.
     void SetStatusText(const QString &text);
+    // A database open read-only: every command that would write is disabled, and stays disabled whatever
+    // the selection enables, until the next database is opened writable.
+    void SetReadOnly(bool on);
+    bool ReadOnly() const { return read_only_; }
 
     // Actions (ActionList1).
     QAction *Export = nullptr, *Import = nullptr, *Paste = nullptr, *Create = nullptr, *Edit = nullptr,
@@ -78,5 +84,11 @@ private:
     void BuildPopupMenus();
     void BuildToolBar();
 
+    QList<QAction *> WritingActions() const;
+    void KeepReadOnly();
+
     QMainWindow *window_;
+    bool read_only_ = false;
+    bool connected_ = false;
+    QHash<QAction *, bool> saved_enabled_;
 };

@@ -100,6 +100,8 @@ void Tmain_form::FirstActivation()
     ws_->SetStartingUp(true);
     OpenDatabaseAtFirstActivation();
     if (!ws_->silent()) {
+        // Edits that a killed or crashed run left are offered back; other leftovers are swept.
+        preview_->OfferLeftEdits();
         folders_->RestoreSelection(ws_->settings().AsInteger(u"sel_folder"_s));
         actions_->SetDocumentCommandsEnabled(false);
     }
@@ -132,6 +134,11 @@ void Tmain_form::OpenDatabase()
     actions_->SetDatabaseCommandsEnabled(true);
     actions_->Pack1->setEnabled(ws_->settings().AsInteger(u"db_type"_s) == 1);
     search_->AttachDatabase(&ws_->db());
+
+    // A database the user may only read is shown and searched, never written.
+    const bool read_only = ws_->db().IsReadOnly();
+    setWindowTitle(read_only ? u"Folioquell (read-only)"_s : u"Folioquell"_s);
+    actions_->SetReadOnly(read_only);
 
     ws_->SetBusy(false);
 }
@@ -177,6 +184,11 @@ void Tmain_form::RecordLayout()
 
 void Tmain_form::closeEvent(QCloseEvent *event)
 {
+    // A document still being edited in its application: the user decides before anything closes.
+    if (!preview_->CloseWhileEditing()) {
+        event->ignore();
+        return;
+    }
     RecordLayout();
 
     xRegValues &reg_vals = ws_->settings();

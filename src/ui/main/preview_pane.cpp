@@ -359,6 +359,63 @@ void xPreviewPane::EditExecute(int id, const QString &caption)
     }
 }
 
+bool xPreviewPane::CloseWhileEditing()
+{
+    if (!editing_ || !editing_->Active())
+        return true;
+    const QString text =
+        u"'%1' is still being edited in its application.\n\nYes: write the changes back now and close.\n"
+        u"No: discard the edit and close.\nCancel: wait; the window stays open."_s.arg(edit_caption_);
+    const auto answer =
+        MsgBox::Show(Owner(), QMessageBox::Question, u"Folioquell"_s, text,
+                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
+    if (answer != QMessageBox::Yes && answer != QMessageBox::No)
+        return false;
+    ed_timer->stop();
+    finish_bar->hide();
+    emit EditLockChanged(false);
+    std::shared_ptr<xExternalEdit> edit = std::move(editing_);
+    bool written = false;
+    try {
+        written = edit->Finish(answer == QMessageBox::Yes);
+    } catch (const xError &e) {
+        // The file stays where it is for the next start; the window stays open to say why.
+        editing_ = edit;
+        emit EditLockChanged(true);
+        ed_timer->start();
+        MsgBox::Error(Owner(), e.message());
+        return false;
+    }
+    emit EditEnded(edit_doc_id_, written);
+    return true;
+}
+
+void xPreviewPane::OfferLeftEdits()
+{
+    if (!ws_.store())
+        return;
+    const QString here = EditRecordDatabase(*ws_.store());
+    for (const xLeftEdit &left : SweepWorkingFolders()) {
+        if (left.database != here)
+            continue; // another database's edit waits until that one is open
+        const QString text =
+            u"Folioquell ended while '%1' was being edited, and its working file was changed "
+            u"since.\n\nWrite the changes back into the database?"_s.arg(left.caption);
+        const auto answer =
+            MsgBox::Show(Owner(), QMessageBox::Question, u"Folioquell"_s, text,
+                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
+        try {
+            if (answer == QMessageBox::Yes)
+                WriteBackLeftEdit(*ws_.store(), left);
+            else if (answer == QMessageBox::No)
+                DiscardLeftEdit(left);
+            // Cancel: asked again at the next start.
+        } catch (const xError &e) {
+            MsgBox::Error(Owner(), e.message());
+        }
+    }
+}
+
 void xPreviewPane::ed_timerTimer()
 {
     if (!editing_ || !editing_->Active()) {

@@ -52,6 +52,12 @@ public:
     void ReloadPreview(int doc_id);
 
     void EditExecute(int doc_id, const QString &caption);
+    // Closing the window while a document is edited in its application: asks whether to wait (the window
+    // stays open), write the working file back now, or discard the edit. False keeps the window open.
+    bool CloseWhileEditing();
+    // At start: edits that a run which ended left behind, for the open database, are offered for writing
+    // back; other leftovers of ended runs are swept.
+    void OfferLeftEdits();
     void ed_timerTimer();
     void EndEdit();
     void ExportExecute(int doc_id, const QString &caption);

@@ -1,9 +1,9 @@
 // Tests of the data sources: provider recognition, connection string parsing and masking, data link
 // files, the local SQLite database and real PostgreSQL / MariaDB connections.
 // needs: servers
-#include "core/shell/errors.h"
 #include "core/db/conn_string.h"
 #include "core/db/connection.h"
+#include "core/shell/errors.h"
 #include "support/test_sources.h"
 
 #include <QFile>
@@ -214,6 +214,18 @@ private slots:
             << u"Password Hint=abc;Pwds=1"_s << u"Password Hint=abc;Pwds=1"_s;
         QTest::newRow("unterminated quote")
             << u"User=a;Password=\"open;x=y"_s << u"User=a;Password=********"_s;
+        QTest::newRow("password inside extended properties")
+            << u"Provider=MSDASQL;Extended Properties=\"DSN=x;UID=u;PWD=inner\";User ID=v"_s
+            << u"Provider=MSDASQL;Extended Properties=\"DSN=x;UID=u;PWD=********\";User ID=v"_s;
+        QTest::newRow("jet database password")
+            << u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb;Jet OLEDB:Database Password=jet1"_s
+            << u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb;Jet OLEDB:Database Password=********"_s;
+        QTest::newRow("odbc braces with a semicolon")
+            << u"Extended Properties='DRIVER={x};PWD={se;cr}}et};UID=u'"_s
+            << u"Extended Properties='DRIVER={x};PWD=********;UID=u'"_s;
+        QTest::newRow("other secret keys")
+            << u"sslpassword=k1;Passwd=k2;Key Passphrase=k3;User=u"_s
+            << u"sslpassword=********;Passwd=********;Key Passphrase=********;User=u"_s;
     }
 
     void maskPasswords()
@@ -374,7 +386,7 @@ private slots:
                 return q.value(0).toString();
             };
             QCOMPARE(pragma(u"journal_mode"_s), u"wal"_s);
-            QCOMPARE(pragma(u"synchronous"_s), u"1"_s); // NORMAL
+            QCOMPARE(pragma(u"synchronous"_s), u"2"_s); // FULL: a stored document survives a power cut
             QCOMPARE(pragma(u"foreign_keys"_s), u"0"_s);
             QCOMPARE(pragma(u"busy_timeout"_s), u"0"_s);
             QVERIFY(q.exec(u"CREATE TABLE t (a INTEGER)"_s));

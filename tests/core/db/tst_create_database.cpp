@@ -63,7 +63,7 @@ void tst_create_database::statementsAsText_data()
     QTest::newRow("mysql doc")
         << 5 << u"doc"_s
         << u"create table doc (name VARCHAR(40), id INTEGER not null, document LONGBLOB, "
-           "doc_type VARCHAR(40), compressed INTEGER, primary key (id))"_s;
+           "doc_type VARCHAR(40), compressed INTEGER, primary key (id)) CHARACTER SET utf8mb4"_s;
     QTest::newRow("other doc_typs")
         << 99 << u"doc_typs"_s
         << u"create table doc_typs (doc_ext VARCHAR(6), doc_type INTEGER, type_name "

@@ -4,6 +4,7 @@
 #include "core/shell/errors.h"
 #include "core/store/doc_edit.h"
 #include "core/store/image_codec.h"
+#include "support/fault_util.h"
 #include "support/store_test_util.h"
 
 #include <QPainter>
@@ -38,6 +39,8 @@ private slots:
     void imageFormats();
     void pdfAndObjects_data() { AddTestSourceRows(scratch_.path()); }
     void pdfAndObjects();
+    void fullDiskKeepsOldFile_data();
+    void fullDiskKeepsOldFile();
 };
 
 void tst_export::filterExtension()
@@ -131,6 +134,49 @@ void tst_export::pdfAndObjects()
         QVERIFY(ExportDocument(*fx.saver, data, file(source.name + name)));
         QCOMPARE(ReadAll(file(source.name + name)), data_bytes);
     }
+}
+
+void tst_export::fullDiskKeepsOldFile_data()
+{
+    QTest::addColumn<QString>("source_name");
+    QTest::addColumn<QString>("ext");
+    QTest::newRow("pdf") << u"doc.pdf"_s << u"pdf"_s;
+    QTest::newRow("image as jpg") << u"photo.jpg"_s << u"jpg"_s;
+    QTest::newRow("image as png") << u"photo.jpg"_s << u"png"_s;
+    QTest::newRow("object native") << u"letter.docx"_s << u"docx"_s;
+    QTest::newRow("object compound") << u"letter.docx"_s << u"ole"_s;
+}
+
+// A disk that fills up during an export leaves the file it was to replace as it was, and no stray
+// temporary file beside it.
+void tst_export::fullDiskKeepsOldFile()
+{
+    QFETCH(QString, source_name);
+    QFETCH(QString, ext);
+    const QList<TestSource> sources = AllTestSources(scratch_.path());
+    StoreFixture fx(sources.first());
+    QTemporaryDir out_dir;
+    const QString source = out_dir.filePath(source_name);
+    if (source_name.endsWith(u".pdf"_s)) {
+        QPdfWriter w(source);
+        QPainter p(&w);
+        p.drawText(100, 100, u"page"_s);
+    } else if (source_name.endsWith(u".jpg"_s)) {
+        WriteImage(source, TestPicture(200, 150), "JPEG");
+    } else {
+        WriteFile(source, xOleObject::CreateFromClass(u"Word.Document.12"_s).NativeBytes());
+    }
+    xDocTarget t = fx.target(false);
+    const int id = AddDocumentFromFile(t, source, QString(), kTestFolder);
+    const QString target = out_dir.filePath(u"target."_s + ext);
+    WriteFile(target, "the user's old file");
+    QVERIFY(fx.saver->LoadDocument(id)); // the preview's own working file is written before the disk fills
+    {
+        FileSizeLimit full(64);
+        QVERIFY_THROWS_EXCEPTION(xError, ExportDocument(*fx.saver, id, target, false));
+    }
+    QCOMPARE(ReadAll(target), QByteArray("the user's old file"));
+    QCOMPARE(QDir(out_dir.path()).entryList(QDir::Files).size(), 2);
 }
 
 QTEST_MAIN(tst_export)

@@ -31,10 +31,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <csignal>
 #include <memory>
+#include <sys/types.h>
 
 using namespace Qt::StringLiterals;
 
@@ -140,6 +143,8 @@ private slots:
     void printImageToPdfFile();
     void panWithTheMouse();
     void finishEditingBar();
+    void closeWhileEditing_data();
+    void closeWhileEditing();
 };
 
 void TestMainFormPreview::previewFollowsSelection()
@@ -227,6 +232,79 @@ void TestMainFormPreview::editImageWithEditorCommand()
     QCOMPARE(stored, ReadAll(edited));
     // The preview shows the new picture.
     QCOMPARE(form_->preview().pvx_img->size(), QSize(30, 20));
+}
+
+void TestMainFormPreview::closeWhileEditing_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("wait") << int(QMessageBox::Cancel);
+    QTest::newRow("write back now") << int(QMessageBox::Yes);
+    QTest::newRow("discard") << int(QMessageBox::No);
+}
+
+// Closing the window while the image is open in its editor asks first: waiting keeps the window and the
+// working file; writing back stores the edited file; discarding keeps the stored picture. The editor
+// keeps running in every case (it is the user's program).
+void TestMainFormPreview::closeWhileEditing()
+{
+    QFETCH(int, answer);
+    OpenWindow(u"close"_s + QString::number(answer));
+    const QString edited = file(u"close_edited.jpg"_s);
+    QVERIFY(Picture(30, 20, qRgb(0, 0, 255)).save(edited, "JPEG"));
+    const QString pid_file = file(u"editor_%1.pid"_s.arg(answer));
+    const QString editor = Write(file(u"slow_editor_%1.sh"_s.arg(answer)),
+                                 (u"#!/bin/sh\necho $$ > '"_s + pid_file + u"'\ncp '"_s + edited +
+                                  u"' \"$1\"\ntouch -m -d '2030-01-01' \"$1\"\nexec sleep 60\n"_s)
+                                     .toUtf8());
+    QFile::setPermissions(editor, QFile::permissions(editor) | QFileDevice::ExeOwner);
+    settings_.Set(u"img_sys_editor"_s, false);
+    settings_.Set(u"img_editor"_s, editor);
+    auto stored = [&] {
+        QSqlQuery q = form_->workspace().db().Link()->Exec(
+            u"select document, compressed from doc where id=?"_s, {photo_});
+        if (!q.next())
+            return QByteArray();
+        QByteArray b = q.value(0).toByteArray();
+        return q.value(1).toInt() == 1 ? DecompressContent(b) : b;
+    };
+    const QByteArray original = stored();
+
+    SelectDocument(photo_);
+    form_->actions().Edit->trigger();
+    QVERIFY(form_->preview().ed_timer->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pid_file) && QFileInfo(pid_file).size() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(form_->workspace().store()->temp_dir).exists(), 1000);
+    const QString work_dir = form_->workspace().store()->temp_dir;
+    QTRY_VERIFY_WITH_TIMEOUT(QDir(work_dir).entryList({u"*.jpg"_s}, QDir::Files).size() == 1, 10000);
+    const QString work_file = work_dir + QDir(work_dir).entryList({u"*.jpg"_s}, QDir::Files).first();
+    // The editor has saved (its last step dates the file in 2030).
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(work_file).lastModified().date().year() == 2030, 10000);
+    QCOMPARE(ReadAll(work_file), ReadAll(edited));
+
+    MsgBox::QueueAnswer(QMessageBox::StandardButton(answer));
+    form_->close();
+    QVERIFY(MsgBox::Recorded().last().text.contains(u"is still being edited"_s));
+    if (answer == QMessageBox::Cancel) {
+        QVERIFY(form_->isVisible());
+        QVERIFY(form_->preview().ed_timer->isActive());
+        QVERIFY(QFile::exists(work_file));
+        QCOMPARE(stored(), original);
+        MsgBox::QueueAnswer(QMessageBox::No);
+        form_->close();
+    } else if (answer == QMessageBox::Yes) {
+        QCOMPARE(stored(), ReadAll(edited));
+    } else {
+        QCOMPARE(stored(), original);
+    }
+    QVERIFY(!form_->isVisible());
+    QVERIFY(!QFile::exists(work_file));
+    // The editor was not ended by closing the window; the test ends the one it started.
+    QFile pid(pid_file);
+    QVERIFY(pid.open(QIODevice::ReadOnly));
+    const qint64 editor_pid = pid.readAll().trimmed().toLongLong();
+    QVERIFY(editor_pid > 0);
+    QVERIFY(::kill(pid_t(editor_pid), 0) == 0);
+    ::kill(pid_t(editor_pid), SIGTERM);
 }
 
 void TestMainFormPreview::exportAppendsFilterExtension()
