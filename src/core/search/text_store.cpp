@@ -22,6 +22,8 @@ constexpr int kTextWriteLockWaitMs = 10000;
 // Documents read from the database and handed to one helper at a time, and the bytes that may make up.
 constexpr int kBatchDocuments = 100;
 constexpr qint64 kBatchBytes = 128LL * 1024 * 1024;
+// Documents named in one query's "in (...)" list at the most.
+constexpr qsizetype kIdsInSql = 500;
 
 QString TextOf(const QVariant &v)
 {
@@ -149,7 +151,9 @@ QVector<xTextEntry> LoadTextEntries(xDbLink &link, const std::optional<QSet<int>
         conditions.append(u"r.doc_id in (select doc_id from referenc where folder_id in (%1))"_s.arg(
             IdList(QList<int>(folders->begin(), folders->end()))));
     }
-    if (only_ids) {
+    // A long list of documents (a bulk import's) is picked from all entries rather than named in the SQL.
+    const bool pick_ids = only_ids && only_ids->size() > kIdsInSql;
+    if (only_ids && !pick_ids) {
         if (only_ids->isEmpty())
             return {};
         conditions.append(u"r.doc_id in (%1)"_s.arg(IdList(QList<int>(only_ids->begin(), only_ids->end()))));
@@ -162,6 +166,8 @@ QVector<xTextEntry> LoadTextEntries(xDbLink &link, const std::optional<QSet<int>
     while (q.next()) {
         xTextEntry e;
         e.doc_id = q.value(0).toInt();
+        if (pick_ids && !only_ids->contains(e.doc_id))
+            continue;
         e.name = TextOf(q.value(1));
         e.notes = TextOf(q.value(2));
         e.class_name = q.value(6).toString().trimmed();
