@@ -287,6 +287,8 @@ xContentKind ContentKindOfClass(const QString &class_name)
         return xContentKind::Sheet;
     if (class_name.contains(u"PVX.PDF"_s))
         return xContentKind::Pdf;
+    if (class_name.contains(u"PVX.Image"_s))
+        return xContentKind::Image;
     return xContentKind::None;
 }
 
@@ -431,7 +433,7 @@ xExtractResult ExtractStoredContent(const QByteArray &stored, bool compressed, c
                                     const QString &work_dir, const xToolLimits &limits)
 {
     const xContentKind kind = ContentKindOfClass(class_name);
-    if (kind == xContentKind::None)
+    if (kind == xContentKind::None || kind == xContentKind::Image)
         return xExtractResult::Failure(
             u"Documents of the class %1 have no searchable text"_s.arg(class_name));
     WorkDirCleaner cleaner{work_dir};

@@ -13,7 +13,8 @@ enum class xContentKind
     None,
     Word,  // word-processor documents: any class naming "Word.Document", OpenDocument text, RTF
     Sheet, // spreadsheets: any class naming "Excel.Sheet", OpenDocument spreadsheets
-    Pdf,   // "PVX.PDF"
+    Pdf,   // "PVX.PDF"; pages without text of their own (scans) get recognised text
+    Image, // pictures ("PVX.Image"): their text is recognised (core/ocr), never extracted
 };
 xContentKind ContentKindOfClass(const QString &class_name);
 

@@ -2,6 +2,7 @@
 #include "core/search/text_queue.h"
 
 #include "core/db/db_link.h"
+#include "core/ocr/recognition_queue.h"
 #include "core/search/text_store.h"
 #include "core/shell/log.h"
 
@@ -120,15 +121,25 @@ void xTextIndexer::Run()
             // A connection of this thread's own, kept while the indexer lives.
             if (!link)
                 link = db_type_ == 1 ? xDbLink::LocalPrivate(location_) : xDbLink::Server(location_);
-            const QList<xTextWork> work =
-                PendingTextWork(*link, {xContentKind::Word, xContentKind::Sheet, xContentKind::Pdf}, false,
-                                QSet<int>(ids.begin(), ids.end()));
+            // PDFs get their pages without text recognised when recognition runs for this database;
+            // pictures are the recognizer's, which reads them unless their text is current.
+            const QString languages = RunningRecognitionLanguages(*link);
+            const QVector<xTextEntry> entries =
+                LoadTextEntries(*link, std::nullopt, false, true, QSet<int>(ids.begin(), ids.end()));
+            QSet<int> pictures;
+            for (const xTextEntry &e : entries)
+                if (ContentKindOfClass(e.class_name) == xContentKind::Image)
+                    pictures.insert(e.doc_id);
+            QueueTextRecognition(*link, QList<int>(pictures.begin(), pictures.end()));
+            const QList<xTextWork> work = PendingTextWork(
+                entries, {xContentKind::Word, xContentKind::Sheet, xContentKind::Pdf}, false, languages);
             ExtractTexts(
                 *link, work, limits, [this](int done, int total) { emit Progress(done, total); },
                 [this] {
                     std::lock_guard<std::mutex> lock(mutex_);
                     return stop_;
-                });
+                },
+                languages);
         } catch (const xError &e) {
             LogLine(u"Background text extraction failed: "_s + e.message());
             emit Failed(e.message());

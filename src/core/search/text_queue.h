@@ -22,7 +22,8 @@ void QueueTextExtraction(xDbLink &link, const QList<int> &doc_ids);
 
 // Extracts queued documents' texts on a thread of its own with its own connection to the database, one
 // helper batch at a time. One indexer per open database; QueueTextExtraction finds it by the database's
-// location.
+// location. While a text recognizer runs for the database, a PDF's pages without text of their own are
+// recognised in its languages, and queued pictures are handed to it (QueueTextRecognition).
 class xTextIndexer : public QObject
 {
     Q_OBJECT

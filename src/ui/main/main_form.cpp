@@ -73,7 +73,7 @@ void Tmain_form::AdoptWindows(std::unique_ptr<AppWindows> windows)
     ws_->SetWindows(windows_.get());
     SyncDataSourceDialog();
     windows_->search_form->SetContext(&ws_->db(), windows_->dts_form.get(), search_,
-                                      actions_->SortbyName1->isChecked());
+                                      actions_->SortbyName1->isChecked(), &ws_->settings());
     connect(windows_->search_form.get(), &Tsearch_form::HelpRequested, this, &Tmain_form::HelpContents);
     xScanHost host;
     host.has_store = [this] { return !ws_->busy() && ws_->store() != nullptr; };
