@@ -1,0 +1,63 @@
+// The class list of the "New document" and "Document Type" dialogs: discovery, icons from the theme with
+// the built-in ones as fallback.
+#include "ui/docs/class_list.h"
+
+#include "core/store/class_discovery.h"
+#include "core/store/doc_create.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPixmap>
+
+using namespace Qt::StringLiterals;
+
+xClassList::xClassList(QWidget *parent) : QListWidget(parent)
+{
+    setObjectName(u"ListBox1"_s);
+    setIconSize(QSize(kSmallIconSide, kSmallIconSide));
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+int xClassList::Fill()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    clear();
+    classes_ = FindInsertableClasses();
+    icons_.clear();
+    for (const xDocClass *cls : classes_) {
+        const IconPair icons = ClassIcons(cls);
+        icons_.append(icons);
+        QIcon icon;
+        icon.addPixmap(QPixmap::fromImage(DecodeIco(icons.small)));
+        icon.addPixmap(QPixmap::fromImage(DecodeIco(icons.large)));
+        auto *item = new QListWidgetItem(icon, cls->userTypeName, this);
+        item->setData(Qt::UserRole, cls->progId);
+    }
+    if (count() > 0)
+        setCurrentRow(0);
+    QApplication::restoreOverrideCursor();
+    return count();
+}
+
+const xDocClass *xClassList::SelectedClass() const
+{
+    const int row = currentRow();
+    if (row < 0 || row >= classes_.size() || !currentItem() || !currentItem()->isSelected())
+        return nullptr;
+    return classes_.at(row);
+}
+
+IconPair xClassList::SelectedIcons() const
+{
+    const int row = currentRow();
+    return SelectedClass() ? icons_.at(row) : IconPair{};
+}
+
+QIcon QuickDocumentIcon(const xQuickDoc &doc)
+{
+    QImage image = DecodeIco(doc.icon, kSmallIconSide);
+    if (image.isNull())
+        image = DecodeIco(ClassIcons(DocClassByProgId(doc.progid)).small, kSmallIconSide);
+    return QIcon(QPixmap::fromImage(image));
+}
