@@ -16,7 +16,10 @@ for tool in Xvfb openbox xdotool import convert soffice; do
 done
 [ -x "$app" ] && [ -x "$cli" ] || { echo "manual-screenshots: build the program first (bash scripts/build.sh)" >&2; exit 1; }
 
-work=$(mktemp -d)
+# A home folder of its own, under a short name: the folder tree's top node shows the database's path.
+work=/tmp/anna
+[ ! -e "$work" ] || { echo "manual-screenshots: $work is in the way" >&2; exit 1; }
+mkdir -m 700 "$work"
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
@@ -25,7 +28,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-export HOME=$work/home
+export HOME=$work
 export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
 export XDG_RUNTIME_DIR=$work/runtime LANG=C.UTF-8 DBUS_SESSION_BUS_ADDRESS=disabled:
 mkdir -p "$XDG_CONFIG_HOME/Marlquent" "$XDG_DATA_HOME/applications" "$XDG_RUNTIME_DIR" "$out"
@@ -91,7 +94,6 @@ Maximized=2
 ViewStyle=3
 left_panel_s=230
 right_top_s=230
-ocr_images=false
 CONF
 }
 
@@ -134,14 +136,23 @@ wait_title "^Folioquell$"
 sleep 3
 shot_screen main-window.png
 
-keys alt+e o
+# (Up: "C&opy reference..." shares the mnemonic of "&Options...".)
+keys alt+e Up Return
 wait_title "^Options$"
 shot_window options.png
-# A quick document, added as a user does: the QuickDocuments page, Insert, the spreadsheet, OK.
+# Two quick documents, added as a user does: the QuickDocuments page, Insert, a type, OK (the chooser lists
+# Word 97-2003, Word, Excel 97-2003, Excel, ..., OpenDocument Text, ...).
 keys ctrl+Tab Insert
 wait_title "^Document Type$"
 keys Down Down Down Return
+keys Insert
+wait_title "^Document Type$"
+keys Down Down Down Down Down Down Return
 keys Return
+# They are in "Document > New" (and the toolbar's Document drop-down) at once.
+keys alt+d n
+import -window root -crop 520x250+0+0 +repage "$out/quick-documents.png"
+keys Escape Escape Escape
 
 keys alt+d n d
 wait_title "^New document$"

@@ -24,6 +24,9 @@ QList<xQuickDoc> LoadQuickDocumentRows(xDocDatabase &db)
 {
     QList<xQuickDoc> rows;
     auto ds = db.NewDataSet(u"select * from fastdocs"_s);
+    // The icons come with the rows: read one by one, a row would be found again by its ProgID, which two
+    // quick documents may share (one renamed, the class added again).
+    ds->SetPrefetchBlobs(true);
     ds->Open();
     for (ds->First(); !ds->Eof(); ds->Next())
         rows.append({ds->FieldByName(u"name"_s).AsString(), ds->FieldByName(u"progid"_s).AsString(),

@@ -19,7 +19,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // "ImageMagick 6.9.11-60 Q16 x86_64 ..." -> "6.9.11-60".
-QString MagickVersion()
+QString ImageMagickVersion()
 {
     size_t number = 0;
     const QString text = QString::fromLatin1(MagickCore::GetMagickVersion(&number));
@@ -46,7 +46,7 @@ QList<xLibraryVersion> LibraryVersions()
         {u"libgsf"_s,
          u"%1.%2.%3"_s.arg(libgsf_major_version).arg(libgsf_minor_version).arg(libgsf_micro_version)},
         {u"bzip2"_s, QString::fromLatin1(BZ2_bzlibVersion()).section(u',', 0, 0)},
-        {u"ImageMagick"_s, MagickVersion()},
+        {u"ImageMagick"_s, ImageMagickVersion()},
         {u"FreeXL"_s, QString::fromLatin1(freexl_version())},
         {u"Tesseract"_s, QString::fromLatin1(tesseract::TessBaseAPI::Version())},
         {u"SANE"_s, QStringLiteral(FOLIOQUELL_SANE_VERSION)},

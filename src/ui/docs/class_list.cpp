@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPainter>
 #include <QPixmap>
 
 using namespace Qt::StringLiterals;
@@ -46,6 +47,23 @@ const xDocClass *xClassList::SelectedClass() const
     if (row < 0 || row >= classes_.size() || !currentItem() || !currentItem()->isSelected())
         return nullptr;
     return classes_.at(row);
+}
+
+QString xClassList::EmptyText()
+{
+    return u"No installed application handles the document types that can be created here. Install an "
+           u"office suite such as LibreOffice."_s;
+}
+
+void xClassList::paintEvent(QPaintEvent *event)
+{
+    QListWidget::paintEvent(event);
+    if (count() > 0)
+        return;
+    QPainter p(viewport());
+    p.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    p.drawText(viewport()->rect().adjusted(8, 8, -8, -8), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+               EmptyText());
 }
 
 IconPair xClassList::SelectedIcons() const

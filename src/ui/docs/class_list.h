@@ -23,6 +23,11 @@ public:
     const xDocClass *SelectedClass() const;
     // The icons the selected class is listed with (empty without a selection).
     IconPair SelectedIcons() const;
+    // What the empty list says: no installed application handles a type that can be created.
+    static QString EmptyText();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     QList<const xDocClass *> classes_;

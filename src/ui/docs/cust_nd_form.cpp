@@ -28,12 +28,6 @@ Tcust_nd::Tcust_nd(QWidget *parent) : xLangDialog(parent)
     Label1->setObjectName(u"Label1"_s);
     ListBox1 = new xClassList(this);
     Label1->setBuddy(ListBox1);
-    NoClasses = new QLabel(u"No installed application handles the document types that can be created. "
-                           u"Install an office suite such as LibreOffice."_s,
-                           this);
-    NoClasses->setObjectName(u"NoClasses"_s);
-    NoClasses->setWordWrap(true);
-    NoClasses->hide();
     Label2 = new QLabel(u"Name"_s, this);
     Label2->setObjectName(u"Label2"_s);
     Edit1 = new QLineEdit(this);
@@ -64,7 +58,6 @@ Tcust_nd::Tcust_nd(QWidget *parent) : xLangDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addWidget(ListBox1, 2);
-    layout->addWidget(NoClasses);
     layout->addWidget(Label2);
     layout->addWidget(Edit1);
     layout->addWidget(Label3);
@@ -77,7 +70,7 @@ void Tcust_nd::Prepare()
 {
     Edit1->setText(LangString(1014));
     Memo1->clear();
-    NoClasses->setVisible(ListBox1->Fill() == 0);
+    ListBox1->Fill();
     ListBox1->setFocus();
 }
 

@@ -19,7 +19,6 @@ public:
 
     QLabel *Label1 = nullptr;
     xClassList *ListBox1 = nullptr; // the classes
-    QLabel *NoClasses = nullptr;    // shown when no class can be created here
     QLabel *Label2 = nullptr;
     QLineEdit *Edit1 = nullptr; // name
     QLabel *Label3 = nullptr;

@@ -19,7 +19,7 @@ class tst_quick_docs : public QObject
 
     static xQuickDoc RowOf(const char *progid)
     {
-        const xDocClass *cls = DocClassByProgId(QLatin1String(progid));
+        const xDocClass *cls = DocClassByProgId(QString::fromLatin1(progid));
         return {cls->userTypeName, cls->progId, BuiltInClassIcons(cls).small};
     }
     static QStringList Names(xDocDatabase &db)

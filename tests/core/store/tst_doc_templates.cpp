@@ -233,21 +233,13 @@ void tst_doc_templates::legacyFormsConvertedOnce()
     const QByteArray bytes = EmptyDocument(cls->templateKind);
     QCOMPARE(o.NativeBytes(), bytes);
 
-    // Read back with the program's readers where the search has one.
-    QTemporaryDir dir;
-    const QString path = dir.filePath(cls->DefaultFileName());
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    if (cls->templateKind == xTemplateKind::Doc && !QStandardPaths::findExecutable(u"antiword"_s).isEmpty()) {
-        const xExtractResult r = ExtractDocWithAntiword(path, xToolLimits());
+    // Read back as the search reads a stored document of the class (presentations are not searched).
+    if (ContentKindOfClass(progid) != xContentKind::None) {
+        QTemporaryDir work;
+        const xExtractResult r =
+            ExtractStoredContent(EncodeForm1(o.SaveCompoundFile()), false, progid, work.path(), xToolLimits());
         QVERIFY2(r.ok, qPrintable(r.reason));
-    }
-    if (cls->templateKind == xTemplateKind::Xls) {
-        const xExtractResult r = ExtractXlsCells(path);
-        QVERIFY2(r.ok, qPrintable(r.reason));
+        QCOMPARE(r.text.trimmed(), QString());
     }
 
     // Cached: without LibreOffice on the PATH the same file is had again.

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -106,7 +107,7 @@ private slots:
         const xDocClass *cls = ChooseDocumentClass(chooser, &icons);
         QVERIFY(cls);
         QCOMPARE(cls->progId, u"LibreOffice.CalcDocument.1"_s);
-        QCOMPARE(icons.small, BuiltInClassIcons(cls).small);
+        QCOMPARE(DecodeIco(icons.small).convertToFormat(QImage::Format_ARGB32), built_in);
         apps_->Remove(u"fq-office"_s);
     }
 
@@ -120,7 +121,6 @@ private slots:
         QCOMPARE(dialog.Edit1->text(), LangString(1014));
         QCOMPARE(dialog.Memo1->toPlainText(), QString());
         QCOMPARE(dialog.ListBox1->count(), 1);
-        QVERIFY(dialog.NoClasses->isHidden());
 
         // An empty name keeps the dialog open.
         dialog.Edit1->clear();
@@ -141,11 +141,18 @@ private slots:
         QCOMPARE(name, u"Budget"_s);
         QCOMPARE(notes, u"for May"_s);
 
-        // Nothing installed: an empty list says why.
+        // Nothing installed: the empty list says why, and OK creates nothing.
         apps_->Remove(u"fq-office"_s);
         dialog.Prepare();
         QCOMPARE(dialog.ListBox1->count(), 0);
-        QVERIFY(!dialog.NoClasses->isHidden());
+        dialog.resize(400, 440);
+        const QImage empty = dialog.ListBox1->viewport()->grab().toImage();
+        const QRgb background = empty.pixel(empty.width() - 2, empty.height() - 2);
+        bool text = false;
+        for (int y = 0; y < empty.height() / 2 && !text; ++y)
+            for (int x = 0; x < empty.width() && !text; ++x)
+                text = empty.pixel(x, y) != background;
+        QVERIFY2(text, "the empty list shows no explanation");
         MsgBox::QueueDialog([](QDialog *d) {
             static_cast<Tcust_nd *>(d)->Button1->click();
             return d->result();

@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -133,8 +134,10 @@ class TestMainFormNewDocs : public QObject
         const QList<xQuickDoc> rows = LoadQuickDocumentRows(Db());
         QCOMPARE(rows.size(), captions.size());
         for (int i = 0; i < captions.size(); ++i) {
-            // Each item shows its row's stored icon, in both menus.
-            const QImage stored = DecodeIco(rows[i].icon).convertToFormat(QImage::Format_ARGB32);
+            // Each item shows its row's stored icon (a row without one its class's), in both menus.
+            const QByteArray ico =
+                rows[i].icon.isEmpty() ? ClassIcons(DocClassByProgId(rows[i].progid)).small : rows[i].icon;
+            const QImage stored = DecodeIco(ico).convertToFormat(QImage::Format_ARGB32);
             for (QAction *item : {A().f_docs->actions().at(i), A().New1->actions().at(3 + i)}) {
                 QVERIFY(!item->icon().isNull());
                 QCOMPARE(item->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32),
