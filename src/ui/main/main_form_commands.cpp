@@ -33,6 +33,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -469,7 +470,12 @@ void OpenManual(QWidget *parent, const char *page)
                 QLatin1String(kManualFolder)));
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // Without a browser the desktop cannot show it; the user is told where the manual is instead.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        MsgBox::Warning(
+            parent, u"Folioquell"_s,
+            u"No web browser could be started to show the manual. Open this file in one:\n%1"_s.arg(
+                QDir::toNativeSeparators(path)));
 }
 
 } // namespace

@@ -102,7 +102,8 @@ class TestMainFormNewDocs : public QObject
     {
         if (new_database) {
             dir_ = scratch_.filePath(u"db%1"_s.arg(++counter_));
-            form_ = NewMainWindow(settings_, dir_);
+            // Without the preview no new document waits for LibreOffice to draw its first page.
+            form_ = NewMainWindow(settings_, dir_, [](xRegValues &s) { s.Set(u"show_preview"_s, false); });
         } else {
             form_.reset();
             settings_.Load();
