@@ -2,6 +2,7 @@
 // commands change the fastdocs rows at once and have the menus built again.
 #include "ui/docs/options_form.h"
 
+#include "core/db/connection.h"
 #include "core/db/doc_database.h"
 #include "core/db/quick_docs.h"
 #include "core/ocr/text_recognition.h"
@@ -249,7 +250,8 @@ void Toptions::Prepare(const xOptionValues &v)
      : v.preview_size == 1 ? RadioButton4
                            : RadioButton5)
         ->setChecked(true);
-    SpinEdit1->setValue(v.conn_timeout);
+    // A value below 1 means the usual wait, and is shown as that.
+    SpinEdit1->setValue(v.conn_timeout > 0 ? v.conn_timeout : kDefaultConnectTimeout);
     CheckBox3->setChecked(v.ocr_images);
     OcrLangs->setEnabled(v.ocr_images);
     SetOcrLanguages(v.ocr_langs);
