@@ -73,6 +73,20 @@ QString UsableOcrLanguages(const QString &languages)
     return usable.join(u'+');
 }
 
+QStringList InstalledOcrLanguages()
+{
+    const QString dir = TessdataDir();
+    if (dir.isEmpty())
+        return {};
+    QStringList names;
+    for (const QFileInfo &fi : QDir(dir).entryInfoList({u"*.traineddata"_s}, QDir::Files, QDir::Name)) {
+        // "osd" finds a page's orientation and script; it recognises no language of its own.
+        if (fi.completeBaseName() != u"osd"_s)
+            names.append(fi.completeBaseName());
+    }
+    return names;
+}
+
 bool OcrAvailable(const QString &languages)
 {
     return !UsableOcrLanguages(languages).isEmpty();

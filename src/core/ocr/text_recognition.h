@@ -28,6 +28,8 @@ QString TessdataDir();
 // The installed languages of those asked for ("eng+rus", also "eng,rus" or "eng rus"), joined with "+";
 // empty when none of them is installed.
 QString UsableOcrLanguages(const QString &languages);
+// The languages whose data is installed ("eng", "rus", ...), by name.
+QStringList InstalledOcrLanguages();
 // Whether recognition can run: the library is linked and at least one asked language is installed.
 bool OcrAvailable(const QString &languages = QString::fromLatin1(kDefaultOcrLanguages));
 

@@ -220,6 +220,11 @@ IconPair ClassIcons(const xDocClass *cls)
     return {EncodeIco(FitIconImage(large, kLargeIconSide)), EncodeIco(FitIconImage(small, kSmallIconSide))};
 }
 
+IconPair BuiltInClassIcons(const xDocClass *cls)
+{
+    return DrawnIcons(cls ? cls->iconName : PackageDocClass().iconName);
+}
+
 IconPair PdfIcons(const QString &path)
 {
     const IconPair drawn = DrawnIcons(u"application-pdf"_s);
@@ -468,7 +473,7 @@ QList<int> ImportFiles(xDocTarget &target, const QStringList &paths, const QStri
 }
 
 int AddDocumentFromClass(xDocTarget &target, const QString &name, const QString &notes, const QString &progId,
-                         int folder_id)
+                         int folder_id, int printable)
 {
     xOleDocSaver &saver = target.doc_saver;
     saver.PrepareFromClass(progId, target.use_compression);
@@ -478,8 +483,7 @@ int AddDocumentFromClass(xDocTarget &target, const QString &name, const QString 
     v.notes = notes;
     v.when = WholeSeconds(QDateTime::currentDateTime());
     v.icons = ClassIcons(saver.object.DocClass());
-    // Every class a new document can be made of is an office document its application prints.
-    v.printable = 1;
+    v.printable = printable;
     const int id = InOneTransaction(target, [&] {
         const int id = saver.StorePrepared();
         AppendEntryRow(target, id, v);

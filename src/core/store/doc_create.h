@@ -33,6 +33,8 @@ QString DocTypeName(const xOleDocSaver &doc_saver);
 // Icons of a class: the icon theme's icon of the class when a GUI application is running and the theme
 // has it, else a picture drawn here. Never empty.
 IconPair ClassIcons(const xDocClass *cls);
+// The icons drawn here for a class (what ClassIcons gives when the theme has no icon for it).
+IconPair BuiltInClassIcons(const xDocClass *cls);
 // Icons of a PDF: its first page, or a drawn PDF icon when the file does not render.
 IconPair PdfIcons(const QString &path);
 // Icons of the store's current (new) document: an image its own picture, a PDF its first page (read
@@ -107,10 +109,11 @@ xBatchImportResult ImportFilesInBatches(xDocTarget &target, const QStringList &p
 QList<int> ImportFiles(xDocTarget &target, const QStringList &paths, const QString &notes, int folder_id,
                        const std::function<void(const QString &path, const QString &message)> &on_error);
 
-// A new empty document of the class (ProgID) named name in the folder; returns its identifier.
-// Throws xError with nothing stored.
+// A new empty document of the class (ProgID) named name in the folder; returns its identifier. The entry's
+// printable column takes printable (the New document dialog's documents are printable through their
+// application; a quick document's entry has always recorded 0). Throws xError with nothing stored.
 int AddDocumentFromClass(xDocTarget &target, const QString &name, const QString &notes, const QString &progId,
-                         int folder_id);
+                         int folder_id, int printable = 1);
 
 // A scanned page as a new image document named name in the folder; returns its identifier. The page is
 // stored as JPEG and never compressed, while the entry's compressed column records the setting. Throws

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QHash>
+#include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -220,10 +221,51 @@ QString SanitizeWorkFileName(const QString &name)
     return out;
 }
 
-QString DesktopEntryForMimeType(const QString &mime_type)
+namespace {
+
+// A shown, usable desktop entry of an applications folder and the MIME types it lists.
+struct xListedEntry
 {
-    if (mime_type.isEmpty())
-        return {};
+    QString file;
+    QStringList mime_types;
+};
+
+// The shown, usable entries of an applications folder, in the folder's order. A file is read again only
+// when its size or time changed, since discovery asks about every class in a row.
+QList<xListedEntry> ListedEntries(const QString &dir)
+{
+    struct Cached
+    {
+        qint64 size = -1;
+        QDateTime modified;
+        bool listed = false; // shown, usable, and naming types
+        QStringList mime_types;
+    };
+    static QMutex mutex;
+    static QHash<QString, Cached> cache;
+    QMutexLocker lock(&mutex);
+    QList<xListedEntry> entries;
+    QDirIterator it(dir, {u"*.desktop"_s}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QFileInfo info = it.fileInfo();
+        Cached &c = cache[file];
+        if (c.size != info.size() || c.modified != info.lastModified()) {
+            const QHash<QString, QString> e = ReadGroup(file, u"Desktop Entry"_s);
+            c.size = info.size();
+            c.modified = info.lastModified();
+            c.mime_types = e.value(u"MimeType"_s).split(u';', Qt::SkipEmptyParts);
+            c.listed = !e.value(u"Exec"_s).isEmpty() && e.value(u"Hidden"_s) != u"true"_s &&
+                       e.value(u"NoDisplay"_s) != u"true"_s && !c.mime_types.isEmpty();
+        }
+        if (c.listed)
+            entries.append({file, c.mime_types});
+    }
+    return entries;
+}
+
+QString DesktopEntryForExactType(const QString &mime_type)
+{
     QStringList lists{ConfigHome() + u"/mimeapps.list"_s};
     for (const QString &d : EnvDirs("XDG_CONFIG_DIRS", u"/etc/xdg"_s))
         lists.append(d + u"/mimeapps.list"_s);
@@ -241,14 +283,33 @@ QString DesktopEntryForMimeType(const QString &mime_type)
     }
     // No association: any application that says it handles the type.
     for (const QString &dir : ApplicationDirs()) {
-        QDirIterator it(dir, {u"*.desktop"_s}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            const QHash<QString, QString> e = ReadGroup(file, u"Desktop Entry"_s);
-            if (e.value(u"MimeType"_s).split(u';', Qt::SkipEmptyParts).contains(mime_type) &&
-                UsableEntry(file) && e.value(u"NoDisplay"_s) != u"true"_s)
-                return file;
+        for (const xListedEntry &entry : ListedEntries(dir)) {
+            if (entry.mime_types.contains(mime_type))
+                return entry.file;
         }
+    }
+    return {};
+}
+
+} // namespace
+
+QString DesktopEntryForMimeType(const QString &mime_type)
+{
+    if (mime_type.isEmpty())
+        return {};
+    if (QString entry = DesktopEntryForExactType(mime_type); !entry.isEmpty())
+        return entry;
+    // Applications may list the type under another of its names (text/rtf for application/rtf).
+    const QMimeType type = QMimeDatabase().mimeTypeForName(mime_type);
+    if (!type.isValid())
+        return {};
+    QStringList names = type.aliases();
+    names.prepend(type.name());
+    for (const QString &name : names) {
+        if (name.compare(mime_type, Qt::CaseInsensitive) == 0)
+            continue;
+        if (QString entry = DesktopEntryForExactType(name); !entry.isEmpty())
+            return entry;
     }
     return {};
 }

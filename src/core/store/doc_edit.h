@@ -23,7 +23,8 @@ QString SanitizeWorkFileName(const QString &name);
 // The desktop entry (.desktop file path) of the default application for a MIME type: the
 // "[Default Applications]" then "[Added Associations]" of every mimeapps.list ($XDG_CONFIG_HOME,
 // $XDG_CONFIG_DIRS, $XDG_DATA_HOME/applications, $XDG_DATA_DIRS/applications, in that order), then any
-// entry whose MimeType= names the type. Empty when none is found.
+// entry whose MimeType= names the type; then the same for the type's other names (its canonical name and
+// aliases, as shared-mime-info knows them). Empty when none is found.
 QString DesktopEntryForMimeType(const QString &mime_type);
 // The program and its arguments for opening file with a desktop entry: its Exec= line split as desktop
 // entries quote it, %f %F %u %U replaced by the one file argument (appended when the line has none),

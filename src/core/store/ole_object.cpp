@@ -646,7 +646,12 @@ xOleObject xOleObject::CreateFromClass(const QString &progId)
         throw xError(u"Unknown document class \"%1\""_s.arg(progId));
     if (cls->templateKind == xTemplateKind::None)
         throw xError(u"A new empty \"%1\" cannot be made here"_s.arg(cls->userTypeName));
-    return CreateFromData(cls->progId, EmptyDocument(cls->templateKind));
+    xOleObject o = CreateFromData(cls->progId, EmptyDocument(cls->templateKind));
+    // A converted legacy file must be the storage of its own class, never a packaged stranger.
+    if (o.ProgId() != cls->progId)
+        throw xError(
+            u"The empty \"%1\" made for a new document is not a file of that type"_s.arg(cls->userTypeName));
+    return o;
 }
 
 QByteArray xOleObject::NativeBytes() const

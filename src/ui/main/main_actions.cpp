@@ -355,7 +355,7 @@ void xMainActions::SetFolderCommandsEnabled(bool on)
     SpeedButton2->setEnabled(on);
     Delbtn->setEnabled(on);
     New1->menuAction()->setEnabled(on);
-    for (QAction *a : {Scan, Import, Scan1, ScanToPdf1, Delete2})
+    for (QAction *a : {Create, Scan, Import, Scan1, ScanToPdf1, Delete2})
         a->setEnabled(on);
     if (!on)
         Paste->setEnabled(false);
@@ -364,7 +364,7 @@ void xMainActions::SetFolderCommandsEnabled(bool on)
 
 void xMainActions::SetDatabaseCommandsEnabled(bool on)
 {
-    for (QAction *a : {ImportWizard1, SelectSource1, Search1, Information1})
+    for (QAction *a : {ImportWizard1, SelectSource1, Search1, Information1, Options1})
         a->setEnabled(on);
     SpeedButton3->setEnabled(on);
 }

@@ -3,12 +3,14 @@
 #include "ui/main/main_form.h"
 
 #include "core/shell/reg_vals.h"
+#include "ui/docs/cust_nd_form.h"
 #include "ui/docs/doc_list_view.h"
 #include "ui/main/app_windows.h"
 #include "ui/main/doc_list_pane.h"
 #include "ui/main/folder_pane.h"
 #include "ui/main/import_commands.h"
 #include "ui/main/main_actions.h"
+#include "ui/main/new_doc_commands.h"
 #include "ui/main/pane_widgets.h"
 #include "ui/main/preview_pane.h"
 #include "ui/main/workspace.h"
@@ -51,6 +53,7 @@ Tmain_form::Tmain_form(xRegValues &settings, bool silent, QWidget *parent)
     docs_ = new xDocListPane(*ws_, *actions_, this);
     preview_ = new xPreviewPane(*ws_, *actions_, this);
     import_ = new xImportCommands(*ws_, *actions_, *docs_, this);
+    new_docs_ = new xNewDocCommands(*ws_, *actions_, *docs_, this);
     search_ = new xSearchResultsPane;
     BuildLayout();
     ConnectCommands();
@@ -75,6 +78,7 @@ void Tmain_form::AdoptWindows(std::unique_ptr<AppWindows> windows)
     windows_->search_form->SetContext(&ws_->db(), windows_->dts_form.get(), search_,
                                       actions_->SortbyName1->isChecked(), &ws_->settings());
     connect(windows_->search_form.get(), &Tsearch_form::HelpRequested, this, &Tmain_form::HelpContents);
+    connect(windows_->cust_nd.get(), &Tcust_nd::HelpRequested, this, &Tmain_form::HelpContents);
     xScanHost host;
     host.has_store = [this] { return !ws_->busy() && ws_->store() != nullptr; };
     host.target = [this] { return ws_->Target(); };
@@ -183,6 +187,11 @@ void Tmain_form::ConnectCommands()
     connect(a.ScanToPdf1, &QAction::triggered, this, &Tmain_form::ScanToPdf1Click);
     connect(a.SpeedButton3, &QToolButton::clicked, this, &Tmain_form::SpeedButton3Click);
     connect(a.Search1, &QAction::triggered, this, &Tmain_form::SpeedButton3Click);
+    for (QAction *create : {a.Create, a.NewDocument2})
+        connect(create, &QAction::triggered, this, &Tmain_form::CreateExecute);
+    connect(a.SpeedButton2, &QToolButton::clicked, this, &Tmain_form::CreateExecute);
+    connect(new_docs_, &xNewDocCommands::QuickDocumentTriggered, this, &Tmain_form::QuickDocumentClick);
+    connect(a.Options1, &QAction::triggered, this, &Tmain_form::Options1Click);
 
     // Views and window commands.
     for (QAction *view : {a.LargeIcons1, a.LargeIcons2})

@@ -20,6 +20,7 @@ class xDocListPane;
 class xFolderPane;
 class xImportCommands;
 class xMainActions;
+class xNewDocCommands;
 class xPreviewPane;
 class xRegValues;
 class xWorkspace;
@@ -44,6 +45,7 @@ public:
     xDocListPane &docs() const { return *docs_; }
     xPreviewPane &preview() const { return *preview_; }
     xImportCommands &importer() const { return *import_; }
+    xNewDocCommands &newDocs() const { return *new_docs_; }
 
     // Opens the database the settings name, replacing everything the previous opening built. Throws
     // xError; the workspace then stays busy until the next successful opening.
@@ -89,6 +91,11 @@ public:
     void ImportWizard1Click();
     void CopyExecute();
     void PasteExecute();
+    // New documents: "&Document..." (and the toolbar's Document, the list's "&New document..."), the quick
+    // documents' items, and "&Options...".
+    void CreateExecute();
+    void QuickDocumentClick(const QString &caption);
+    void Options1Click();
     // Scanning: "Ac&quire..." (and the toolbar's Scan), "Select Source...", "Scan to PDF...".
     void Scan1Click();
     void SelectSource1Click();
@@ -152,6 +159,7 @@ private:
     xDocListPane *docs_ = nullptr;
     xPreviewPane *preview_ = nullptr;
     xImportCommands *import_ = nullptr;
+    xNewDocCommands *new_docs_ = nullptr;
     xSearchResultsPane *search_ = nullptr;
     xScanCommands *scan_ = nullptr; // made when the start-up windows are adopted
     bool results_current_ = false;  // the search results are the current list

@@ -12,6 +12,7 @@
 #include "ui/main/doc_list_pane.h"
 #include "ui/main/folder_pane.h"
 #include "ui/main/main_actions.h"
+#include "ui/main/new_doc_commands.h"
 #include "ui/main/pane_widgets.h"
 #include "ui/main/preview_pane.h"
 #include "ui/main/workspace.h"
@@ -126,6 +127,7 @@ void Tmain_form::OpenDatabase()
     ws_->OpenDatabase();
 
     // The quick-document menus and the folder tree are built here by their owners.
+    new_docs_->LoadQuickDocuments();
     LoadFolderTree();
 
     // Every data source is backed up and restored (a server's tables go into the same cabinet).
