@@ -2,6 +2,7 @@
 #include "ui/db/db_info_form.h"
 
 #include "core/shell/lang.h"
+#include "core/shell/units.h"
 #include "ui/shell/apply_language.h"
 
 #include <QDialogButtonBox>
@@ -61,7 +62,9 @@ void Tdb_info::SetInfo(const xDbInfo &info)
 void Tdb_info::ShowValues()
 {
     location_->setText(info_.location);
-    size_->setText(DatabaseSizeText(info_, LangString(1008)));
+    // Readable units first, the exact figure beside them.
+    const QString bytes = DatabaseSizeText(info_, LangString(1008));
+    size_->setText(info_.size < 0 ? bytes : ReadableSize(info_.size) + u" ("_s + bytes + u')');
     documents_->setText(QString::number(info_.documents));
     folders_->setText(QString::number(info_.folders));
 }

@@ -3,11 +3,44 @@
 #pragma once
 
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 
 class DocListModel;
 class QItemSelectionModel;
 class QListView;
 class QTreeView;
+
+// How the document lists draw their items: names cut in the middle (in the large-icon view wrapped on two
+// lines first), sizes right-aligned in readable units with the exact bytes as the tooltip, and stored icons
+// scaled smoothly on screens with more pixels. size_column -1: no size column.
+class xDocItemDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    xDocItemDelegate(QAbstractItemView *view, int size_column);
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
+    // What is drawn for the index (public for the tests' look at it).
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+
+private:
+    static QSize ItemSize(const QListView *list);
+
+    QAbstractItemView *view_;
+    int size_column_;
+};
+
+// A name on at most two lines of the width: wrapped at a word boundary (or anywhere in a long word), the
+// rest on the second line, cut in its middle when it is still too long.
+QStringList TwoLineName(const QString &name, const QFont &font, int width);
+
+// Widens a document list's date columns to the longest date and time of the locale, and its size column
+// to a readable size.
+void FitDocColumns(QTreeView *view, int created_column, int modified_column, int size_column);
 
 class DocListView : public QStackedWidget
 {
@@ -34,6 +67,9 @@ public:
     ViewStyle viewStyle() const { return style_; }
 
 private:
+    // The cells of the icon views: two lines of name under a large icon, the longest name beside a small one.
+    void FitGrid();
+
     DocListModel *model_;
     QListView *icons_;
     QTreeView *details_;

@@ -526,7 +526,8 @@ void Timp_wiz::RadioButton2Click()
 {
     TreeView2->setEnabled(true);
     QPalette p = TreeView2->palette();
-    p.setColor(QPalette::Base, palette().color(QPalette::ToolTipBase));
+    // The palette's own base: a tooltip colour under the palette's text is unreadable in dark palettes.
+    p.setColor(QPalette::Base, palette().color(QPalette::Base));
     TreeView2->setPalette(p);
 }
 

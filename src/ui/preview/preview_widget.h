@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QHash>
+#include <QIcon>
 #include <QImage>
 #include <QObject>
 #include <QPoint>
@@ -45,7 +46,7 @@ private:
     int rendered_width_ = 0;
 };
 
-// An embedded document: the first page as LibreOffice renders it when "soffice" is on the PATH (one
+// An embedded document: the first page as LibreOffice converts it when "soffice" is on the PATH (one
 // conversion per document content, kept for the run), otherwise a card with the class icon, the type
 // name, the native file name and its size.
 class xObjectView : public QWidget
@@ -61,16 +62,16 @@ public:
     // The size the view wants: the picture's, else the card's.
     QSize PreferredSize() const;
 
-    // The first page of a document file as LibreOffice renders it; null when LibreOffice is not
-    // installed or the conversion fails.
-    static QImage RenderFirstPage(const QString &native_file, const QString &work_dir);
+    // The first page of a document file, converted to PDF by LibreOffice and rendered at the device pixel
+    // ratio (the image carries it); null when LibreOffice is not installed or the conversion fails.
+    static QImage RenderFirstPage(const QString &native_file, const QString &work_dir, qreal ratio);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QImage picture_;
-    QImage icon_;
+    QIcon icon_;
     QString card_text_;
 };
 
