@@ -15,7 +15,7 @@ declare -A ICONS=(
   [preferences]="preferences-desktop-locale"
   [status]="dialog-information"
   [devices]="printer drive-harddisk scanner"
-  [places]="folder folder-open folder-locked folder-unlocked server-database network-server-database"
+  [places]="folder folder-open folder-documents folder-locked folder-unlocked server-database network-server-database"
   [mimetypes]="x-office-document x-office-spreadsheet x-office-presentation text-x-generic application-pdf
                image-x-generic package-x-generic application-octet-stream unknown"
 )

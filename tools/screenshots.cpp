@@ -372,6 +372,7 @@ void PrintShots(const QString &work)
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setResolution(300);
     const QString photo_pdf = work + u"/printed-photo.pdf"_s;
     printer.setOutputFileName(photo_pdf);
     PrintImage(printer, Photo(6000, 4000), u"PVX - Evening at the lake"_s);

@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -67,6 +68,12 @@ void Tdb_info::ShowValues()
     size_->setText(info_.size < 0 ? bytes : ReadableSize(info_.size) + u" ("_s + bytes + u')');
     documents_->setText(QString::number(info_.documents));
     folders_->setText(QString::number(info_.folders));
+    // As tall as the wrapped location needs at the dialog's width, once the labels have taken their new
+    // texts: the whole location shows.
+    QTimer::singleShot(0, this, [this] {
+        const int w = std::max(width(), 420);
+        resize(w, std::max(layout()->totalHeightForWidth(w), layout()->totalMinimumSize().height()));
+    });
 }
 
 void Tdb_info::showEvent(QShowEvent *event)

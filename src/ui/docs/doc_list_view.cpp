@@ -4,6 +4,7 @@
 
 #include "core/shell/units.h"
 #include "ui/docs/doc_list_model.h"
+#include "ui/docs/sharp_icons.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -102,6 +103,25 @@ QSize xDocItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QMode
 void xDocItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                              const QModelIndex &index) const
 {
+    const qreal ratio =
+        option.widget ? option.widget->devicePixelRatioF() : painter->device()->devicePixelRatioF();
+    if (sharp_ && ratio > 1.0 && index.column() == DocListModel::ColName) {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        // The version of the document's content: its entry's modification time and size.
+        const QString version = index.siblingAtColumn(DocListModel::ColModified).data().toString() + u'|' +
+                                index.siblingAtColumn(DocListModel::ColSize).data().toString();
+        QPixmap sharp = sharp_->Find(index.data(DocListModel::DocIdRole).toInt(), version,
+                                     qRound(opt.decorationSize.width() * ratio));
+        if (!sharp.isNull()) {
+            sharp.setDevicePixelRatio(ratio);
+            opt.icon = QIcon(sharp);
+            const QWidget *widget = option.widget;
+            QStyle *style = widget ? widget->style() : QApplication::style();
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+            return;
+        }
+    }
     // Stored icons are smaller than the screen's pixels at a scale factor above 1: scaled smoothly, not in
     // blocks.
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
@@ -133,7 +153,8 @@ void FitDocColumns(QTreeView *view, int created_column, int modified_column, int
         size_column, std::max(view->columnWidth(size_column), fm.horizontalAdvance(u"1023.9 MB"_s) + pad));
 }
 
-DocListView::DocListView(QWidget *parent) : QStackedWidget(parent), model_(new DocListModel(this))
+DocListView::DocListView(QWidget *parent)
+    : QStackedWidget(parent), model_(new DocListModel(this)), sharp_(new xSharpIcons(this))
 {
     setObjectName(u"docs_view"_s);
 
@@ -166,8 +187,16 @@ DocListView::DocListView(QWidget *parent) : QStackedWidget(parent), model_(new D
     for (int c = 0; c < DocListModel::ColumnCount; ++c)
         details_->setColumnWidth(c, widths[c]);
     FitDocColumns(details_, DocListModel::ColCreated, DocListModel::ColModified, DocListModel::ColSize);
-    details_->setItemDelegate(new xDocItemDelegate(details_, DocListModel::ColSize));
-    icons_->setItemDelegate(new xDocItemDelegate(icons_, -1));
+    auto *details_delegate = new xDocItemDelegate(details_, DocListModel::ColSize);
+    auto *icons_delegate = new xDocItemDelegate(icons_, -1);
+    details_delegate->SetSharpIcons(sharp_);
+    icons_delegate->SetSharpIcons(sharp_);
+    details_->setItemDelegate(details_delegate);
+    icons_->setItemDelegate(icons_delegate);
+    connect(sharp_, &xSharpIcons::Ready, this, [this] {
+        icons_->viewport()->update();
+        details_->viewport()->update();
+    });
     // The list views' cells follow the longest name listed.
     connect(model_, &QAbstractItemModel::modelReset, this, &DocListView::FitGrid);
     connect(model_, &QAbstractItemModel::rowsInserted, this, &DocListView::FitGrid);
@@ -219,6 +248,11 @@ void DocListView::SetViewStyle(ViewStyle style)
     icons_->setMovement(QListView::Static);
     icons_->setResizeMode(QListView::Adjust);
     setCurrentWidget(icons_);
+}
+
+void DocListView::SetIconSource(int db_type, const QString &location)
+{
+    sharp_->SetSource(db_type, location);
 }
 
 void DocListView::FitGrid()

@@ -6,6 +6,7 @@
 #include <QStyledItemDelegate>
 
 class DocListModel;
+class xSharpIcons;
 class QItemSelectionModel;
 class QListView;
 class QTreeView;
@@ -18,6 +19,9 @@ class xDocItemDelegate : public QStyledItemDelegate
     Q_OBJECT
 public:
     xDocItemDelegate(QAbstractItemView *view, int size_column);
+    // Where sharper pictures of the entries come from on screens with more pixels per point (none: the
+    // stored icons, scaled).
+    void SetSharpIcons(xSharpIcons *icons) { sharp_ = icons; }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -32,6 +36,7 @@ private:
 
     QAbstractItemView *view_;
     int size_column_;
+    xSharpIcons *sharp_ = nullptr;
 };
 
 // A name on at most two lines of the width: wrapped at a word boundary (or anywhere in a long word), the
@@ -64,6 +69,9 @@ public:
     QWidget *currentView() const;
 
     void SetViewStyle(ViewStyle style);
+    // The database whose documents are listed, for the sharper pictures (empty: none).
+    void SetIconSource(int db_type, const QString &location);
+    xSharpIcons *sharpIcons() const { return sharp_; }
     ViewStyle viewStyle() const { return style_; }
 
 private:
@@ -71,6 +79,7 @@ private:
     void FitGrid();
 
     DocListModel *model_;
+    xSharpIcons *sharp_;
     QListView *icons_;
     QTreeView *details_;
     ViewStyle style_ = LargeIcons;

@@ -37,9 +37,10 @@ public:
     {
         return For(mode).pixmap(size, Mode(mode), state);
     }
+    // The size asked for here is in device pixels already.
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
-        return For(mode).pixmap(size, scale, Mode(mode), state);
+        return For(mode).pixmap(size / scale, scale, Mode(mode), state);
     }
     QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {

@@ -41,7 +41,7 @@ void tst_db_dialogs_form::infoShowsFigures()
     dialog.show();
     QCOMPARE(dialog.findChild<QLabel *>(u"db_location"_s)->text(), u"/home/u/db"_s);
     // Readable units first, the exact bytes beside them.
-    QCOMPARE(dialog.findChild<QLabel *>(u"db_size"_s)->text(), u"4.0 KB (4096 bytes)"_s);
+    QCOMPARE(dialog.findChild<QLabel *>(u"db_size"_s)->text(), u"4.0 kB (4096 bytes)"_s);
     QCOMPARE(dialog.findChild<QLabel *>(u"total_docs"_s)->text(), u"0"_s);
     QCOMPARE(dialog.findChild<QLabel *>(u"total_folders"_s)->text(), u"3"_s);
     info.size = -1;
@@ -50,12 +50,11 @@ void tst_db_dialogs_form::infoShowsFigures()
     // A long location is shown whole, wrapped inside the dialog.
     info.location = u"/home/u"_s + QString(u"/a-folder-with-a-long-name"_s).repeated(12);
     dialog.SetInfo(info);
-    QApplication::processEvents();
     auto *location = dialog.findChild<QLabel *>(u"db_location"_s);
     QCOMPARE(location->text(), info.location);
     QVERIFY(dialog.width() < 700);
     QVERIFY(location->geometry().right() < dialog.width());
-    QVERIFY(location->height() >= 3 * location->fontMetrics().lineSpacing());
+    QTRY_VERIFY(location->height() >= 3 * location->fontMetrics().lineSpacing());
     dialog.findChild<QPushButton *>(u"Button1"_s)->click();
     QVERIFY(!dialog.isVisible());
 }

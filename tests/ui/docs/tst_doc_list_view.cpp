@@ -49,7 +49,7 @@ class TestDocListView : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void twoLineNames_data();
     void twoLineNames();
     void detailsColumns();
@@ -59,22 +59,25 @@ private slots:
 void TestDocListView::twoLineNames_data()
 {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("share"); // the width as a share of the name's own
     QTest::addColumn<int>("lines");
     QTest::addColumn<bool>("whole"); // every character shown
-    QTest::newRow("short") << u"Logo.png"_s << 1 << true;
-    QTest::newRow("two lines") << u"Evening at the lake"_s << 2 << true;
-    QTest::newRow("one long word") << u"IMG_20240817_141503_pano"_s << 2 << true;
+    QTest::newRow("short") << u"Logo.png"_s << 1.2 << 1 << true;
+    QTest::newRow("two lines") << u"Evening at the lake"_s << 0.7 << 2 << true;
+    QTest::newRow("one long word") << u"IMG_20240817_141503_pano"_s << 0.6 << 2 << true;
     QTest::newRow("too long")
-        << u"Evening at the lake, the boats coming home after a long day on the water.jpg"_s << 2 << false;
+        << u"Evening at the lake, the boats coming home after a long day on the water.jpg"_s << 0.3 << 2
+        << false;
 }
 
 void TestDocListView::twoLineNames()
 {
     QFETCH(QString, name);
+    QFETCH(double, share);
     QFETCH(int, lines);
     QFETCH(bool, whole);
     QFont font = QApplication::font();
-    const int width = QFontMetrics(font).averageCharWidth() * 13;
+    const int width = int(QFontMetrics(font).horizontalAdvance(name) * share);
     const QStringList shown = TwoLineName(name, font, width);
     QCOMPARE(shown.size(), lines);
     for (const QString &line : shown)

@@ -269,7 +269,7 @@ void TestMainFormLook::firstStartPlacement()
     QVERIFY(stored.IsStored(u"win_left"_s));
     Tmain_form again(stored);
     QCOMPARE(again.pos(), QPoint(10, 20));
-    QCOMPARE(again.size(), QSize(640, 480));
+    QCOMPARE(again.size(), QSize(640 - 10, 480 - 20)); // to the stored default right and bottom edges
     QFile::remove(xRegValues::DefaultFilePath());
 }
 

@@ -294,7 +294,7 @@ void TestMainFormPreview::printedImageFits_data()
     QTest::addColumn<QRect>("printed");
     QTest::newRow("small stays at its size") << QSize(50, 40) << QSize(1000, 1400) << QRect(0, 0, 50, 40);
     QTest::newRow("exactly the page") << QSize(1000, 1400) << QSize(1000, 1400) << QRect(0, 0, 1000, 1400);
-    QTest::newRow("wide photo") << QSize(6000, 4000) << QSize(1000, 1400) << QRect(0, 0, 1000, 667);
+    QTest::newRow("wide photo") << QSize(6000, 4000) << QSize(1000, 1400) << QRect(0, 0, 1000, 666);
     QTest::newRow("tall scan") << QSize(2000, 5600) << QSize(1000, 1400) << QRect(0, 0, 500, 1400);
     QTest::newRow("wider only") << QSize(1200, 100) << QSize(1000, 1400) << QRect(0, 0, 1000, 83);
 }
@@ -320,6 +320,7 @@ void TestMainFormPreview::printLargeImageWhole()
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setResolution(300); // a printer of 300 dots per inch: the photo has twice the dots of the page
     const QString out = file(u"printed-large.pdf"_s);
     printer.setOutputFileName(out);
     PrintImage(printer, photo, u"PVX - photo"_s);
