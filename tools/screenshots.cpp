@@ -2,11 +2,11 @@
 // scale), the toolbar's menu of hidden buttons, the dialogs, and printed pages rendered from their PDF.
 // scripts/screenshots.sh runs it on a virtual X screen; it works on a database of its own in a scratch
 // folder.
+#include "core/db/db_link.h"
 #include "core/db/folder_ops.h"
 #include "core/db/schema.h"
 #include "core/shell/paths.h"
 #include "core/shell/reg_vals.h"
-#include "core/store/doc_types.h"
 #include "core/store/office_pdf.h"
 #include "support/office_fixtures.h"
 #include "ui/db/db_info_form.h"
@@ -41,6 +41,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStyleFactory>
@@ -213,6 +214,7 @@ QString MakeLetter(const QString &dir)
     p.start(soffice, {u"-env:UserInstallation=file://"_s + dir + u"/lo-profile"_s, u"--headless"_s,
                       u"--convert-to"_s, u"docx"_s, u"--outdir"_s, dir, rtf});
     p.waitForFinished(120000);
+    QDir(dir + u"/lo-profile"_s).removeRecursively();
     const QString docx = dir + u"/Letter to the landlord.docx"_s;
     QFile::remove(rtf);
     return QFile::exists(docx) ? docx : rtf;
@@ -304,7 +306,7 @@ void OverflowShot(Tmain_form &form)
     Settle();
 }
 
-void DialogShots(Tmain_form &form, const Content &c)
+void DialogShots(Tmain_form &form, const Content &c, const QString &files)
 {
     AppWindows *w = form.windows();
     // Database Information.
@@ -326,19 +328,23 @@ void DialogShots(Tmain_form &form, const Content &c)
     save.setOption(QFileDialog::DontUseNativeDialog);
     save.setDirectory(QFileInfo(asked.dir).absolutePath());
     save.selectFile(QFileInfo(asked.dir).fileName());
-    save.resize(760, 460);
+    save.resize(900, 460);
     save.show();
     SaveWidget(&save, u"dialog-export"_s);
     save.hide();
 
-    // The import dialog with the database's document types.
-    QFileDialog open(&form, u"Import Document"_s, QDir::homePath(),
-                     form.workspace().ImportFilters().join(u";;"_s));
+    // The import dialog with the database's document types, in a folder of files of every kind: "All
+    // Documents" offers them whatever the letter case of their names.
+    QFile::copy(files + u"/Invoice 2024-117.pdf"_s, files + u"/SCAN_0001.PDF"_s);
+    WriteFile(files + u"/setup.sh"_s, "#!/bin/sh\n");
+    QFileDialog open(&form, u"Import Document"_s, files, form.workspace().ImportFilters().join(u";;"_s));
     open.setOption(QFileDialog::DontUseNativeDialog);
     open.setOption(QFileDialog::HideNameFilterDetails);
     open.selectNameFilter(form.workspace().ImportFilters().value(1));
-    open.resize(760, 460);
+    open.resize(900, 460);
     open.show();
+    SaveWidget(&open, u"dialog-import"_s);
+    open.resize(900, 660);
     Settle();
     if (auto *combo = open.findChild<QComboBox *>(u"fileTypeCombo"_s)) {
         combo->showPopup();
@@ -349,16 +355,20 @@ void DialogShots(Tmain_form &form, const Content &c)
     }
     open.hide();
 
-    // The question a database without the newer document types gets once.
-    QMessageBox question(
-        QMessageBox::Question, u"Folioquell"_s,
-        u"This database does not know the document types .DOCX, .XLSX, .PPTX, .ODT, .ODS, "
-        u".ODP, .RTF, .TXT, .JPEG, .TIFF.\n\nAdd them, so that the import and export dialogs "
-        u"offer them?"_s,
-        QMessageBox::Yes | QMessageBox::No, &form);
-    question.show();
-    SaveWidget(&question, u"dialog-document-types-question"_s);
-    question.hide();
+    // The question a database of the original document types gets once, as the opening asks it.
+    form.workspace().db().Link()->Exec(
+        u"delete from doc_typs where doc_ext in ('.DOCX', '.XLSX', '.PPTX', '.ODT', "
+        u"'.ODS', '.ODP', '.RTF', '.TXT', '.JPEG', '.TIFF')"_s);
+    form.workspace().settings().Set(u"doc_types_asked"_s, QString());
+    QTimer::singleShot(800, &form, [] {
+        if (QWidget *box = QApplication::activeModalWidget()) {
+            SaveWidget(box, u"dialog-document-types-question"_s);
+            if (auto *message = qobject_cast<QMessageBox *>(box))
+                message->button(QMessageBox::Yes)->click();
+        }
+    });
+    form.OpenDatabase();
+    form.folders().TreeView1->setCurrentItem(FindFolderNode(form.folders().TreeView1, c.folder));
 
     // Search.
     w->search_form->show();
@@ -439,7 +449,7 @@ int main(int argc, char **argv)
         MainWindowShots(form, c, args.value(u"prefix"_s), true);
         if (!only_main) {
             OverflowShot(form);
-            DialogShots(form, c);
+            DialogShots(form, c, work.filePath(u"files"_s));
             PrintShots(work.path());
         }
         form.hide();

@@ -23,6 +23,50 @@ const QString kDarkSet = u"folioquell-dark"_s;
 
 bool g_installed = false;
 
+// A theme icon that paints at the painter's pixel ratio: Qt's theme engine paints item views' icons at the
+// device size as if at scale 1, which picks the larger, differently drawn design (a blue folder among
+// monochrome ones) instead of the same drawing in more pixels.
+class ScaledPaintEngine : public QIconEngine
+{
+public:
+    explicit ScaledPaintEngine(QIcon icon) : icon_(std::move(icon)) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QPixmap pm = icon_.pixmap(rect.size(), ratio, mode, state);
+        const QSize shown = pm.deviceIndependentSize().toSize();
+        painter->drawPixmap(QRect(rect.x() + (rect.width() - shown.width()) / 2,
+                                  rect.y() + (rect.height() - shown.height()) / 2, shown.width(),
+                                  shown.height()),
+                            pm);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon_.pixmap(size, 1.0, mode, state);
+    }
+    // The size asked for here is in device pixels already.
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return icon_.pixmap(size / scale, scale, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon_.actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon_.availableSizes(mode, state);
+    }
+    QString iconName() override { return icon_.name(); }
+    bool isNull() override { return icon_.isNull(); }
+    QString key() const override { return u"ScaledPaintEngine"_s; }
+    QIconEngine *clone() const override { return new ScaledPaintEngine(icon_); }
+
+private:
+    QIcon icon_;
+};
+
 // Hands each request to one of two icons by mode, so both stay sharp at every size and pixel ratio.
 class SelectedStateEngine : public QIconEngine
 {
@@ -71,14 +115,8 @@ bool IsDarkPalette(const QPalette &palette)
 
 void InstallIconFallbacks()
 {
-    if (!g_installed) {
+    if (!g_installed)
         InitIconResources();
-        QStringList paths = QIcon::themeSearchPaths();
-        if (!paths.contains(kIconDir)) {
-            paths.append(kIconDir);
-            QIcon::setThemeSearchPaths(paths);
-        }
-    }
     g_installed = true;
     const bool dark = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) &&
                       IsDarkPalette(QGuiApplication::palette());
@@ -88,13 +126,20 @@ void InstallIconFallbacks()
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == kLightSet || QIcon::themeName() == kDarkSet)
         QIcon::setThemeName(set);
     QIcon::setFallbackThemeName(set);
+    // Setting the search paths also drops the themes read so far: one read before this point (the window
+    // icon's) would otherwise keep its parents without the built-in set.
+    QStringList paths = QIcon::themeSearchPaths();
+    if (!paths.contains(kIconDir))
+        paths.append(kIconDir);
+    QIcon::setThemeSearchPaths(paths);
 }
 
 QIcon ThemeIcon(const QString &name)
 {
     if (!g_installed)
         InstallIconFallbacks();
-    return QIcon::fromTheme(name);
+    const QIcon icon = QIcon::fromTheme(name);
+    return icon.isNull() ? icon : QIcon(new ScaledPaintEngine(icon));
 }
 
 QIcon SelectedStateIcon(const QIcon &normal, const QIcon &selected)

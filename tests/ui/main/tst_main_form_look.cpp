@@ -19,6 +19,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -77,6 +78,7 @@ class TestMainFormLook : public QObject
 {
     Q_OBJECT
     QTemporaryDir scratch_;
+    QTemporaryDir themes_;
     xRegValues settings_;
 
 private slots:
@@ -86,6 +88,16 @@ private slots:
         InitApplicationIdentity();
         MsgBox::SetUnattended(true);
         QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
+        // A desktop whose theme has none of the program's icons, already read before the program's first icon
+        // (the window icon is looked up first).
+        QDir(themes_.path()).mkpath(u"hicolor"_s);
+        QFile index(themes_.filePath(u"hicolor/index.theme"_s));
+        QVERIFY(index.open(QIODevice::WriteOnly));
+        index.write("[Icon Theme]\nName=Hicolor\nDirectories=\n");
+        index.close();
+        QIcon::setThemeSearchPaths({themes_.path(), u":/icons"_s}); // Qt names its resource folder itself
+        QIcon::setThemeName(u"hicolor"_s);
+        QVERIFY(QIcon::fromTheme(u"document-new"_s).isNull());
     }
     void cleanup()
     {
@@ -175,6 +187,20 @@ void TestMainFormLook::folderImages()
     const QIcon icon = node->icon(0);
     QVERIFY(icon.pixmap(16, 16, QIcon::Normal).toImage() != icon.pixmap(16, 16, QIcon::Selected).toImage());
     QCOMPARE(icon.pixmap(QSize(16, 16), 2.0, QIcon::Selected).size(), QSize(32, 32));
+    // Painted at twice the scale, as an item view paints it, a node shows the same drawing in more pixels
+    // (not the larger icon's different design).
+    QImage painted(32, 32, QImage::Format_ARGB32_Premultiplied);
+    painted.setDevicePixelRatio(2.0);
+    painted.fill(Qt::transparent);
+    {
+        QPainter p(&painted);
+        icon.paint(&p, QRect(0, 0, 16, 16));
+    }
+    QImage wanted =
+        icon.pixmap(QSize(16, 16), 2.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    painted.setDevicePixelRatio(1.0);
+    wanted.setDevicePixelRatio(1.0);
+    QCOMPARE(painted, wanted);
 }
 
 void TestMainFormLook::darkPaletteIcons()
