@@ -6,6 +6,7 @@
 #include "core/store/compression.h"
 #include "support/folder_fixture.h"
 #include "support/main_window_fixture.h"
+#include "support/test_sources.h"
 #include "ui/docs/doc_list_model.h"
 #include "ui/docs/doc_list_view.h"
 #include "ui/folders/folder_tree.h"
@@ -24,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -145,6 +147,7 @@ private slots:
     void printedImageFits_data();
     void printedImageFits();
     void printLargeImageWhole();
+    void printOfficeDocumentAsPdf();
     void panWithTheMouse();
     void finishEditingBar();
 };
@@ -342,6 +345,51 @@ void TestMainFormPreview::printLargeImageWhole()
                  qPrintable(u"corner %1,%2"_s.arg(corner.x()).arg(corner.y())));
     // Nothing of it goes beyond the printable area, and its proportions are kept.
     QVERIFY(!red(area.topLeft() + QPointF(200, 4200) * scale));
+}
+
+void TestMainFormPreview::printOfficeDocumentAsPdf()
+{
+    if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty()) {
+        if (fq_test::ServicesRequired())
+            QFAIL("LibreOffice is not installed");
+        QSKIP("LibreOffice is not installed; office documents are not printed here");
+    }
+    OpenWindow(u"office"_s);
+    const QString rtf =
+        Write(file(u"office_letter.rtf"_s),
+              "{\\rtf1\\ansi{\\fonttbl\\f0\\fswiss Helvetica;}\\f0\\pard Dear landlord, the keys "
+              "are in the box.\\par}");
+    const int id = form_->AddDocumentFromFile(rtf, QString(), 1);
+    QVERIFY(id > 0);
+    form_->TreeView1Change();
+    SelectDocument(id);
+    QCOMPARE(form_->preview().current_kind(), 1);
+    // LibreOffice makes a PDF of it; the print dialog and the printer are those of PDFs (here a PDF file in
+    // place of a printer).
+    const QString out = file(u"printed-office.pdf"_s);
+    bool asked = false;
+    MsgBox::QueueDialog([&](QDialog *dialog) {
+        auto *print = qobject_cast<QPrintDialog *>(dialog);
+        asked = print != nullptr;
+        if (print) {
+            print->printer()->setOutputFormat(QPrinter::PdfFormat);
+            print->printer()->setOutputFileName(out);
+        }
+        return int(QDialog::Accepted);
+    });
+    form_->actions().Print1->trigger();
+    QVERIFY(asked);
+    std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(out);
+    QVERIFY(doc);
+    QVERIFY(doc->numPages() >= 1);
+    // The page is printed as a picture of the converted page: its ink is there.
+    const QImage page = doc->page(0)->renderToImage(72, 72);
+    int dark = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            dark += qGray(page.pixel(x, y)) < 128;
+    QVERIFY2(dark > 50, qPrintable(QString::number(dark)));
+    QVERIFY(MsgBox::Recorded().isEmpty());
 }
 
 void TestMainFormPreview::panWithTheMouse()
