@@ -257,6 +257,10 @@ void TestMainFormLook::panesReadable()
         }
         // The tree is drawn on the palette's own base (no tooltip colour under light text).
         QCOMPARE(form->folders().TreeView1->palette().color(QPalette::Base), palette.color(QPalette::Base));
+        // The toolbar's monochrome icons follow the palette: dark on light, light on dark.
+        const double tone =
+            ToneOf(form->actions().SpeedButton3->icon().pixmap(QSize(22, 22), 1.0).toImage()).lightness;
+        QVERIFY2(IsDarkPalette(palette) ? tone > 0.7 : tone < 0.4, qPrintable(QString::number(tone)));
     }
     QApplication::setPalette(QApplication::style()->standardPalette());
 }
