@@ -33,7 +33,8 @@ QString ConvertOfficeToPdf(const QString &document_file, const QString &work_dir
                       u"--norestore"_s, u"--nolockcheck"_s, u"--convert-to"_s, u"pdf"_s, u"--outdir"_s,
                       out.path(), document_file});
     const bool finished = p.waitForFinished(timeout_ms);
-    if (!finished) {
+    const bool timed_out = !finished && p.error() == QProcess::Timedout;
+    if (timed_out) {
         p.kill();
         p.waitForFinished();
     }
@@ -42,12 +43,15 @@ QString ConvertOfficeToPdf(const QString &document_file, const QString &work_dir
     if (!finished || !QFileInfo(pdf).isFile() || QFileInfo(pdf).size() == 0) {
         QDir(out.path()).removeRecursively();
         const QString said = QString::fromLocal8Bit(p.readAllStandardError()).trimmed().section(u'\n', -1);
-        throw xError(finished
-                         ? u"LibreOffice could not convert \"%1\" to PDF%2"_s.arg(
-                               QFileInfo(document_file).fileName(), said.isEmpty() ? u"."_s : u": "_s + said)
-                         : u"LibreOffice took longer than %1 seconds to convert \"%2\" to PDF."_s
-                               .arg(timeout_ms / 1000)
-                               .arg(QFileInfo(document_file).fileName()));
+        const QString name = QFileInfo(document_file).fileName();
+        if (timed_out)
+            throw xError(
+                u"LibreOffice took longer than %1 seconds to convert \"%2\" to PDF."_s.arg(timeout_ms / 1000)
+                    .arg(name));
+        if (!finished)
+            throw xError(u"LibreOffice could not be started to convert \"%1\" to PDF."_s.arg(name));
+        throw xError(u"LibreOffice could not convert \"%1\" to PDF%2"_s.arg(
+            name, said.isEmpty() ? u"."_s : u": "_s + said));
     }
     return pdf;
 }

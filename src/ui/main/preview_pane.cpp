@@ -12,11 +12,13 @@
 #include "core/store/file_kind.h"
 #include "core/store/office_pdf.h"
 #include "ui/db/wait_rec_form.h"
+#include "ui/main/app_windows.h"
 #include "ui/main/main_actions.h"
 #include "ui/main/pane_widgets.h"
 #include "ui/main/workspace.h"
 #include "ui/preview/preview_widget.h"
 #include "ui/shell/message_box.h"
+#include "ui/shell/wait_f_form.h"
 
 #include <QAction>
 #include <QApplication>
@@ -479,8 +481,7 @@ void xPreviewPane::PrintObjectThroughApplication(int id, const QString &title)
     if (OfficeConverterAvailable()) {
         QString pdf;
         {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+            BusyScope busy(ws_.windows() ? ws_.windows()->wait_f.get() : nullptr);
             const auto remove = qScopeGuard([&file] { QFile::remove(file); });
             pdf = ConvertOfficeToPdf(file, ws_.store()->temp_dir);
         }
