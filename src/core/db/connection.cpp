@@ -500,6 +500,32 @@ int RecognizeProvider(int db_type, const QString &ado_conn_str)
     return kProviderOther;
 }
 
+QString DatabaseDisplayName(int db_type, const QString &location)
+{
+    if (db_type == 1) {
+        QString dir = QDir::cleanPath(location);
+        const QString name = QFileInfo(dir).fileName();
+        return name.isEmpty() ? QDir::toNativeSeparators(dir) : name;
+    }
+    // A data link file is known by its own name.
+    if (location.endsWith(u".udl"_s, Qt::CaseInsensitive) && QFileInfo(location).isFile())
+        return QFileInfo(location).completeBaseName();
+    QString error;
+    const QList<ConnToken> tokens = ScanConnString(location, &error);
+    for (const QString &key : {u"Initial Catalog"_s, u"Database"_s, u"DSN"_s, u"Data Source"_s}) {
+        for (auto it = tokens.crbegin(); it != tokens.crend(); ++it) {
+            if (it->key.trimmed().compare(key, Qt::CaseInsensitive) != 0 || it->value.trimmed().isEmpty())
+                continue;
+            // A file as data source (Access, SQLite through ODBC) is known by its name.
+            const QString value = it->value.trimmed();
+            return value.contains(u'/') || value.contains(u'\\')
+                       ? QFileInfo(QString(value).replace(u'\\', u'/')).completeBaseName()
+                       : value;
+        }
+    }
+    return u"OLE DB"_s + ProviderLabel(RecognizeProvider(db_type, location));
+}
+
 QString ProviderLabel(int kind)
 {
     switch (kind) {

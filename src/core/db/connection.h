@@ -29,6 +29,11 @@ int RecognizeProvider(int db_type, const QString &ado_conn_str);
 // "(MySQL)", "(PostgreSQL)", or empty.
 QString ProviderLabel(int kind);
 
+// The name a database is known by, for the tree's root node: the last part of a local database's folder;
+// for a server the database its connection string names (Initial Catalog, Database, DSN, else Data
+// Source; a file named there by its base name), else "OLE DB" and the provider's label.
+QString DatabaseDisplayName(int db_type, const QString &location);
+
 // The connection string with the value of every Password/Pwd entry (any case) replaced by asterisks.
 QString MaskPasswords(const QString &conn_str);
 

@@ -2,12 +2,14 @@
 #include "core/db/schema.h"
 
 #include "core/db/connection.h"
+#include "core/db/db_link.h"
 #include "core/db/pvx_dataset.h"
 #include "core/db/text_schema.h"
 #include "core/shell/errors.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
@@ -30,8 +32,46 @@ const QVector<xDefaultDocType> &DefaultDocumentTypes()
         {u".GIF"_s, 2, u"GIF Images"_s, u"PVX.Image"_s},
         {u".PNG"_s, 2, u"PNG Images"_s, u"PVX.Image"_s},
         {u".TIF"_s, 2, u"TIFF Images"_s, u"PVX.Image"_s},
+        // The formats of a Linux desktop, after the fifteen of the original. Their names differ from every
+        // name above (SQL Server keys the table by type_name); the ProgIDs are those their documents are
+        // stored under, so each export offers its own format. .PNG is among the fifteen already.
+        {u".DOCX"_s, 1, u"Word Documents"_s, u"Word.Document.12"_s},
+        {u".XLSX"_s, 1, u"Excel Workbooks"_s, u"Excel.Sheet.12"_s},
+        {u".PPTX"_s, 1, u"PowerPoint Presentations"_s, u"PowerPoint.Show.12"_s},
+        {u".ODT"_s, 1, u"OpenDocument Texts"_s, u"LibreOffice.WriterDocument.1"_s},
+        {u".ODS"_s, 1, u"OpenDocument Spreadsheets"_s, u"LibreOffice.CalcDocument.1"_s},
+        {u".ODP"_s, 1, u"OpenDocument Presentations"_s, u"LibreOffice.ImpressDocument.1"_s},
+        {u".RTF"_s, 1, u"Rich Text Documents"_s, u"Word.RTF.8"_s},
+        {u".TXT"_s, 1, u"Text Documents"_s, u"Package"_s},
+        {u".JPEG"_s, 2, u"JPEG Images"_s, u"PVX.Image"_s},
+        {u".TIFF"_s, 2, u"TIFF Image Files"_s, u"PVX.Image"_s},
     };
     return types;
+}
+
+QList<xDefaultDocType> MissingDocumentTypes(xDbLink &link)
+{
+    QSet<QString> exts, names;
+    QSqlQuery q = link.Exec(u"select doc_ext, type_name from doc_typs"_s);
+    while (q.next()) {
+        exts.insert(q.value(0).toString().trimmed().toUpper());
+        names.insert(q.value(1).toString().trimmed().toUpper());
+    }
+    QList<xDefaultDocType> missing;
+    for (const xDefaultDocType &t : DefaultDocumentTypes())
+        if (!exts.contains(t.ext) && !names.contains(t.type_name.toUpper()))
+            missing.append(t);
+    return missing;
+}
+
+void AddDocumentTypes(xDbLink &link, const QList<xDefaultDocType> &types)
+{
+    xDbTransaction txn(link);
+    for (const xDefaultDocType &t : types)
+        link.Exec(u"insert into doc_typs (doc_ext, doc_type, type_name, progid, use_exted, exted_cmd) "
+                  u"values (?, ?, ?, ?, 0, '0')"_s,
+                  {t.ext, t.type, t.type_name, t.progid});
+    txn.Commit();
 }
 
 namespace {

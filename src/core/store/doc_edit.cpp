@@ -836,6 +836,16 @@ QString ExportFilterExtension(const QString &filter_entry)
     return pattern;
 }
 
+QString ExportPathWithExtension(const QString &name, const QString &filter_entry)
+{
+    const QString ext = ExportFilterExtension(filter_entry);
+    // A pattern such as "*" or "*.*" names no extension to add.
+    if (!ext.startsWith(u'.') || ext.size() < 2 || ext.contains(u'*') || ext.contains(u'?') ||
+        name.endsWith(ext, Qt::CaseInsensitive))
+        return name;
+    return name + ext.toLower();
+}
+
 bool ExportDocument(xOleDocSaver &saver, int id, const QString &path, bool load)
 {
     if (load && !saver.LoadDocument(id))

@@ -165,6 +165,9 @@ void UpdateEntryAfterEdit(xOleDocSaver &saver, int doc_id, qint64 size);
 // The extension a chosen export filter adds: the pattern part of a "description|*.ext|" entry without
 // its leading "*" (".ext"); empty for an empty filter.
 QString ExportFilterExtension(const QString &filter_entry);
+// The file an export writes: the name as chosen when it ends with the filter's extension in any letter case,
+// else the name with the extension appended in lower case ("letter" -> "letter.docx", "A.JPG" stays).
+QString ExportPathWithExtension(const QString &name, const QString &filter_entry);
 
 // Writes document id to path (replacing it): an image in the format the path's extension names (BMP,
 // TIF/TIFF one page, JPG quality 90, PNG, PCX, TGA, GIF), a PDF as its bytes, an embedded object as its

@@ -379,9 +379,9 @@ QByteArray Convert(const Conversion &c)
     }
     xOfficeLimits limits;
     limits.seconds = kConversionTimeoutMs / 1000;
-    const xOfficeOutput out = ConvertWithLibreOffice(input, QLatin1String(c.source_ext),
-                                                     QLatin1String(c.ext) + u':' + QLatin1String(c.filter),
-                                                     work.path(), limits);
+    const xOfficeOutput out =
+        ConvertWithLibreOffice(input, QLatin1String(c.source_ext),
+                               QLatin1String(c.ext) + u':' + QLatin1String(c.filter), work.path(), limits);
     const QByteArray bytes = out.ok() && LooksConverted(out.files.first()) ? out.files.first() : QByteArray();
     if (bytes.isEmpty())
         throw xError(u"LibreOffice did not make an empty %1 file: %2"_s.arg(QLatin1String(c.ext), out.error));

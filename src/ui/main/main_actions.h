@@ -75,6 +75,8 @@ public:
                 *SpeedButton6 = nullptr, *SpeedButton7 = nullptr, *Delbtn = nullptr, *SpeedButton4 = nullptr,
                 *SpeedButton5 = nullptr, *SpeedButton1 = nullptr, *SpeedButton8 = nullptr,
                 *SpeedButton3 = nullptr, *SpeedListButton1 = nullptr;
+    // The menu the toolbar's arrow opens: the buttons that do not fit.
+    QMenu *ToolBar1Overflow = nullptr;
     QStatusBar *StatusBar1 = nullptr;
     QLabel *StatusPanel = nullptr;
 
@@ -83,6 +85,8 @@ private:
     void BuildMenus();
     void BuildPopupMenus();
     void BuildToolBar();
+    void SetMenuIcons();
+    void FitButtonWidths();
 
     QList<QAction *> WritingActions() const;
     void KeepReadOnly();

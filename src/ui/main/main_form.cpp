@@ -19,6 +19,7 @@
 #include "ui/search/search_results_pane.h"
 #include "ui/shell/apply_language.h"
 #include "ui/shell/message_box.h"
+#include "ui/shell/theme_icons.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -272,6 +273,9 @@ bool Tmain_form::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowActivate)
         FormActivate();
+    // The desktop switched between light and dark: the built-in icons follow.
+    if (e->type() == QEvent::ApplicationPaletteChange)
+        InstallIconFallbacks();
     return QMainWindow::event(e);
 }
 

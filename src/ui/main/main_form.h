@@ -119,6 +119,9 @@ public:
 
     xSearchResultsPane &search() const { return *search_; }
 
+    // The document list's height at a first start, above the preview.
+    static constexpr int kFirstStartListHeight = 250;
+
     // Layout: the splitters between the panes.
     QSplitter *Splitter1 = nullptr, *Splitter2 = nullptr, *Splitter3 = nullptr, *Splitter4 = nullptr;
     QWidget *Panel2 = nullptr, *Panel3 = nullptr;
@@ -133,10 +136,13 @@ private:
     void ConnectCommands();
     void ConnectSearchResults();
     void RestoreLayout();
+    void PlaceForFirstStart();
     void RecordLayout();
     void FormActivate();
     void FirstActivation();
     void OpenDatabaseAtFirstActivation();
+    // Offers a database that lacks some of the default document types to add them (once per database).
+    void OfferNewDocumentTypes();
     void SyncDataSourceDialog();
     void ApplyPreview(bool on, int list_height);
     void SetEditLock(bool locked);

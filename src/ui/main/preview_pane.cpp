@@ -10,17 +10,22 @@
 #include "core/store/doc_edit.h"
 #include "core/store/doc_types.h"
 #include "core/store/file_kind.h"
+#include "core/store/office_convert.h"
+#include "core/store/office_pdf.h"
 #include "ui/db/wait_rec_form.h"
+#include "ui/main/app_windows.h"
 #include "ui/main/main_actions.h"
 #include "ui/main/pane_widgets.h"
 #include "ui/main/workspace.h"
 #include "ui/preview/preview_widget.h"
 #include "ui/shell/message_box.h"
+#include "ui/shell/wait_f_form.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -31,6 +36,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -231,12 +237,22 @@ void xPreviewPane::Print(int id, const QString &caption)
             break;
         }
         default:
-            PrintObjectThroughApplication(id);
+            PrintObjectThroughApplication(id, title);
             break;
         }
     } catch (const xError &e) {
         MsgBox::Error(Owner(), e.message());
     }
+}
+
+QRect PrintedImageRect(QSize image, QSize printable)
+{
+    // One image pixel on one printer dot, at the top left of the printable area; an image larger than that
+    // area is scaled down to fit it whole, its proportions kept (at its pixel size a photo came out as its
+    // top left corner).
+    if (image.width() <= printable.width() && image.height() <= printable.height())
+        return QRect(QPoint(0, 0), image);
+    return QRect(QPoint(0, 0), image.scaled(printable, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
 }
 
 void PrintImage(QPrinter &printer, const QImage &image, const QString &title)
@@ -245,8 +261,9 @@ void PrintImage(QPrinter &printer, const QImage &image, const QString &title)
     QPainter p;
     if (!p.begin(&printer))
         throw xError(u"The printer could not be started"_s);
-    // At its own pixel size, one image pixel on one printer dot, at the top left of the page.
-    p.drawImage(QPoint(0, 0), image);
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(PrintedImageRect(image.size(), page.size()), image);
     p.end();
 }
 
@@ -474,37 +491,54 @@ void xPreviewPane::ExportExecute(int id, const QString &caption)
             return;
         // The filter follows the class of the current doc row.
         QString filter_text = ExportFileFilter(*ws_.db().Link(), ws_.store()->class_name);
-        // An embedded document is offered in its own file's format first (a .docx beside the table's .DOC,
-        // a file kept in a package, a file without an extension), so the export gives back the very file.
-        if (current_kind_ == kDocumentKindOle && !ws_.store()->object.IsNull()) {
-            const xOleObject &o = ws_.store()->object;
-            const QString native = QFileInfo(o.NativeFileName()).suffix().toUpper();
-            const QString own = native.isEmpty()
-                                    ? u"Original file(*)|*|"_s
-                                    : o.UserTypeName() + u"(*."_s + native + u")|*."_s + native + u'|';
-            filter_text.remove(own);
-            filter_text.prepend(own);
-        }
         QStringList entries;
         const QStringList parts = filter_text.split(u'|');
         for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
             entries.append(parts[i] + u'|' + parts[i + 1] + u'|');
-        const QStringList qt_filters = QtFileDialogFilters(filter_text);
+        // An object is offered in its own format first (a .docx before the table's .DOC, a file kept in a
+        // package, a file without an extension), so the export gives back the very file; a format the
+        // document types lack is added for it.
+        if (current_kind_ == kDocumentKindOle && !ws_.store()->object.IsNull()) {
+            const QString native = QFileInfo(ws_.store()->object.NativeFileName()).suffix().toUpper();
+            if (native.isEmpty()) {
+                entries.prepend(u"Original file(*)|*|"_s);
+            } else {
+                const auto own = std::find_if(entries.begin(), entries.end(), [&native](const QString &e) {
+                    return e.section(u'|', 1, 1).compare(u"*."_s + native, Qt::CaseInsensitive) == 0;
+                });
+                QString entry = own != entries.end() ? *own
+                                                     : ws_.store()->object.UserTypeName() + u"(*."_s +
+                                                           native + u")|*."_s + native + u'|';
+                if (own != entries.end())
+                    entries.erase(own);
+                entries.prepend(entry);
+            }
+        }
+        const QStringList qt_filters = QtFileDialogFilters(entries.join(QString()));
         QString selected = qt_filters.value(0);
-        const QString name =
-            MsgBox::SaveFileName(Owner(), u"Export Document"_s, caption, qt_filters.join(u";;"_s), &selected);
+        // The name proposed with the first filter's extension, in the folder of the last export of this run.
+        if (export_dir_.isEmpty()) {
+            export_dir_ = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+            if (!QFileInfo(export_dir_).isDir())
+                export_dir_ = QDir::homePath();
+        }
+        const QString proposal =
+            QDir(export_dir_)
+                .filePath(ExportPathWithExtension(SanitizeWorkFileName(caption), entries.value(0)));
+        const QString name = MsgBox::SaveFileName(Owner(), u"Export Document"_s, proposal,
+                                                  qt_filters.join(u";;"_s), &selected);
         if (name.isEmpty())
             return;
-        // The chosen filter's extension is appended even when the name ends with it already.
         const qsizetype chosen = std::max<qsizetype>(0, qt_filters.indexOf(selected));
-        const QString path = name + ExportFilterExtension(entries.value(chosen));
+        const QString path = ExportPathWithExtension(name, entries.value(chosen));
+        export_dir_ = QFileInfo(path).absolutePath();
         ExportDocument(*ws_.store(), id, path, !show_preview_);
     } catch (const xError &e) {
         MsgBox::Error(Owner(), e.message());
     }
 }
 
-void xPreviewPane::PrintObjectThroughApplication(int id)
+void xPreviewPane::PrintObjectThroughApplication(int id, const QString &title)
 {
     const xOleObject &o = ws_.store()->object;
     if (o.IsNull())
@@ -512,12 +546,25 @@ void xPreviewPane::PrintObjectThroughApplication(int id)
     const QString file = ws_.store()->temp_dir +
                          SanitizeWorkFileName(u"print-"_s + QString::number(id) + u'-' + o.NativeFileName());
     o.WriteNativeFile(file);
-    // LibreOffice prints to the default printer without a window; else the application's own print.
+    // LibreOffice makes a PDF of it, which goes through the print dialog and the printer as PDFs do.
+    if (LibreOfficeAvailable()) {
+        QString pdf;
+        {
+            BusyScope busy(ws_.windows() ? ws_.windows()->wait_f.get() : nullptr);
+            const auto remove = qScopeGuard([&file] { QFile::remove(file); });
+            pdf = ConvertOfficeToPdf(file, ws_.store()->temp_dir);
+        }
+        const auto remove_pdf =
+            qScopeGuard([&pdf] { QDir(QFileInfo(pdf).absolutePath()).removeRecursively(); });
+        QPrintDialog dialog(printer_.get(), Owner());
+        if (MsgBox::Exec(&dialog) != QDialog::Accepted)
+            return;
+        PrintPdf(*printer_, pdf, title);
+        return;
+    }
+    // Without LibreOffice the document's own application opens it, to be printed from there.
     QStringList command;
-    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
-    if (!soffice.isEmpty()) {
-        command = {soffice, u"--headless"_s, u"-p"_s, file};
-    } else if (const xDocClass *cls = o.DocClass()) {
+    if (const xDocClass *cls = o.DocClass()) {
         const QString entry = DesktopEntryForMimeType(cls->mimeType);
         if (!entry.isEmpty())
             command = DesktopEntryCommand(entry, file);

@@ -2,16 +2,18 @@
 // card, and mouse panning with the hand cursors.
 #include "ui/preview/preview_widget.h"
 
+#include "core/shell/errors.h"
+#include "core/shell/units.h"
 #include "core/store/doc_create.h"
 #include "core/store/office_convert.h"
 #include "core/store/ole_object.h"
+#include "ui/shell/theme_icons.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -136,11 +138,6 @@ QHash<QByteArray, QImage> &ConversionCache()
     return cache;
 }
 
-QString SizeText(qint64 bytes)
-{
-    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
-}
-
 } // namespace
 
 xObjectView::xObjectView(QWidget *parent) : QWidget(parent)
@@ -149,12 +146,26 @@ xObjectView::xObjectView(QWidget *parent) : QWidget(parent)
     setAutoFillBackground(true);
 }
 
-QImage xObjectView::RenderFirstPage(const QString &native_file, const QString &work_dir,
+QImage xObjectView::RenderFirstPage(const QString &native_file, const QString &work_dir, qreal ratio,
                                     const std::function<bool()> &cancelled)
 {
-    const xOfficeOutput out = ConvertWithLibreOffice(native_file, QFileInfo(native_file).suffix(), u"png"_s,
+    const xOfficeOutput out = ConvertWithLibreOffice(native_file, QFileInfo(native_file).suffix(), u"pdf"_s,
                                                      work_dir, {}, cancelled);
-    return out.ok() ? QImage::fromData(out.files.first(), "PNG") : QImage();
+    if (!out.ok())
+        return {}; // the card shows the document instead
+    QImage img;
+    if (std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(out.files.first());
+        doc && !doc->isLocked()) {
+        doc->setRenderHint(Poppler::Document::Antialiasing);
+        doc->setRenderHint(Poppler::Document::TextAntialiasing);
+        // At the screen's pixel density: a page 96 dots per inch wide on screen stays sharp at any scale.
+        if (std::unique_ptr<Poppler::Page> page = doc->page(0)) {
+            const double dpi = 96.0 * std::max<qreal>(1.0, ratio);
+            img = page->renderToImage(dpi, dpi);
+            img.setDevicePixelRatio(std::max<qreal>(1.0, ratio));
+        }
+    }
+    return img;
 }
 
 void xObjectView::SetObject(const xOleObject &object, const QString &work_dir)
@@ -179,9 +190,10 @@ void xObjectView::SetObject(const xOleObject &object, const QString &work_dir)
             converting_ = true;
             std::shared_ptr<std::atomic_int> current = generation_;
             QPointer<xObjectView> self(this);
-            QThreadPool::globalInstance()->start([self, current, generation, key, file, work_dir] {
+            const qreal ratio = devicePixelRatioF();
+            QThreadPool::globalInstance()->start([self, current, generation, key, file, work_dir, ratio] {
                 const QImage page = RenderFirstPage(
-                    file, work_dir, [current, generation] { return current->load() != generation; });
+                    file, work_dir, ratio, [current, generation] { return current->load() != generation; });
                 QFile::remove(file);
                 const bool cancelled = current->load() != generation && page.isNull();
                 QMetaObject::invokeMethod(
@@ -198,10 +210,9 @@ void xObjectView::SetObject(const xOleObject &object, const QString &work_dir)
         }
     }
     const xDocClass *cls = object.DocClass();
-    IconPair icons = ClassIcons(cls);
-    icon_ = QImage::fromData(icons.large);
+    icon_ = ThemeIcon(cls ? cls->iconName : PackageDocClass().iconName);
     const QString type = object.UserTypeName().isEmpty() ? object.ProgId() : object.UserTypeName();
-    card_text_ = type + u'\n' + object.NativeFileName() + u'\n' + SizeText(native.size());
+    card_text_ = type + u'\n' + object.NativeFileName() + u'\n' + ReadableSize(native.size());
     update();
 }
 
@@ -226,7 +237,7 @@ void xObjectView::PictureArrived(const QImage &page)
 QSize xObjectView::PreferredSize() const
 {
     if (!picture_.isNull())
-        return picture_.size();
+        return picture_.deviceIndependentSize().toSize();
     return QSize(360, 120);
 }
 
@@ -234,6 +245,7 @@ void xObjectView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     if (!picture_.isNull()) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.fillRect(rect(), Qt::white);
         p.drawImage(rect(), picture_);
         return;
@@ -246,7 +258,7 @@ void xObjectView::paintEvent(QPaintEvent *)
     p.drawRoundedRect(card, 6, 6);
     const QRect icon_rect(card.left() + 16, card.top() + 16, 48, 48);
     if (!icon_.isNull())
-        p.drawImage(icon_rect, icon_);
+        icon_.paint(&p, icon_rect);
     p.setPen(palette().color(QPalette::Text));
     const QStringList lines = card_text_.split(u'\n');
     QRect text_rect(icon_rect.right() + 16, card.top() + 12, card.right() - icon_rect.right() - 28,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QHash>
+#include <QIcon>
 #include <QImage>
 #include <QObject>
 #include <QPoint>
@@ -48,7 +49,7 @@ private:
 };
 
 // An embedded document: a card with the class icon, the type name, the native file name and its size,
-// replaced by the first page as LibreOffice renders it when it is installed (off the user-interface thread,
+// replaced by the first page as LibreOffice renders it (through PDF, at the screen's pixel density) when it is installed (off the user-interface thread,
 // one conversion per document content kept for the run; showing another document cancels a conversion
 // still running).
 class xObjectView : public QWidget
@@ -70,9 +71,9 @@ public:
     // The size the view wants: the picture's, else the card's.
     QSize PreferredSize() const;
 
-    // The first page of a document file as LibreOffice renders it; null when LibreOffice is not
-    // installed or the conversion fails.
-    static QImage RenderFirstPage(const QString &native_file, const QString &work_dir,
+    // The first page of a document file, converted to PDF by LibreOffice and rendered at the device pixel
+    // ratio (the image carries it); null when LibreOffice is not installed or the conversion fails.
+    static QImage RenderFirstPage(const QString &native_file, const QString &work_dir, qreal ratio,
                                   const std::function<bool()> &cancelled = {});
 
 signals:
@@ -89,7 +90,7 @@ private:
     bool converting_ = false;
     QByteArray shown_key_;
     QImage picture_;
-    QImage icon_;
+    QIcon icon_;
     QString card_text_;
 };
 

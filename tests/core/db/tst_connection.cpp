@@ -512,7 +512,37 @@ private slots:
         }
         QSqlDatabase::removeDatabase(u"tst_dsn"_s);
     }
+    void databaseDisplayName_data();
+    void databaseDisplayName();
 };
+
+void tst_connection::databaseDisplayName_data()
+{
+    QTest::addColumn<int>("db_type");
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("local folder") << 1 << u"/home/anna/.local/share/Marlquent/Folioquell/"_s
+                                  << u"Folioquell"_s;
+    QTest::newRow("local without slash") << 1 << u"/srv/docs/family"_s << u"family"_s;
+    QTest::newRow("root folder") << 1 << u"/"_s << u"/"_s;
+    QTest::newRow("catalog") << 2 << u"Provider=PostgreSQL;Server=db;Initial Catalog=archive;Password=x"_s
+                             << u"archive"_s;
+    QTest::newRow("database key") << 2 << u"Provider=MariaDB;Server=db;Database=\"docs;2024\";User ID=a"_s
+                                  << u"docs;2024"_s;
+    QTest::newRow("dsn") << 2 << u"Provider=MSDASQL;DSN=my_dsn"_s << u"my_dsn"_s;
+    QTest::newRow("access file") << 2
+                                 << u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\Data\\family.mdb"_s
+                                 << u"family"_s;
+    QTest::newRow("nothing named") << 2 << u"Provider=SQLOLEDB;Server=db"_s << u"OLE DB(MS SQL Server)"_s;
+}
+
+void tst_connection::databaseDisplayName()
+{
+    QFETCH(int, db_type);
+    QFETCH(QString, location);
+    QFETCH(QString, name);
+    QCOMPARE(DatabaseDisplayName(db_type, location), name);
+}
 
 QTEST_GUILESS_MAIN(tst_connection)
 #include "tst_connection.moc"

@@ -171,7 +171,7 @@ void tst_pvx_dataset::execSqlKeepsOpenResult()
     QVERIFY(ds->Active());
     QCOMPARE(ds->RecNo(), 2);
     QCOMPARE(ds->FieldByName(u"doc_ext"_s).AsString(), third);
-    QCOMPARE(ds->RecordCount(), 15);
+    QCOMPARE(ds->RecordCount(), int(DefaultDocumentTypes().size()));
     auto link = PrivateLink(source);
     QCOMPARE(QueryValue(*link, u"select use_exted from doc_typs where doc_ext = '.WRI'"_s).toInt(), 1);
 }
@@ -192,9 +192,9 @@ void tst_pvx_dataset::locateAndFilter()
 
     ds->SetFilter(u"doc_type = 2"_s);
     ds->SetFiltered(true);
-    QCOMPARE(ds->RecordCount(), 7);
+    QCOMPARE(ds->RecordCount(), 9); // the seven of the original, .JPEG and .TIFF
     ds->SetFilter(u"doc_ext = '.P*' and doc_type <> 3"_s);
-    QCOMPARE(ds->RecordCount(), 4); // .PPT .PSD .PCX .PNG
+    QCOMPARE(ds->RecordCount(), 5); // .PPT .PSD .PCX .PNG .PPTX
     ds->SetFilter(u"doc_ext = '.PDF' or doc_ext = '.WRI'"_s);
     QCOMPARE(ds->RecordCount(), 2);
     int n = 0;
@@ -202,7 +202,7 @@ void tst_pvx_dataset::locateAndFilter()
         ++n;
     QCOMPARE(n, 2);
     ds->SetFiltered(false);
-    QCOMPARE(ds->RecordCount(), 15);
+    QCOMPARE(ds->RecordCount(), int(DefaultDocumentTypes().size()));
     QVERIFY_THROWS_EXCEPTION(xError, ds->SetFilter(u"doc_ext ~ 1"_s));
 }
 
@@ -347,7 +347,7 @@ void tst_pvx_dataset::readOnlyResultsAndErrors()
     FQ_FETCH_SOURCE(source);
     auto ds = NewDatabase(source, u"select count(*) as r_count from doc_typs"_s);
     ds->Open();
-    QCOMPARE(ds->FieldByName(u"r_count"_s).AsInteger(), 15);
+    QCOMPARE(ds->FieldByName(u"r_count"_s).AsInteger(), int(DefaultDocumentTypes().size()));
     QVERIFY(!ds->CanModify());
     QVERIFY_THROWS_EXCEPTION(xError, ds->Edit());
     QVERIFY_THROWS_EXCEPTION(xError, ds->FieldByName(u"no_such"_s));

@@ -35,6 +35,8 @@ class tst_export : public QObject
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void filterExtension();
+    void pathWithExtension_data();
+    void pathWithExtension();
     void imageFormats_data();
     void imageFormats();
     void pdfAndObjects_data() { AddTestSourceRows(scratch_.path()); }
@@ -47,6 +49,31 @@ void tst_export::filterExtension()
 {
     QCOMPARE(ExportFilterExtension(u"JPEG Image(*.JPG)|*.JPG|"_s), u".JPG"_s);
     QCOMPARE(ExportFilterExtension(QString()), QString());
+}
+
+void tst_export::pathWithExtension_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("path");
+    const QString jpg = u"JPG Images(*.JPG)|*.JPG|"_s;
+    QTest::newRow("added in lower case") << u"/tmp/photo"_s << jpg << u"/tmp/photo.jpg"_s;
+    QTest::newRow("already there") << u"/tmp/photo.jpg"_s << jpg << u"/tmp/photo.jpg"_s;
+    QTest::newRow("in another case") << u"/tmp/PHOTO.JPG"_s << jpg << u"/tmp/PHOTO.JPG"_s;
+    QTest::newRow("mixed case") << u"/tmp/photo.Jpg"_s << jpg << u"/tmp/photo.Jpg"_s;
+    QTest::newRow("another extension") << u"/tmp/photo.png"_s << jpg << u"/tmp/photo.png.jpg"_s;
+    QTest::newRow("dots in the name") << u"/tmp/v1.2 final"_s << jpg << u"/tmp/v1.2 final.jpg"_s;
+    QTest::newRow("name ending like it") << u"/tmp/xjpg"_s << jpg << u"/tmp/xjpg.jpg"_s;
+    QTest::newRow("all files") << u"/tmp/photo"_s << u"All Files(*.*)|*.*|"_s << u"/tmp/photo"_s;
+    QTest::newRow("no filter") << u"/tmp/photo"_s << QString() << u"/tmp/photo"_s;
+}
+
+void tst_export::pathWithExtension()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, filter);
+    QFETCH(QString, path);
+    QCOMPARE(ExportPathWithExtension(name, filter), path);
 }
 
 void tst_export::imageFormats_data()

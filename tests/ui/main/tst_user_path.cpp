@@ -188,7 +188,7 @@ void TestUserPath::commandsInEveryView()
     const QString out = file(u"export%1"_s.arg(style));
     MsgBox::QueueFileNames({out});
     a.Export->trigger();
-    QVERIFY(QFileInfo(out + u".JPG"_s).size() > 0);
+    QVERIFY(QFileInfo(out + u".jpg"_s).size() > 0); // the filter's extension added in lower case
 
     // Print, to a PDF file in place of a printer.
     const QString printed = file(u"printed%1.pdf"_s.arg(style));
