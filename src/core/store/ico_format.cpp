@@ -88,7 +88,10 @@ QImage FitIconImage(const QImage &picture, int side)
     icon.fill(Qt::transparent);
     if (picture.isNull())
         return icon;
-    const QImage scaled = picture.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+    // Scaled from 32-bit pixels: Qt scales a 1-bit colour map as bits, dithering every colour to black
+    // and white.
+    const QImage scaled = picture.convertToFormat(QImage::Format_ARGB32)
+                              .scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                               .convertToFormat(QImage::Format_ARGB32);
     // Copy the scaled picture into the middle row by row; no painter is needed for a plain copy.
     const int left = (side - scaled.width()) / 2;

@@ -145,10 +145,24 @@ private slots:
         QVERIFY(DecodeIco(bytes, 32).isNull());
     }
 
+    void iconPairOfWidePicture_data()
+    {
+        // The formats decoders hand over: a one-colour PNG comes as a 1-bit colour map.
+        QTest::addColumn<int>("format");
+        QTest::newRow("rgb32") << int(QImage::Format_RGB32);
+        QTest::newRow("indexed8") << int(QImage::Format_Indexed8);
+        QTest::newRow("1-bit colour map") << int(QImage::Format_Mono);
+        QTest::newRow("1-bit colour map, LSB") << int(QImage::Format_MonoLSB);
+    }
+
     void iconPairOfWidePicture()
     {
-        QImage picture(300, 200, QImage::Format_RGB32);
-        picture.fill(qRgb(200, 30, 40));
+        QFETCH(int, format);
+        QImage picture(300, 200, QImage::Format(format));
+        if (picture.colorCount() > 0 || format != QImage::Format_RGB32)
+            picture.setColorTable({qRgb(200, 30, 40), qRgb(0, 0, 0)});
+        picture.fill(format == QImage::Format_RGB32 ? qRgb(200, 30, 40) : 0u);
+        QCOMPARE(picture.pixel(10, 10), qRgb(200, 30, 40));
         const IconPair pair = MakeIconPair(picture);
         const QImage large = DecodeIco(pair.large);
         const QImage small = DecodeIco(pair.small);
