@@ -156,6 +156,7 @@ void Tmain_form::OpenDatabase()
     docs_->Clear();
     preview_->ClearPreview();
     preview_->pvx_img->clear();
+    actions_->SetDocumentCommandsEnabled(false);
 
     // Facades, connection, default location, the column upgrade, the opening of the facades and the store.
     ws_->OpenDatabase();

@@ -1,6 +1,7 @@
 // The backup commands of the real main window, through its Database menu: a backup made while the window
 // shows its database, a document added, the backup restored, the window showing the database as it was
-// with its connection closed and opened again and the folder password forgotten.
+// with its connection closed and opened again, the folder password forgotten and no document commands left
+// enabled for a document that is no longer shown.
 #include "core/shell/paths.h"
 #include "core/shell/reg_vals.h"
 #include "support/folder_fixture.h"
@@ -98,6 +99,11 @@ void tst_backup_main_window::backupAddRestore()
     form->folders().SetPassword1Click();
     QVERIFY(form->folders().RemembersPassword());
 
+    // The document shown before the restore is gone with the old database, and so are its commands.
+    form->folders().TreeView1->setCurrentItem(FindFolderNode(form->folders().TreeView1, 2));
+    QVERIFY(form->SelectDocumentById(2));
+    QTRY_VERIFY(form->actions().Export->isEnabled());
+
     MsgBox::QueueDialog([&cabinet](QDialog *d) {
         auto *dialog = static_cast<Tbup_rest *>(d);
         dialog->FormActivate();
@@ -113,6 +119,9 @@ void tst_backup_main_window::backupAddRestore()
     QCOMPARE(TreeNodes(*form), nodes);
     QCOMPARE(QueryValue(*form->workspace().db().Link(), u"select count(*) from doc_refs"_s).toInt(), 1);
     QCOMPARE(form->actions().StatusPanel->text(), QString());
+    for (QAction *a :
+         {form->actions().Export, form->actions().Edit, form->actions().Print1, form->actions().Copy})
+        QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
 }
 
 QTEST_MAIN(tst_backup_main_window)
