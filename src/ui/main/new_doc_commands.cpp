@@ -112,15 +112,16 @@ void xNewDocCommands::LoadQuickDocuments()
         New1->removeAction(items[i]);
         items[i]->deleteLater();
     }
-    if (!ws_.db().IsOpen())
-        return;
     QList<xQuickDoc> rows;
     try {
-        rows = LoadQuickDocumentRows(ws_.db());
+        if (ws_.db().IsOpen())
+            rows = LoadQuickDocumentRows(ws_.db());
     } catch (const xError &e) {
         MsgBox::Error(window_, e.message());
-        return;
     }
+    // The toolbar arrow never opens an empty menu (it would show nothing and swallow the next click).
+    if (rows.isEmpty())
+        f_docs->addAction(kNoQuickDocuments.toString())->setEnabled(false);
     for (const xQuickDoc &doc : rows) {
         const QIcon icon = QuickDocumentIcon(doc);
         // The caption is shown as it is: an "&" in it is no mnemonic.

@@ -5,11 +5,15 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringView>
 
 class QWidget;
 class xDocListPane;
 class xMainActions;
 class xWorkspace;
+
+// The toolbar drop-down's one (disabled) item while the database has no quick documents.
+inline constexpr QStringView kNoQuickDocuments = u"No quick documents (Edit > Options adds them)";
 
 class xNewDocCommands : public QObject
 {

@@ -129,7 +129,13 @@ class TestMainFormNewDocs : public QObject
     // The quick-document items of both menus, as captions.
     void CheckMenus(const QStringList &captions)
     {
-        QCOMPARE(Texts(A().f_docs->actions()), captions);
+        if (captions.isEmpty()) {
+            // The arrow's menu says there are none instead of opening empty.
+            QCOMPARE(Texts(A().f_docs->actions()), QStringList{kNoQuickDocuments.toString()});
+            QVERIFY(!A().f_docs->actions().first()->isEnabled());
+        } else {
+            QCOMPARE(Texts(A().f_docs->actions()), captions);
+        }
         QCOMPARE(Texts(A().New1->actions()),
                  QStringList({u"&Folder"_s, u"&Document..."_s, u"-"_s}) + captions);
         const QList<xQuickDoc> rows = LoadQuickDocumentRows(Db());
