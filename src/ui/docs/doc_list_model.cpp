@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <algorithm>
 #include <numeric>
 
@@ -43,8 +44,13 @@ QString DocListModel::DateText(const QDateTime &when)
     if (!when.isValid())
         return {};
     const QLocale locale;
+    // The long time format with its seconds, without the time zone Qt's long format ends with: every date
+    // in the list is local time.
+    static const QRegularExpression zone(u"\\s*\\bt+\\b"_s);
+    QString time_format = locale.timeFormat(QLocale::LongFormat);
+    time_format.remove(zone);
     return locale.toString(when.date(), QLocale::ShortFormat) + u' ' +
-           locale.toString(when.time(), QLocale::LongFormat);
+           locale.toString(when.time(), time_format);
 }
 
 QVariant DocListModel::data(const QModelIndex &index, int role) const

@@ -8,6 +8,7 @@
 #include "core/shell/errors.h"
 #include "core/shell/lang.h"
 #include "core/store/ico_format.h"
+#include "ui/docs/doc_list_model.h"
 #include "ui/docs/doc_list_view.h"
 #include "ui/shell/apply_language.h"
 #include "ui/shell/message_box.h"
@@ -36,11 +37,6 @@ QIcon SmallIcon(const QByteArray &ico)
     if (img.isNull())
         img = DecodeIco(BuiltinDocumentIcons(0).small, kSmallIconSide);
     return QIcon(QPixmap::fromImage(img));
-}
-
-QString DateText(const QDateTime &t)
-{
-    return t.isValid() ? t.toString(u"yyyy-MM-dd HH:mm:ss"_s) : QString();
 }
 
 } // namespace
@@ -228,8 +224,9 @@ void xSearchResultsPane::Finish(const QList<int> &ids, const QString &error)
     QList<QTreeWidgetItem *> items;
     items.reserve(rows.size());
     for (const xDocListRow &r : rows) {
-        auto *item = new QTreeWidgetItem(
-            {r.name, r.type, QString::number(r.size), DateText(r.created), DateText(r.modified)});
+        auto *item =
+            new QTreeWidgetItem({r.name, r.type, QString::number(r.size), DocListModel::DateText(r.created),
+                                 DocListModel::DateText(r.modified)});
         item->setData(0, Qt::UserRole, r.doc_id);
         item->setIcon(0, SmallIcon(r.s_icon));
         items.append(item);

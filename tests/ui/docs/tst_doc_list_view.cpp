@@ -53,6 +53,8 @@ private slots:
     void twoLineNames_data();
     void twoLineNames();
     void detailsColumns();
+    void dateTexts_data();
+    void dateTexts();
     void iconViewCells();
 };
 
@@ -123,6 +125,27 @@ void TestDocListView::detailsColumns()
         QVERIFY(details->columnWidth(c) >
                 fm.horizontalAdvance(view.model()->index(0, c).data().toString()) + 8);
     QVERIFY(details->columnWidth(DocListModel::ColSize) > fm.horizontalAdvance(u"1023.9 MB"_s));
+}
+
+void TestDocListView::dateTexts_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << u"12/28/00 11:58:58 PM"_s;
+    QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << u"28.12.00 23:58:58"_s;
+    QTest::newRow("C") << QLocale::c() << u"28 Dec 2000 23:58:58"_s;
+}
+
+// The short date and the long time with its seconds, and no time zone: every date listed is local time.
+void TestDocListView::dateTexts()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, text);
+    const QLocale before;
+    QLocale::setDefault(locale);
+    const QString shown = DocListModel::DateText(QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)));
+    QLocale::setDefault(before);
+    QCOMPARE(shown.simplified(), text);
 }
 
 void TestDocListView::iconViewCells()
