@@ -118,6 +118,7 @@ void xDocDatabase::OpenDatabase(xDbSettings &settings)
         BuildFacades(xPVXDataSet::kLocal);
         db_caption_ = dir;
         UpgradeLocalDatabase(*link_);
+        EnsureListingIndex(*link_);
         AddTextTables(*link_);
         ds_refs_->Open();
         ds_docs_->Open();
@@ -128,6 +129,7 @@ void xDocDatabase::OpenDatabase(xDbSettings &settings)
         link_ = xDbLink::Server(settings.ado_conn_str);
         BuildFacades(xPVXDataSet::kServer);
         db_caption_ = u"OLE DB"_s + ProviderLabel(provider_kind_);
+        EnsureListingIndex(*link_);
         AddTextTables(*link_);
         ds_refs_->Open();
         ds_q_elems_->Open();

@@ -24,6 +24,56 @@ bool LooksLikeIco(const QByteArray &bytes)
            (uchar(bytes[4]) | (uchar(bytes[5]) << 8)) > 0;
 }
 
+quint32 U32(const QByteArray &b, qsizetype at)
+{
+    return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8 | quint32(uchar(b[at + 2])) << 16 |
+           quint32(uchar(b[at + 3])) << 24;
+}
+
+quint16 U16(const QByteArray &b, qsizetype at)
+{
+    return quint16(uchar(b[at]) | uchar(b[at + 1]) << 8);
+}
+
+// The icons this program writes (one 32-bit entry with its alpha channel) read directly, without an image
+// reader: a list decodes hundreds of them while it paints. Anything else gives a null image and is left to
+// the general readers.
+QImage DecodeOwnIco(const QByteArray &bytes)
+{
+    if (bytes.size() < 6 + 16 + 40 || U16(bytes, 4) != 1)
+        return {};
+    const int side = uchar(bytes[6]) ? uchar(bytes[6]) : 256;
+    const int rows = uchar(bytes[7]) ? uchar(bytes[7]) : 256;
+    const quint32 size = U32(bytes, 14), offset = U32(bytes, 18);
+    if (offset + qint64(size) > bytes.size() || size < 40)
+        return {};
+    // BITMAPINFOHEADER: its size, width, twice the height (pixels and mask), one plane, 32 bits, no
+    // compression.
+    if (U32(bytes, offset) != 40 || qint32(U32(bytes, offset + 4)) != side ||
+        qint32(U32(bytes, offset + 8)) != 2 * rows || U16(bytes, offset + 12) != 1 ||
+        U16(bytes, offset + 14) != 32 || U32(bytes, offset + 16) != 0)
+        return {};
+    const qint64 pixels = qint64(side) * rows * 4;
+    if (40 + pixels > size)
+        return {};
+    QImage image(side, rows, QImage::Format_ARGB32);
+    if (image.isNull())
+        return {};
+    const char *data = bytes.constData() + offset + 40;
+    bool any_alpha = false;
+    for (int y = 0; y < rows; ++y) {
+        // Rows run bottom-up; a 32-bit pixel is B, G, R, A in memory.
+        const auto *src = reinterpret_cast<const uchar *>(data) + qint64(rows - 1 - y) * side * 4;
+        auto *dst = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < side; ++x) {
+            dst[x] = qRgba(src[4 * x + 2], src[4 * x + 1], src[4 * x], src[4 * x + 3]);
+            any_alpha = any_alpha || src[4 * x + 3] != 0;
+        }
+    }
+    // Without alpha the AND mask says what is transparent; the general reader knows how.
+    return any_alpha ? image : QImage();
+}
+
 QImage DecodeWithQt(const QByteArray &bytes, int preferred_side)
 {
     QBuffer buffer;
@@ -123,7 +173,9 @@ QImage DecodeIco(const QByteArray &bytes, int preferred_side)
 {
     if (!LooksLikeIco(bytes))
         return QImage();
-    QImage image = DecodeWithQt(bytes, preferred_side);
+    QImage image = DecodeOwnIco(bytes);
+    if (image.isNull())
+        image = DecodeWithQt(bytes, preferred_side);
     if (image.isNull() || (preferred_side > 0 && image.width() != preferred_side)) {
         // Qt skips entries it cannot read; ImageMagick may have the wanted one.
         QImage other = DecodeWithMagick(bytes, preferred_side);
