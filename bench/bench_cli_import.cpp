@@ -3,7 +3,7 @@
 // recognition off), beside cp of the same files and beside a
 // process that stores the same files as SQLite BLOBs with one durable commit each (WAL, synchronous=FULL).
 // Several builds of the command line can be compared in the same run (--cli PATH, repeatable).
-// Prints figures; asserts nothing about speed.
+// --make DIR writes the files only. Prints figures; asserts nothing about speed.
 #include "bench_util.h"
 
 #include <QBuffer>
@@ -136,12 +136,15 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QStringList clis;
     QStringList only;
+    QString make_in; // --make DIR: only write the files (one folder per set) there, for a profiler
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == u"--cli"_s && i + 1 < args.size())
             clis.append(args[++i]);
         else if (args[i] == u"--only"_s && i + 1 < args.size())
             only.append(args[++i]);
+        else if (args[i] == u"--make"_s && i + 1 < args.size())
+            make_in = args[++i];
     }
     if (clis.isEmpty())
         clis.append(QCoreApplication::applicationDirPath() + u"/../bin/folioquell-cli"_s);
@@ -162,7 +165,7 @@ int main(int argc, char **argv)
     for (const Set &set : sets) {
         if (!only.isEmpty() && !only.contains(set.name))
             continue;
-        const QString src = work.filePath(set.name);
+        const QString src = make_in.isEmpty() ? work.filePath(set.name) : make_in + u'/' + set.name;
         QDir().mkpath(src);
         // Text recognition of pictures is a separate, slower step; only the import is measured.
         QDir().mkpath(work.filePath(u"config/Marlquent"_s));
@@ -196,6 +199,8 @@ int main(int argc, char **argv)
                 MakePdf(src + u"/letter%1.pdf"_s.arg(i, 3, 10, QLatin1Char('0')),
                         set.name == u"pdf1"_s ? 1 : 3, i);
         }
+        if (!make_in.isEmpty())
+            continue;
         const QStringList files = Files(src);
         const qint64 bytes = TotalSize(files);
         out() << '\n' << set.label << ", " << QString::number(bytes / 1048576.0, 'f', 1) << " MB\n";

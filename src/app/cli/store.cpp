@@ -11,6 +11,7 @@
 #include "core/store/file_kind.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
@@ -52,17 +53,24 @@ int RunImport(xCliContext &ctx)
     xOleDocSaver saver(*db.ds_d_cont());
     xDocTarget target{saver, *db.ds_refs(), *db.ds_docs(), compress == 1};
     bool failed = false;
+    QStringList paths;
+    QHash<QString, QString> named; // the absolute path of each file as it was named
     for (const QString &file : files) {
-        try {
-            const int id = AddDocumentFromFile(target, QFileInfo(file).absoluteFilePath(), notes, folder_id);
+        paths.append(QFileInfo(file).absoluteFilePath());
+        named.insert(paths.last(), file);
+    }
+    // Each identifier is printed once its document is committed, in the order the files were named.
+    ImportFileList(
+        target, paths, notes, folder_id,
+        [&](int id, const QString &) {
             ctx.out << id << '\n';
             ctx.out.flush();
-        } catch (const xError &e) {
-            ctx.err << file << ": " << e.message() << '\n';
+        },
+        [&](const QString &path, const QString &message) {
+            ctx.err << named.value(path, path) << ": " << message << '\n';
             ctx.err.flush();
             failed = true;
-        }
-    }
+        });
     if (recognizer)
         recognizer->WaitIdle(kRecognitionWaitMs);
     return failed ? 1 : 0;

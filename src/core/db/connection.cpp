@@ -552,7 +552,7 @@ QSqlDatabase OpenLocalDatabase(const QString &dir, const QString &connection_nam
     };
     if (!db.open())
         throw fail(u"Cannot open the local database"_s, db.lastError());
-    const QStringList pragmas{u"PRAGMA journal_mode=WAL"_s, u"PRAGMA synchronous=NORMAL"_s,
+    const QStringList pragmas{u"PRAGMA journal_mode=WAL"_s, u"PRAGMA synchronous=FULL"_s,
                               u"PRAGMA foreign_keys=OFF"_s, u"PRAGMA busy_timeout=0"_s};
     for (const QString &pragma : pragmas) {
         QSqlQuery q(db);

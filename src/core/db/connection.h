@@ -33,7 +33,8 @@ QString ProviderLabel(int kind);
 QString MaskPasswords(const QString &conn_str);
 
 // Opens (and creates when missing) the local database "pvx.sqlite" in dir under the given Qt connection
-// name: WAL journal, synchronous=NORMAL, foreign keys off. Throws xError with the driver's message.
+// name: WAL journal, synchronous=FULL (a committed document survives a power cut; imports commit in
+// batches), foreign keys off. Throws xError with the driver's message.
 QSqlDatabase OpenLocalDatabase(const QString &dir, const QString &connection_name);
 
 // How a server connection string maps onto a Qt SQL driver. For QODBC, `database` is the ODBC connect

@@ -78,6 +78,7 @@ xDbLink::xDbLink(QSqlDatabase db, QString location, bool local)
 
 xDbLink::~xDbLink()
 {
+    kept_.clear(); // the statements go before their connection
     {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
         if (db.isOpen()) {
@@ -167,8 +168,10 @@ bool xDbLink::ConnectionLost(const QSqlError &error) const
 
 void xDbLink::Reconnect(const QSqlError &cause)
 {
-    // Whatever transaction was open died with the session.
+    // Whatever transaction was open died with the session, and so did the statements prepared on it.
     depth_ = 0;
+    DropAfterCommit(1);
+    kept_.clear();
     QString reason = cause.databaseText().simplified();
     if (reason.isEmpty())
         reason = cause.text().simplified();
@@ -211,6 +214,7 @@ void xDbLink::Fail(QSqlQuery &q)
             undo.exec(u"ROLLBACK TO SAVEPOINT fq_sp%1"_s.arg(depth_));
         } else {
             depth_ = 0;
+            DropAfterCommit(1);
             Db().rollback();
         }
     }
@@ -260,6 +264,31 @@ QSqlQuery xDbLink::ExecNamed(const QString &sql, const QVariantHash &params)
     if (!q.exec())
         Fail(q);
     return q;
+}
+
+void xDbLink::ExecKept(const QString &sql, const QVariantList &params)
+{
+    RequireOpen();
+    auto it = kept_.find(sql);
+    if (it == kept_.end()) {
+        if (kept_.size() >= 32)
+            kept_.clear();
+        auto q = std::make_unique<QSqlQuery>(Db());
+        q->setForwardOnly(true);
+        if (!q->prepare(sql))
+            Fail(*q);
+        it = kept_.emplace(sql, std::move(q)).first;
+    }
+    QSqlQuery &q = *it->second;
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, params[i]);
+    if (!q.exec()) {
+        // A statement that failed is prepared afresh next time.
+        const std::unique_ptr<QSqlQuery> failed = std::move(it->second);
+        kept_.erase(it);
+        Fail(*failed);
+    }
+    q.finish(); // done with, but still prepared for the next values
 }
 
 void xDbLink::SetBusyTimeout(int ms)
@@ -317,22 +346,51 @@ void xDbLink::Commit(int level)
     if (level > 1) {
         depth_ = level - 1;
         Exec(u"RELEASE SAVEPOINT fq_sp%1"_s.arg(level));
+        // What the released levels wrote now belongs to the level around them.
+        for (auto &[at, fn] : after_commit_)
+            at = std::min(at, depth_);
         return;
     }
     depth_ = 0;
     if (engine_ == Engine::SQLite) {
-        Exec(u"COMMIT"_s);
+        try {
+            Exec(u"COMMIT"_s);
+        } catch (...) {
+            DropAfterCommit(1);
+            throw;
+        }
+    } else {
+        QSqlDatabase db = Db();
+        if (!db.commit()) {
+            DropAfterCommit(1);
+            FailOn(db.lastError());
+        }
+    }
+    std::vector<std::pair<int, std::function<void()>>> done;
+    done.swap(after_commit_);
+    for (auto &[at, fn] : done)
+        fn();
+}
+
+void xDbLink::AfterCommit(std::function<void()> fn)
+{
+    if (depth_ == 0) {
+        fn();
         return;
     }
-    QSqlDatabase db = Db();
-    if (!db.commit())
-        FailOn(db.lastError());
+    after_commit_.emplace_back(depth_, std::move(fn));
+}
+
+void xDbLink::DropAfterCommit(int level)
+{
+    std::erase_if(after_commit_, [level](const auto &entry) { return entry.first >= level; });
 }
 
 void xDbLink::Rollback(int level)
 {
     if (level <= 0 || level > depth_)
         return;
+    DropAfterCommit(level);
     if (level > 1) {
         depth_ = level - 1;
         Exec(u"ROLLBACK TO SAVEPOINT fq_sp%1"_s.arg(level));

@@ -34,9 +34,12 @@ void QueueTextRecognition(xDbLink &link, const QList<int> &doc_ids)
 {
     if (doc_ids.isEmpty())
         return;
-    std::lock_guard<std::mutex> lock(g_registry_mutex);
-    if (xTextRecognizer *r = g_recognizers.value(DatabaseKey(link.IsLocal(), link.Location())))
-        r->Enqueue(doc_ids);
+    // The runner reads the documents through a connection of its own: it is told once they are committed.
+    link.AfterCommit([key = DatabaseKey(link.IsLocal(), link.Location()), doc_ids] {
+        std::lock_guard<std::mutex> lock(g_registry_mutex);
+        if (xTextRecognizer *r = g_recognizers.value(key))
+            r->Enqueue(doc_ids);
+    });
 }
 
 void StoreRecognisedText(xDbLink &link, int doc_id, const xRecognitionResult &result)

@@ -17,7 +17,8 @@ class xRegValues;
 
 // The content of these documents was stored: when a runner works for their database, they are queued for
 // recognition; otherwise (recognition switched off, not installed) nothing happens. Never blocks, never
-// throws. Called by the creation paths after their transaction committed.
+// throws. Called by the creation paths once the content is written; within a transaction, the runner
+// hears of the documents when it commits.
 void QueueTextRecognition(xDbLink &link, const QList<int> &doc_ids);
 
 // Where a recognised text goes: the one place that keeps it as the document's content text.

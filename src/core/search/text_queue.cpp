@@ -32,14 +32,21 @@ void QueueTextExtraction(xDbLink &link, const QList<int> &doc_ids)
     if (doc_ids.isEmpty())
         return;
     try {
+        // In the caller's transaction when there is one (a level of its own, so a failure here undoes
+        // nothing of the caller's).
+        xDbTransaction txn(link);
         ForgetDocumentTexts(link, doc_ids);
+        txn.Commit();
     } catch (const xError &e) {
         // A database without text tables has nothing to forget; the search reports what it misses.
         LogLine(u"Stored text not dropped: "_s + e.message());
     }
-    std::lock_guard<std::mutex> lock(g_registry_mutex);
-    if (xTextIndexer *indexer = g_indexers.value(DatabaseKey(link.IsLocal(), link.Location())))
-        indexer->Enqueue(doc_ids);
+    // The indexer reads the documents through a connection of its own: it is told once they are committed.
+    link.AfterCommit([key = DatabaseKey(link.IsLocal(), link.Location()), doc_ids] {
+        std::lock_guard<std::mutex> lock(g_registry_mutex);
+        if (xTextIndexer *indexer = g_indexers.value(key))
+            indexer->Enqueue(doc_ids);
+    });
 }
 
 xTextIndexer::xTextIndexer(int db_type, const QString &location, QObject *parent)

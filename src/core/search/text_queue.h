@@ -16,8 +16,9 @@ class xDbLink;
 
 // The documents' content was stored or replaced: their old text is dropped at once (so it never answers
 // for the new content) and the indexer of this database, when the program runs one, extracts the new text
-// in the background. Without an indexer the next search that needs the text extracts it. Call it after
-// the transaction that stored the content has committed. Never throws.
+// in the background. Without an indexer the next search that needs the text extracts it. Called after
+// the content was written: within a transaction, the old text goes with it and the indexer hears of the
+// documents once it commits. Never throws.
 void QueueTextExtraction(xDbLink &link, const QList<int> &doc_ids);
 
 // Extracts queued documents' texts on a thread of its own with its own connection to the database, one

@@ -7,15 +7,19 @@
 #include "core/search/text_queue.h"
 #include "core/shell/errors.h"
 #include "core/shell/lang.h"
+#include "core/shell/log.h"
 #include "core/store/doc_saver.h"
 #include "core/store/file_kind.h"
+#include "core/store/prepare_pool.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QMap>
 #include <QPainter>
 #include <QPainterPath>
 #include <QThread>
@@ -23,6 +27,7 @@
 #include <poppler-qt6.h>
 
 #include <algorithm>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -85,18 +90,80 @@ QImage DrawnIcon(const QString &icon_name, int side)
     return img;
 }
 
+// Icons made once per run and name: an import of thousands of files of one class uses the same pair.
+class xIconCache
+{
+public:
+    IconPair Get(const QString &key, const std::function<IconPair()> &make)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (auto it = icons_.constFind(key); it != icons_.cend())
+                return *it;
+        }
+        IconPair icons = make();
+        std::lock_guard lock(mutex_);
+        icons_.insert(key, icons);
+        return icons;
+    }
+
+private:
+    std::mutex mutex_;
+    QHash<QString, IconPair> icons_;
+};
+
+xIconCache &IconCache()
+{
+    static xIconCache cache;
+    return cache;
+}
+
 IconPair DrawnIcons(const QString &icon_name)
 {
-    return {EncodeIco(DrawnIcon(icon_name, kLargeIconSide)), EncodeIco(DrawnIcon(icon_name, kSmallIconSide))};
+    return IconCache().Get(u"drawn:"_s + icon_name, [&icon_name] {
+        return IconPair{EncodeIco(DrawnIcon(icon_name, kLargeIconSide)),
+                        EncodeIco(DrawnIcon(icon_name, kSmallIconSide))};
+    });
+}
+
+// A valid one-page PDF, with its cross-reference table.
+QByteArray TinyPdf()
+{
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<int> offsets;
+    for (const char *object : {"<</Type/Catalog/Pages 2 0 R>>", "<</Type/Pages/Kids[3 0 R]/Count 1>>",
+                               "<</Type/Page/Parent 2 0 R/MediaBox[0 0 10 10]>>"}) {
+        offsets.append(int(pdf.size()));
+        pdf += QByteArray::number(offsets.size()) + " 0 obj\n" + object + "\nendobj\n";
+    }
+    const int xref = int(pdf.size());
+    pdf += "xref\n0 4\n0000000000 65535 f \n";
+    for (int offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<</Size 4/Root 1 0 R>>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// Poppler sets its global parameters up (fonts and their configuration) when the first document is opened
+// and tears them down with the last one. A document kept open for the whole run (never freed: the
+// parameters outlive every other document) makes that happen once instead of once per PDF.
+void KeepPopplerReady()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { Poppler::Document::loadFromData(TinyPdf()).release(); });
+}
+
+// Icon themes may only be read on the GUI thread of a GUI application; elsewhere the drawn icon serves.
+bool CanReadTheme()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return qobject_cast<const QGuiApplication *>(app) && QThread::currentThread() == app->thread();
 }
 
 // The theme's picture of the icon at the side, or a null image without a GUI application or such icon.
 QImage ThemeIcon(const QString &icon_name, int side)
 {
-    // Icon themes may only be read on the GUI thread; elsewhere the drawn icon serves.
-    const QCoreApplication *app = QCoreApplication::instance();
-    if (icon_name.isEmpty() || !qobject_cast<const QGuiApplication *>(app) ||
-        QThread::currentThread() != app->thread())
+    if (icon_name.isEmpty() || !CanReadTheme())
         return {};
     const QIcon icon = QIcon::fromTheme(icon_name);
     if (icon.isNull())
@@ -137,16 +204,21 @@ template <class Write> int InOneTransaction(xDocTarget &t, Write &&write)
     }
 }
 
+// The rows of a new document are inserted directly by statements prepared once per connection: nothing
+// reads them back, and an import writes thousands of them.
+xDbLink &LinkOf(xDocTarget &t)
+{
+    return *t.doc_saver.content_set().Connection();
+}
+
+QVariant BytesOrNull(const QByteArray &bytes)
+{
+    return bytes.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(bytes);
+}
+
 void AppendReferenceRow(xDocTarget &t, int id, int folder_id)
 {
-    xPVXDataSet &refs = t.ds_refs;
-    refs.Close();
-    refs.SetSQL(u"select * from referenc where doc_id="_s + QString::number(id));
-    refs.Open();
-    refs.Append();
-    refs.FieldByName(u"folder_id"_s).SetValue(folder_id);
-    refs.FieldByName(u"doc_id"_s).SetValue(id);
-    refs.Post();
+    LinkOf(t).ExecKept(u"insert into referenc (folder_id, doc_id) values (?, ?)"_s, {folder_id, id});
 }
 
 struct EntryValues
@@ -161,26 +233,13 @@ struct EntryValues
 
 void AppendEntryRow(xDocTarget &t, int id, const EntryValues &v)
 {
-    xPVXDataSet &docs = t.ds_docs;
-    docs.Close();
-    docs.SetSQL(u"select * from doc_refs where doc_id="_s + QString::number(id));
-    docs.Open();
-    docs.Append();
-    docs.FieldByName(u"folder_id"_s).SetValue(v.folder_id);
-    docs.FieldByName(u"doc_id"_s).SetValue(id);
-    docs.FieldByName(u"doc_name"_s).SetValue(v.name.left(kDocNameWidth));
-    docs.FieldByName(u"doc_type"_s).SetValue(DocTypeName(t.doc_saver).left(kDocTypeWidth));
-    docs.FieldByName(u"notes"_s).SetValue(v.notes);
-    docs.FieldByName(u"d_created"_s).SetValue(v.when);
-    docs.FieldByName(u"d_modified"_s).SetValue(v.when);
-    if (!v.icons.large.isEmpty())
-        docs.FieldByName(u"l_icon"_s).SetValue(v.icons.large);
-    if (!v.icons.small.isEmpty())
-        docs.FieldByName(u"s_icon"_s).SetValue(v.icons.small);
-    docs.FieldByName(u"compressed"_s).SetValue(t.use_compression ? 1 : 0);
-    docs.FieldByName(u"doc_size"_s).SetValue(t.doc_saver.stored_size);
-    docs.FieldByName(u"printable"_s).SetValue(v.printable);
-    docs.Post();
+    // The notes column holds bytes: the text as UTF-8, no notes as null.
+    LinkOf(t).ExecKept(u"insert into doc_refs (folder_id, doc_id, doc_name, doc_type, notes, d_created, d_modified, "
+                       u"l_icon, s_icon, compressed, doc_size, printable) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                       {v.folder_id, id, v.name.left(kDocNameWidth), DocTypeName(t.doc_saver).left(kDocTypeWidth),
+                        v.notes.isNull() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(v.notes.toUtf8()),
+                        v.when, v.when, BytesOrNull(v.icons.large), BytesOrNull(v.icons.small),
+                        t.use_compression ? 1 : 0, t.doc_saver.stored_size, v.printable});
 }
 
 } // namespace
@@ -200,11 +259,16 @@ QString DocTypeName(const xOleDocSaver &doc_saver)
 IconPair ClassIcons(const xDocClass *cls)
 {
     const QString name = cls ? cls->iconName : PackageDocClass().iconName;
-    const QImage large = ThemeIcon(name, kLargeIconSide);
-    const QImage small = ThemeIcon(name, kSmallIconSide);
-    if (large.isNull() || small.isNull())
+    if (!CanReadTheme())
         return DrawnIcons(name);
-    return {EncodeIco(FitIconImage(large, kLargeIconSide)), EncodeIco(FitIconImage(small, kSmallIconSide))};
+    return IconCache().Get(u"theme:"_s + name, [&name] {
+        const QImage large = ThemeIcon(name, kLargeIconSide);
+        const QImage small = ThemeIcon(name, kSmallIconSide);
+        if (large.isNull() || small.isNull())
+            return DrawnIcons(name);
+        return IconPair{EncodeIco(FitIconImage(large, kLargeIconSide)),
+                        EncodeIco(FitIconImage(small, kSmallIconSide))};
+    });
 }
 
 IconPair PdfIcons(const QString &path)
@@ -215,6 +279,7 @@ IconPair PdfIcons(const QString &path)
     if (!file.open(QIODevice::ReadOnly) || !file.read(1024).contains("%PDF-"))
         return drawn;
     file.close();
+    KeepPopplerReady();
     std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(path);
     if (!doc || doc->isLocked() || doc->numPages() < 1)
         return drawn;
@@ -268,7 +333,7 @@ int StorePreparedDocument(xDocTarget &target, xPreparedDocument &doc, const QStr
     v.when = doc.when;
     v.icons = doc.icons.large.isEmpty() ? NewDocumentIcons(saver) : doc.icons;
     const int id = InOneTransaction(target, [&] {
-        const int id = saver.StorePrepared();
+        const int id = saver.StorePrepared(false);
         AppendReferenceRow(target, id, folder_id);
         AppendEntryRow(target, id, v);
         return id;
@@ -287,19 +352,116 @@ int AddDocumentFromFile(xDocTarget &target, const QString &path, const QString &
     return StorePreparedDocument(target, doc, notes, folder_id);
 }
 
+xImportBatch::xImportBatch(xDocTarget &target, Committed committed)
+    : target_(target), committed_(std::move(committed))
+{
+}
+
+xImportBatch::~xImportBatch()
+{
+    Commit();
+}
+
+int xImportBatch::Store(xPreparedDocument &doc, const QString &notes, int folder_id)
+{
+    // A full batch is committed before the next document joins it, so a document is never committed
+    // inside the call that stores it (its caller first learns its identifier).
+    if (txn_ && (pending_.size() >= kMaxDocuments || bytes_ >= kMaxBytes || age_.elapsed() >= kMaxAgeMs))
+        Commit();
+    if (!txn_) {
+        RequireSameConnection(target_);
+        txn_ = std::make_unique<xDbTransaction>(*target_.doc_saver.content_set().Connection(),
+                                                kNewDocumentLockWaitMs);
+        age_.start();
+    }
+    const qint64 bytes = doc.content.stored.size();
+    const int id = StorePreparedDocument(target_, doc, notes, folder_id);
+    pending_.append(id);
+    bytes_ += bytes;
+    return id;
+}
+
+bool xImportBatch::Commit()
+{
+    if (!txn_)
+        return true;
+    const std::unique_ptr<xDbTransaction> txn = std::move(txn_);
+    QList<int> ids;
+    ids.swap(pending_);
+    bytes_ = 0;
+    QString error;
+    try {
+        // A server connection that was lost and made again took the open transaction with it.
+        if (target_.doc_saver.content_set().Connection()->Depth() < 1)
+            throw xError(u"The connection to the database was lost before the documents were committed"_s);
+        txn->Commit();
+    } catch (const xError &e) {
+        error = e.message();
+        LogLine(u"%1 imported document(s) not committed: %2"_s.arg(ids.size()).arg(error));
+    }
+    if (committed_ && !ids.isEmpty())
+        committed_(ids, error);
+    return error.isEmpty();
+}
+
+QList<int> ImportFileList(xDocTarget &target, const QStringList &paths, const QString &notes, int folder_id,
+                          const std::function<void(int id, const QString &path)> &on_stored,
+                          const std::function<void(const QString &path, const QString &message)> &on_error)
+{
+    if (paths.isEmpty())
+        return {};
+    QList<int> ids;
+    QMap<int, QString> path_of; // stored, not committed yet
+    xImportBatch batch(target, [&](const QList<int> &committed, const QString &error) {
+        for (int id : committed) {
+            const QString path = path_of.take(id);
+            if (!error.isEmpty()) {
+                if (on_error)
+                    on_error(path, error);
+                continue;
+            }
+            ids.append(id);
+            if (on_stored)
+                on_stored(id, path);
+        }
+    });
+    const auto fail = [&](const QString &path, const QString &message) {
+        batch.Commit(); // the message may wait for the user: what is stored is committed first
+        if (on_error)
+            on_error(path, message);
+    };
+    const bool compress = target.use_compression;
+    const QRect bounds = target.doc_saver.container_bounds;
+    // One file needs no other thread.
+    xPreparePool pool([compress, bounds](const QString &path) { return PrepareDocumentFromFile(path, compress, bounds); },
+                      paths.size() > 1 ? 0 : -1);
+    for (const QString &path : paths)
+        pool.Add(path);
+    while (pool.Pending() > 0) {
+        if (batch.PendingCount() > 0 && !pool.WaitReady(xImportBatch::kIdleMs))
+            batch.Commit(); // nothing to store for a while: the database is not kept locked meanwhile
+        xPreparePool::Result r = pool.Take();
+        if (!r.doc) {
+            fail(r.path, r.error);
+            continue;
+        }
+        try {
+            path_of.insert(batch.Store(*r.doc, notes, folder_id), r.path);
+        } catch (const xError &e) {
+            fail(r.path, e.message());
+        }
+    }
+    batch.Commit();
+    return ids;
+}
+
 QList<int> ImportFiles(xDocTarget &target, const QStringList &paths, const QString &notes, int folder_id,
                        const std::function<void(const QString &path, const QString &message)> &on_error)
 {
-    QList<int> ids;
-    for (qsizetype i = paths.size() - 1; i >= 0; --i) {
-        try {
-            ids.append(AddDocumentFromFile(target, paths[i], notes, folder_id));
-        } catch (const xError &e) {
-            if (on_error)
-                on_error(paths[i], e.message());
-        }
-    }
-    return ids;
+    QStringList reversed;
+    for (qsizetype i = paths.size() - 1; i >= 0; --i)
+        reversed.append(paths[i]);
+    return ImportFileList(target, reversed, notes, folder_id, {}, on_error);
 }
 
 int AddDocumentFromClass(xDocTarget &target, const QString &name, const QString &notes, const QString &progId,

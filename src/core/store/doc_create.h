@@ -6,14 +6,17 @@
 #include "core/store/doc_saver.h"
 #include "core/store/ico_format.h"
 
-#include <QDateTime>
 #include <QByteArray>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
+class xDbTransaction;
 class xPVXDataSet;
 
 // Where new documents go: the store and the facades on referenc and doc_refs, all on the store's
@@ -65,9 +68,58 @@ int StorePreparedDocument(xDocTarget &target, xPreparedDocument &doc, const QStr
 // (the file cannot be read or decoded, no identifier, a database error) with nothing stored.
 int AddDocumentFromFile(xDocTarget &target, const QString &path, const QString &notes, int folder_id);
 
-// Imports the files from the last to the first, the order the import command has always used. A file
-// that fails goes to on_error with its message (nothing of it is stored) and the others go on. Returns
-// the new identifiers in the order they were issued.
+// The new documents of one import, committed together. A durable commit (one that survives a power cut)
+// costs as much for one document as for hundreds, so the documents are committed once enough of them,
+// of their bytes or of time have gathered, when the import has nothing to store for a moment, and at its
+// end. Each document is still written in a transaction of its own within the batch (a savepoint): one
+// that fails leaves nothing behind and the others stay. A document counts as stored once its batch is
+// committed. This is the one place where imports decide when to commit.
+class xImportBatch
+{
+public:
+    static constexpr int kMaxDocuments = 256;
+    static constexpr qint64 kMaxBytes = 64LL * 1024 * 1024;
+    static constexpr int kMaxAgeMs = 1000;
+    // How long an import waits for its next document before it commits what it has.
+    static constexpr int kIdleMs = 200;
+
+    // Told of every batch once its commit is over: its identifiers in the order they were issued, and an
+    // empty error, or the error that made the commit fail (those documents are not stored then).
+    using Committed = std::function<void(const QList<int> &ids, const QString &error)>;
+
+    explicit xImportBatch(xDocTarget &target, Committed committed = {});
+    // Commits what is pending.
+    ~xImportBatch();
+    xImportBatch(const xImportBatch &) = delete;
+    xImportBatch &operator=(const xImportBatch &) = delete;
+
+    // StorePreparedDocument within the batch; commits when the batch is full. Throws xError with nothing
+    // of this document stored (the batch goes on).
+    int Store(xPreparedDocument &doc, const QString &notes, int folder_id);
+    // Commits the pending documents now: at the end, when the import waits (a slow file, a question or a
+    // message for the user), and before anything else uses the connection. False when the commit failed.
+    bool Commit();
+    int PendingCount() const { return int(pending_.size()); }
+
+private:
+    xDocTarget &target_;
+    Committed committed_;
+    std::unique_ptr<xDbTransaction> txn_;
+    QList<int> pending_;
+    qint64 bytes_ = 0;
+    QElapsedTimer age_;
+};
+
+// Imports the files in the order given: several are prepared at once on worker threads (xPreparePool)
+// while this thread stores them one by one, in that order, in batches (xImportBatch). A file that fails
+// goes to on_error with its message (nothing of it is stored) and the others go on; on_stored hears of
+// every document once it is committed. Returns the new identifiers in the order they were issued.
+QList<int> ImportFileList(xDocTarget &target, const QStringList &paths, const QString &notes, int folder_id,
+                          const std::function<void(int id, const QString &path)> &on_stored,
+                          const std::function<void(const QString &path, const QString &message)> &on_error);
+
+// Imports the files from the last to the first, the order the import command has always used, as
+// ImportFileList does.
 QList<int> ImportFiles(xDocTarget &target, const QStringList &paths, const QString &notes, int folder_id,
                        const std::function<void(const QString &path, const QString &message)> &on_error);
 

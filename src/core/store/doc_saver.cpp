@@ -307,7 +307,7 @@ void xOleDocSaver::PrepareFromImage(const QImage &picture)
     FinishPreparing();
 }
 
-int xOleDocSaver::StorePrepared()
+int xOleDocSaver::StorePrepared(bool keep_row)
 {
     if (!prepared_)
         throw xError(u"There is no new document content to store"_s);
@@ -317,19 +317,25 @@ int xOleDocSaver::StorePrepared()
 
     xPVXDataSet &ds = doc_set_;
     ds.Close();
-    ds.SetSQL(u"select * from "_s + table_name + u" where id="_s + QString::number(id));
-    ds.Open();
-    ds.Append();
-    try {
-        ds.FieldByName(u"name"_s).SetValue(class_name.left(kDocNameWidth));
-        ds.FieldByName(u"id"_s).SetValue(id);
-        ds.FieldByName(u"document"_s).SetValue(pending_);
-        ds.FieldByName(u"doc_type"_s).SetValue(u"0"_s);
-        ds.FieldByName(u"compressed"_s).SetValue(compress_next ? 1 : 0);
-        ds.Post();
-    } catch (...) {
-        ds.Cancel();
-        throw;
+    if (keep_row) {
+        ds.SetSQL(u"select * from "_s + table_name + u" where id="_s + QString::number(id));
+        ds.Open();
+        ds.Append();
+        try {
+            ds.FieldByName(u"name"_s).SetValue(class_name.left(kDocNameWidth));
+            ds.FieldByName(u"id"_s).SetValue(id);
+            ds.FieldByName(u"document"_s).SetValue(pending_);
+            ds.FieldByName(u"doc_type"_s).SetValue(u"0"_s);
+            ds.FieldByName(u"compressed"_s).SetValue(compress_next ? 1 : 0);
+            ds.Post();
+        } catch (...) {
+            ds.Cancel();
+            throw;
+        }
+    } else {
+        ds.Connection()->ExecKept(u"insert into "_s + table_name +
+                                      u" (name, id, document, doc_type, compressed) values (?, ?, ?, ?, ?)"_s,
+                                  {class_name.left(kDocNameWidth), id, pending_, u"0"_s, compress_next ? 1 : 0});
     }
     stored_size = int(pending_.size());
     pending_.clear();

@@ -110,7 +110,9 @@ public:
     // An image that is already in memory (a scanned page); stored as JPEG and never compressed, which
     // would gain nothing on JPEG bytes.
     void PrepareFromImage(const QImage &picture);
-    int StorePrepared();
+    // keep_row: the doc facade is left open on the new row, as a creation shown in the preview needs it
+    // (its content is written back through that row); without, the row is only inserted (an import).
+    int StorePrepared(bool keep_row = true);
 
 private:
     void BeginCreation(bool compress);
