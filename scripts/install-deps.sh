@@ -13,7 +13,9 @@ PACKAGES=(
   libfreexl-dev antiword catdoc
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui
   postgresql mariadb-server mariadb-client unixodbc
-  xvfb xauth
+  xvfb xauth sqlite3
+  # scripts/manual-screenshots.sh: a window manager, keys and screen pictures on the virtual screen
+  openbox xdotool imagemagick
   desktop-file-utils appstream lintian debootstrap file groff-base
 )
 

@@ -17,11 +17,15 @@
 #include <QScreen>
 #include <QSqlDatabase>
 #include <QTimer>
+#include <cstdio>
 #include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A hidden run ("/AUTOMATION") has nobody to answer a window: it never waits on one.
+bool g_hidden_run = false;
 
 int Run(QApplication &app)
 {
@@ -40,6 +44,9 @@ int Run(QApplication &app)
         args.removeFirst();
     const QString cmdline = JoinCommandLine(args);
     const bool automation = HasAutomationSwitch(cmdline);
+    g_hidden_run = automation;
+    if (automation)
+        MsgBox::SetUnattended(true); // a question answers itself with its default; nothing waits
 
     xRegValues settings;
     settings.Load();
@@ -65,8 +72,8 @@ int Run(QApplication &app)
     // 8. Files named on the command line, or 9. the first-start wizard.
     if (const QStringList files = ArgFiles(args); !files.isEmpty() && !automation)
         ImportArgFiles(main_form, files);
-    else
-        RunFirstStartWizard(main_form);
+    else if (!automation)
+        RunFirstStartWizard(main_form); // a modal wizard would wait for ever in a hidden run
 
     // 10. The event loop. A hidden run has no window and nothing that could end a loop, so it ends here
     // instead of staying behind as an invisible process.
@@ -114,17 +121,21 @@ int main(int argc, char **argv)
     InitDesktopIdentity();
     InitLogFromEnvironment();
     ScheduleScreenshot(app);
+    QString message;
     try {
         return Run(app);
     } catch (const xError &e) {
-        LogLine(u"PVX Exception:"_s);
-        LogLine(e.message());
-        MsgBox::Error(nullptr, e.message());
+        message = e.message();
     } catch (const std::exception &e) {
-        const QString message = QString::fromUtf8(e.what());
-        LogLine(u"PVX Exception:"_s);
-        LogLine(message);
-        MsgBox::Error(nullptr, message);
+        message = QString::fromUtf8(e.what());
     }
+    LogLine(u"PVX Exception:"_s);
+    LogLine(message);
+    if (g_hidden_run) {
+        // Logged and said on stderr; the caller learns of the failure from the exit status.
+        fprintf(stderr, "folioquell: %s\n", qPrintable(message));
+        return 1;
+    }
+    MsgBox::Error(nullptr, message);
     return 0;
 }

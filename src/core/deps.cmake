@@ -23,3 +23,9 @@ target_link_libraries(folioquell_core PUBLIC OpenSSL::Crypto)
 find_package(Qt6 REQUIRED COMPONENTS DBus)
 find_package(Qt6Keychain REQUIRED)
 target_link_libraries(folioquell_core PUBLIC Qt6::DBus Qt6Keychain::Qt6Keychain)
+# Libraries without a call that reports their version: the About box names the version the build found.
+target_compile_definitions(folioquell_core PRIVATE
+  FOLIOQUELL_SANE_VERSION="${FQ_SANE_VERSION}"
+  FOLIOQUELL_GCAB_VERSION="${FQ_GCAB_VERSION}"
+  FOLIOQUELL_MSPACK_VERSION="${FQ_MSPACK_VERSION}"
+  FOLIOQUELL_QTKEYCHAIN_VERSION="${Qt6Keychain_VERSION}")

@@ -80,3 +80,17 @@ inline int CountRowsWhere(xDocDatabase &db, const QString &table, const QString 
                                       (where.isEmpty() ? QString() : QStringLiteral(" where ") + where))
         .toInt();
 }
+
+// The existing database at the source, opened as a second program opens it (its own connection).
+inline std::unique_ptr<xDocDatabase> OpenExistingDatabase(const TestSource &s)
+{
+    auto db = std::make_unique<xDocDatabase>();
+    xDbSettings settings;
+    settings.db_type = s.db_type;
+    if (s.db_type == 1)
+        settings.db_path = s.location;
+    else
+        settings.ado_conn_str = s.location;
+    db->OpenDatabase(settings);
+    return db;
+}

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryFile>
@@ -221,6 +222,36 @@ inline QByteArray ReadFile(const QString &path)
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     return f.readAll();
+}
+
+// Every entry of a zip package by name (empty when the bytes are no consistent zip); order receives the
+// names in the archive's order.
+inline QMap<QString, QByteArray> Unzip(const QByteArray &zipBytes, QStringList *order = nullptr)
+{
+    QMap<QString, QByteArray> parts;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *src = zip_source_buffer_create(zipBytes.constData(), zipBytes.size(), 0, &error);
+    zip_t *za = src ? zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
+    if (!za) {
+        if (src)
+            zip_source_free(src);
+        return parts;
+    }
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(za, i, 0, &st);
+        QByteArray data(qsizetype(st.size), Qt::Uninitialized);
+        zip_file_t *f = zip_fopen_index(za, i, 0);
+        if (f && zip_fread(f, data.data(), st.size) == zip_int64_t(st.size))
+            parts.insert(QString::fromUtf8(st.name), data);
+        if (f)
+            zip_fclose(f);
+        if (order)
+            order->append(QString::fromUtf8(st.name));
+    }
+    zip_close(za);
+    return parts;
 }
 
 } // namespace fq_office

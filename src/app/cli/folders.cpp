@@ -29,11 +29,25 @@ QString CliDate(const QDateTime &when)
     return when.isValid() ? when.toString(u"yyyy-MM-dd HH:mm:ss"_s) : QString();
 }
 
-// Tab and line breaks inside a name would break the one-line-per-document output.
-QString OneLine(QString text)
+// A name as one line of terminal output: tab and line breaks would break the one-line-per-entry output,
+// and other control characters (ESC, the C1 controls, bidirectional overrides) would be obeyed by the
+// terminal, so they are shown escaped as \xHH or \u{HHHH}.
+QString OneLine(const QString &text)
 {
-    text.replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' ');
-    return text;
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\t' || u == u'\n' || u == u'\r')
+            out += u' ';
+        else if (u < 0x20 || (u >= 0x7f && u <= 0x9f))
+            out += u"\\x%1"_s.arg(int(u), 2, 16, QChar(u'0'));
+        else if ((u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069) || u == 0x2028 || u == 0x2029)
+            out += u"\\u{%1}"_s.arg(int(u), 4, 16, QChar(u'0'));
+        else
+            out += c;
+    }
+    return out;
 }
 
 int MkdirCommand(xCliContext &ctx)

@@ -1,11 +1,13 @@
 // folioquell-cli search and reindex: the search dialog's search from the command line, and the extraction
-// of the documents' texts that are missing or stale (or all of them).
+// (and recognition) of the documents' texts that are missing or stale (or all of them).
 #include "app/cli/cli.h"
 
 #include "core/db/text_schema.h"
+#include "core/ocr/recognition_queue.h"
 #include "core/search/search.h"
 #include "core/search/text_store.h"
 #include "core/shell/errors.h"
+#include "core/shell/reg_vals.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -14,13 +16,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The languages of the user's settings that pictures and scanned pages are read in.
+QString SettingsOcrLanguages()
+{
+    xRegValues settings;
+    settings.Load();
+    return OcrLanguages(settings);
+}
+
 // A progress line on a terminal ("Extracting text: 12/40"), nothing when the output is not one.
-std::function<void(int, int)> ProgressLine(xCliContext &ctx)
+std::function<void(int, int)> ProgressLine(xCliContext &ctx, const char *what = "Extracting text")
 {
     if (!isatty(fileno(stderr)))
         return {};
-    return [&ctx](int done, int total) {
-        ctx.err << "\rExtracting text: " << done << '/' << total;
+    return [&ctx, what](int done, int total) {
+        ctx.err << '\r' << what << ": " << done << '/' << total;
         if (done == total)
             ctx.err << '\n';
         ctx.err.flush();
@@ -38,6 +48,9 @@ int RunSearchCommand(xCliContext &ctx)
     o.word = ctx.IsSet(u"word"_s);
     o.excel = ctx.IsSet(u"excel"_s);
     o.pdf = ctx.IsSet(u"pdf"_s);
+    o.images = ctx.IsSet(u"images"_s);
+    if (o.pdf || o.images)
+        o.ocr_languages = SettingsOcrLanguages();
     if (ctx.IsSet(u"folder"_s)) {
         o.selected_folder = true;
         o.folder_id = ctx.IntValue(u"folder"_s);
@@ -60,9 +73,12 @@ int RunReindex(xCliContext &ctx)
     EnsureTextTables(link);
     EnsureTextsFolded(link);
     RemoveOrphanTexts(link);
+    const QString languages = SettingsOcrLanguages();
     const QList<xTextWork> work = PendingTextWork(
-        link, {xContentKind::Word, xContentKind::Sheet, xContentKind::Pdf}, ctx.IsSet(u"all"_s));
-    ExtractTexts(link, work, {}, ProgressLine(ctx));
+        link, {xContentKind::Word, xContentKind::Sheet, xContentKind::Pdf, xContentKind::Image},
+        ctx.IsSet(u"all"_s), std::nullopt, languages);
+    ExtractTexts(link, work, {}, ProgressLine(ctx), {}, languages);
+    RecogniseTexts(link, work, languages, ProgressLine(ctx, "Recognising text"));
     const int without = CountTexts(link, kTextFailed);
     ctx.out << work.size() << " documents extracted; " << without << " documents have no text\n";
     ctx.out.flush();
@@ -85,7 +101,9 @@ void AddSearchCliCommands(std::vector<xCliCommand> &commands)
           QCommandLineOption(u"whole-words"_s, u"whole words only"_s),
           QCommandLineOption(u"word"_s, u"search in word-processor documents (.doc, .docx, .odt, .rtf)"_s),
           QCommandLineOption(u"excel"_s, u"search in spreadsheets (.xls, .xlsx, .ods), cells A1:Z500"_s),
-          QCommandLineOption(u"pdf"_s, u"search in PDF documents"_s),
+          QCommandLineOption(u"pdf"_s,
+                             u"search in PDF documents (with the recognised text of scanned pages)"_s),
+          QCommandLineOption(u"images"_s, u"search in the recognised text of images"_s),
           QCommandLineOption(u"folder"_s, u"only documents in the folder ID"_s, u"ID"_s),
           QCommandLineOption(u"subfolders"_s, u"with --folder: and in every folder below it"_s)},
          1,
@@ -93,7 +111,8 @@ void AddSearchCliCommands(std::vector<xCliCommand> &commands)
     commands.push_back(
         {u"reindex"_s,
          QString(),
-         u"extract the text of documents whose text is missing or stale (--all: of every document)"_s,
+         u"extract the text of documents whose text is missing or stale and recognise that of images and "
+         u"scanned pages (--all: of every document)"_s,
          RunReindex,
          {QCommandLineOption(u"all"_s, u"extract every document's text again"_s)},
          0,

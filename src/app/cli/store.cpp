@@ -11,7 +11,6 @@
 #include "core/store/file_kind.h"
 
 #include <QFileInfo>
-#include <QHash>
 #include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
@@ -42,9 +41,12 @@ int RunImport(xCliContext &ctx)
         throw xError(u"--types goes with --recursive"_s);
 
     xDocDatabase &db = ctx.Database();
-    QSqlQuery q = db.Link()->Exec(u"select count(*) from folders where f_id=?"_s, {folder_id});
-    if (!q.next() || q.value(0).toInt() == 0)
-        throw xError(u"There is no folder with the identifier %1"_s.arg(folder_id));
+    {
+        // Asked once for a clear message up front; each document checks its folder again as it is stored.
+        QSqlQuery q = db.Link()->Exec(u"select count(*) from folders where f_id=?"_s, {folder_id});
+        if (!q.next() || q.value(0).toInt() == 0)
+            throw xError(u"There is no folder with the identifier %1"_s.arg(folder_id));
+    } // the statement ends here: a read left open would pin an old snapshot for the whole import
 
     // The text of imported pictures is recognised while the next files are imported; the command ends
     // once it is done.
@@ -52,28 +54,31 @@ int RunImport(xCliContext &ctx)
         MakeTextRecognizer(reg_vals, db.db_type(), db.Location());
     xOleDocSaver saver(*db.ds_d_cont());
     xDocTarget target{saver, *db.ds_refs(), *db.ds_docs(), compress == 1};
-    bool failed = false;
     QStringList paths;
-    QHash<QString, QString> named; // the absolute path of each file as it was named
-    for (const QString &file : files) {
+    for (const QString &file : files)
         paths.append(QFileInfo(file).absoluteFilePath());
-        named.insert(paths.last(), file);
-    }
-    // Each identifier is printed once its document is committed, in the order the files were named.
-    ImportFileList(
+    // Identifiers are printed as their batch is committed: a printed identifier is a stored document.
+    const xBatchImportResult result = ImportFilesInBatches(
         target, paths, notes, folder_id,
-        [&](int id, const QString &) {
+        [&](const QString &, int id) {
             ctx.out << id << '\n';
             ctx.out.flush();
         },
         [&](const QString &path, const QString &message) {
-            ctx.err << named.value(path, path) << ": " << message << '\n';
+            ctx.err << path << ": " << message << '\n';
             ctx.err.flush();
-            failed = true;
+        },
+        [&](const QString &path, const QString &message) {
+            ctx.err << path << ": warning: " << message << '\n';
+            ctx.err.flush();
         });
+    if (result.stopped) {
+        ctx.err << result.stop_message << '\n';
+        ctx.err.flush();
+    }
     if (recognizer)
         recognizer->WaitIdle(kRecognitionWaitMs);
-    return failed ? 1 : 0;
+    return result.failed > 0 || result.stopped ? 1 : 0;
 }
 
 QString KindText(int kind)

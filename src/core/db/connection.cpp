@@ -2,10 +2,10 @@
 // connections (QPSQL, QMYSQL, QODBC) opened from ADO-style connection strings or .udl data link files.
 #include "core/db/connection.h"
 
-#include "core/shell/errors.h"
 #include "core/db/conn_builder.h"
 #include "core/db/conn_secrets.h"
 #include "core/db/conn_string.h"
+#include "core/shell/errors.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +14,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringDecoder>
+#include <QUrl>
+
+#include <unistd.h>
 
 #include <atomic>
 
@@ -497,6 +500,32 @@ int RecognizeProvider(int db_type, const QString &ado_conn_str)
     return kProviderOther;
 }
 
+QString DatabaseDisplayName(int db_type, const QString &location)
+{
+    if (db_type == 1) {
+        QString dir = QDir::cleanPath(location);
+        const QString name = QFileInfo(dir).fileName();
+        return name.isEmpty() ? QDir::toNativeSeparators(dir) : name;
+    }
+    // A data link file is known by its own name.
+    if (location.endsWith(u".udl"_s, Qt::CaseInsensitive) && QFileInfo(location).isFile())
+        return QFileInfo(location).completeBaseName();
+    QString error;
+    const QList<ConnToken> tokens = ScanConnString(location, &error);
+    for (const QString &key : {u"Initial Catalog"_s, u"Database"_s, u"DSN"_s, u"Data Source"_s}) {
+        for (auto it = tokens.crbegin(); it != tokens.crend(); ++it) {
+            if (it->key.trimmed().compare(key, Qt::CaseInsensitive) != 0 || it->value.trimmed().isEmpty())
+                continue;
+            // A file as data source (Access, SQLite through ODBC) is known by its name.
+            const QString value = it->value.trimmed();
+            return value.contains(u'/') || value.contains(u'\\')
+                       ? QFileInfo(QString(value).replace(u'\\', u'/')).completeBaseName()
+                       : value;
+        }
+    }
+    return u"OLE DB"_s + ProviderLabel(RecognizeProvider(db_type, location));
+}
+
 QString ProviderLabel(int kind)
 {
     switch (kind) {
@@ -515,20 +544,111 @@ QString ProviderLabel(int kind)
     }
 }
 
+namespace {
+
+// A key whose value is a secret: any key ending in "password", "pwd", "passwd" or "passphrase"
+// ("Password", "PWD", "Jet OLEDB:Database Password", "sslpassword"), in any case; "Password Hint" is not.
+bool IsSecretKey(const QString &key)
+{
+    const QString k = key.trimmed().toLower();
+    for (const char16_t *end : {u"password", u"pwd", u"passwd", u"passphrase"}) {
+        if (k.endsWith(QStringView(end)))
+            return true;
+    }
+    return false;
+}
+
+// The end (one past) of the value that starts at i: a quoted value ("..." or '...', the quote doubled
+// inside), an ODBC braced value ({...}, "}}" inside), or plain text up to the next ";". Tolerant: an
+// unterminated value runs to the end of the text.
+qsizetype ValueEnd(const QString &text, qsizetype i)
+{
+    const qsizetype n = text.size();
+    if (i < n && (text[i] == u'"' || text[i] == u'\'' || text[i] == u'{')) {
+        const QChar close = text[i] == u'{' ? QChar(u'}') : text[i];
+        for (++i; i < n; ++i) {
+            if (text[i] == close) {
+                if (i + 1 < n && text[i + 1] == close) {
+                    ++i;
+                    continue;
+                }
+                return i + 1;
+            }
+        }
+        return n;
+    }
+    while (i < n && text[i] != u';')
+        ++i;
+    while (i > 0 && i <= n && text[i - 1].isSpace())
+        --i;
+    return i;
+}
+
+// Masks text[from, to) in place, entry by entry; a value that itself holds entries (the quoted
+// "Extended Properties" of an ODBC or Jet string) is masked inside as well.
+void MaskRange(QString &text, qsizetype from, qsizetype to)
+{
+    qsizetype i = from;
+    while (i < to) {
+        while (i < to && (text[i].isSpace() || text[i] == u';'))
+            ++i;
+        const qsizetype key_start = i;
+        while (i < to && text[i] != u'=' && text[i] != u';')
+            ++i;
+        if (i >= to || text[i] == u';')
+            continue; // an entry without "=" holds no value
+        const QString key = text.mid(key_start, i - key_start);
+        ++i;
+        while (i < to && text[i].isSpace())
+            ++i;
+        const qsizetype value_begin = i;
+        const qsizetype value_end = std::min(ValueEnd(text, i), to);
+        if (value_end > value_begin && IsSecretKey(key)) {
+            const QString stars = u"********"_s;
+            text.replace(value_begin, value_end - value_begin, stars);
+            to += stars.size() - (value_end - value_begin);
+            i = value_begin + stars.size();
+            continue;
+        }
+        const QString value = text.mid(value_begin, value_end - value_begin);
+        if (value.contains(u'=')) {
+            const bool wrapped = value.size() >= 2 &&
+                                 (value.front() == u'"' || value.front() == u'\'' || value.front() == u'{');
+            const qsizetype inner_from = value_begin + (wrapped ? 1 : 0);
+            const qsizetype inner_to = value_end - (wrapped ? 1 : 0);
+            const qsizetype before = text.size();
+            MaskRange(text, inner_from, inner_to);
+            const qsizetype grown = text.size() - before;
+            to += grown;
+            i = value_end + grown;
+            continue;
+        }
+        i = value_end;
+    }
+}
+
+} // namespace
+
 QString MaskPasswords(const QString &conn_str)
 {
-    // Work on the text itself so everything but the password values stays exactly as written; the
-    // tolerant scanner also masks in a string that does not parse.
-    QString error;
-    const QList<ConnToken> tokens = ScanConnString(conn_str, &error);
+    // Works on the text itself, so everything but the secret values stays exactly as written, also in a
+    // string that does not parse.
     QString result = conn_str;
-    for (qsizetype i = tokens.size() - 1; i >= 0; --i) {
-        const ConnToken &t = tokens[i];
-        if (IsPasswordKey(t.key) && t.value_end > t.value_begin)
-            result.replace(t.value_begin, t.value_end - t.value_begin, u"********"_s);
-    }
+    MaskRange(result, 0, result.size());
     return result;
 }
+
+namespace {
+
+// A database the user may only read (read-only media, a folder or file of another user) is opened
+// read-only: WAL needs its side files beside the database, so read-write would fail even to list it.
+bool MustOpenReadOnly(const QString &dir, const QString &path)
+{
+    return QFileInfo::exists(path) && (::access(QFile::encodeName(path).constData(), W_OK) != 0 ||
+                                       ::access(QFile::encodeName(dir).constData(), W_OK) != 0);
+}
+
+} // namespace
 
 QSqlDatabase OpenLocalDatabase(const QString &dir, const QString &connection_name)
 {
@@ -537,6 +657,7 @@ QSqlDatabase OpenLocalDatabase(const QString &dir, const QString &connection_nam
     if (!QDir().mkpath(dir))
         throw xError(u"Cannot create the database folder \"%1\"."_s.arg(QDir::toNativeSeparators(dir)));
     const QString path = QDir(dir).filePath(QString::fromLatin1(kLocalDatabaseFile));
+    const bool read_only = MustOpenReadOnly(dir, path);
     QSqlDatabase db = AddConnection(u"QSQLITE"_s, connection_name);
     db.setDatabaseName(path);
     // Setting the connection up may briefly meet another connection doing the same (switching the journal
@@ -550,8 +671,38 @@ QSqlDatabase OpenLocalDatabase(const QString &dir, const QString &connection_nam
         DropConnection(connection_name);
         return xError(message);
     };
+    if (read_only) {
+        // Without the side files (and no right to make them) only an immutable open can read a WAL
+        // database: tried when the plain read-only open cannot read.
+        const QString uri = u"file:"_s + QString::fromLatin1(QUrl::toPercentEncoding(path, "/"));
+        for (const QString &query : {u"?mode=ro"_s, u"?mode=ro&immutable=1"_s}) {
+            db.close();
+            db.setConnectOptions(u"QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"_s);
+            db.setDatabaseName(uri + query);
+            if (!db.open())
+                continue;
+            QSqlQuery probe(db);
+            if (probe.exec(u"select count(*) from sqlite_master"_s) && probe.next())
+                break;
+        }
+        if (!db.isOpen())
+            throw fail(u"Cannot open the local database"_s, db.lastError());
+        for (const QString &pragma : {u"PRAGMA query_only=1"_s, u"PRAGMA busy_timeout=0"_s}) {
+            QSqlQuery q(db);
+            q.exec(pragma);
+        }
+        QSqlQuery probe(db);
+        if (!probe.exec(u"select count(*) from sqlite_master"_s) || !probe.next()) {
+            const QSqlError err = probe.lastError();
+            probe = QSqlQuery();
+            throw fail(u"Cannot read the local database"_s, err);
+        }
+        return db;
+    }
     if (!db.open())
         throw fail(u"Cannot open the local database"_s, db.lastError());
+    // synchronous=FULL syncs the journal at every commit: a document reported stored survives a power
+    // cut (NORMAL could lose the last commits). Imports commit in batches to keep that cost small.
     const QStringList pragmas{u"PRAGMA journal_mode=WAL"_s, u"PRAGMA synchronous=FULL"_s,
                               u"PRAGMA foreign_keys=OFF"_s, u"PRAGMA busy_timeout=0"_s};
     for (const QString &pragma : pragmas) {
@@ -609,7 +760,7 @@ QSqlDatabase OpenServerConnection(const QString &conn_str, const QString &connec
     db.setConnectOptions(t.options);
     if (!db.open()) {
         const QString message = u"Cannot connect to the data source \"%1\": %2"_s.arg(
-            MaskPasswords(conn_str), DriverText(db.lastError(), t.password));
+            MaskPasswords(conn_str), MaskPasswords(DriverText(db.lastError(), t.password)));
         db = QSqlDatabase();
         DropConnection(connection_name);
         throw xError(message);

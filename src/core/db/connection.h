@@ -29,12 +29,16 @@ int RecognizeProvider(int db_type, const QString &ado_conn_str);
 // "(MySQL)", "(PostgreSQL)", or empty.
 QString ProviderLabel(int kind);
 
+// The name a database is known by, for the tree's root node: the last part of a local database's folder;
+// for a server the database its connection string names (Initial Catalog, Database, DSN, else Data
+// Source; a file named there by its base name), else "OLE DB" and the provider's label.
+QString DatabaseDisplayName(int db_type, const QString &location);
+
 // The connection string with the value of every Password/Pwd entry (any case) replaced by asterisks.
 QString MaskPasswords(const QString &conn_str);
 
 // Opens (and creates when missing) the local database "pvx.sqlite" in dir under the given Qt connection
-// name: WAL journal, synchronous=FULL (a committed document survives a power cut; imports commit in
-// batches), foreign keys off. Throws xError with the driver's message.
+// name: WAL journal, synchronous=FULL, foreign keys off. Throws xError with the driver's message.
 QSqlDatabase OpenLocalDatabase(const QString &dir, const QString &connection_name);
 
 // How a server connection string maps onto a Qt SQL driver. For QODBC, `database` is the ODBC connect

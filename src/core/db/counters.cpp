@@ -7,6 +7,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+thread_local QString g_last_failure;
+
 // How long taking an identifier waits for another connection that is taking one.
 constexpr int kCounterLockWaitMs = 10000;
 
@@ -62,15 +64,23 @@ int NextId(xPVXDataSet &ds, int row)
         ds.Close();
         txn.Commit();
         return value;
-    } catch (const xError &) {
+    } catch (const xError &e) {
         ds.Close();
-        if (ds.kind() == xPVXDataSet::kLocal)
+        if (ds.kind() == xPVXDataSet::kLocal) {
+            // The caller says why no identifier came (a lock, a full disk) with this.
+            g_last_failure = e.message();
             return -1;
+        }
         throw;
     }
 }
 
 } // namespace
+
+QString LastCounterFailure()
+{
+    return g_last_failure;
+}
 
 int NextFolderId(xPVXDataSet &counters)
 {

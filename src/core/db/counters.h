@@ -1,6 +1,8 @@
 // Identifier counters: the next folder and document identifiers, taken from the counters table.
 #pragma once
 
+#include <QString>
+
 class xPVXDataSet;
 
 // The counters facade holds "select * from counters"; the folder counter is the row named
@@ -10,3 +12,7 @@ class xPVXDataSet;
 // A local database error gives -1 (the counter is left unchanged); a server error propagates as xError.
 int NextFolderId(xPVXDataSet &counters);
 int NextDocumentId(xPVXDataSet &counters);
+
+// The engine's message of the last local failure that made NextFolderId or NextDocumentId return -1
+// (a lock held by another user, a full disk), for the message that reports it.
+QString LastCounterFailure();

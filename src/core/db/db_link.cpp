@@ -72,13 +72,20 @@ xDbLink::xDbLink(QSqlDatabase db, QString location, bool local)
         engine_ = Engine::PostgreSQL;
     else if (driver == "QMYSQL"_L1 || driver == "QMARIADB"_L1)
         engine_ = Engine::MySQL;
-    if (engine_ == Engine::SQLite)
+    if (engine_ == Engine::SQLite) {
         SetBusyTimeout(kLocalBusyMs);
+        QSqlQuery q(db);
+        read_only_ = q.exec(u"PRAGMA query_only"_s) && q.next() && q.value(0).toInt() == 1;
+    }
+    if (engine_ == Engine::MySQL) {
+        // Full UTF-8 both ways, whatever the server's default character set is.
+        QSqlQuery q(db);
+        q.exec(u"SET NAMES utf8mb4"_s);
+    }
 }
 
 xDbLink::~xDbLink()
 {
-    kept_.clear(); // the statements go before their connection
     {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
         if (db.isOpen()) {
@@ -168,10 +175,8 @@ bool xDbLink::ConnectionLost(const QSqlError &error) const
 
 void xDbLink::Reconnect(const QSqlError &cause)
 {
-    // Whatever transaction was open died with the session, and so did the statements prepared on it.
+    // Whatever transaction was open died with the session.
     depth_ = 0;
-    DropAfterCommit(1);
-    kept_.clear();
     QString reason = cause.databaseText().simplified();
     if (reason.isEmpty())
         reason = cause.text().simplified();
@@ -214,7 +219,6 @@ void xDbLink::Fail(QSqlQuery &q)
             undo.exec(u"ROLLBACK TO SAVEPOINT fq_sp%1"_s.arg(depth_));
         } else {
             depth_ = 0;
-            DropAfterCommit(1);
             Db().rollback();
         }
     }
@@ -266,31 +270,6 @@ QSqlQuery xDbLink::ExecNamed(const QString &sql, const QVariantHash &params)
     return q;
 }
 
-void xDbLink::ExecKept(const QString &sql, const QVariantList &params)
-{
-    RequireOpen();
-    auto it = kept_.find(sql);
-    if (it == kept_.end()) {
-        if (kept_.size() >= 32)
-            kept_.clear();
-        auto q = std::make_unique<QSqlQuery>(Db());
-        q->setForwardOnly(true);
-        if (!q->prepare(sql))
-            Fail(*q);
-        it = kept_.emplace(sql, std::move(q)).first;
-    }
-    QSqlQuery &q = *it->second;
-    for (int i = 0; i < params.size(); ++i)
-        q.bindValue(i, params[i]);
-    if (!q.exec()) {
-        // A statement that failed is prepared afresh next time.
-        const std::unique_ptr<QSqlQuery> failed = std::move(it->second);
-        kept_.erase(it);
-        Fail(*failed);
-    }
-    q.finish(); // done with, but still prepared for the next values
-}
-
 void xDbLink::SetBusyTimeout(int ms)
 {
     QSqlQuery q(Db());
@@ -299,6 +278,9 @@ void xDbLink::SetBusyTimeout(int ms)
 
 int xDbLink::Begin(int lock_wait_ms)
 {
+    if (read_only_)
+        throw xError(u"The database in \"%1\" is open read-only (its file or folder cannot be written); "
+                     u"nothing can be changed in it"_s.arg(QDir::toNativeSeparators(location_)));
     if (depth_ > 0) {
         Exec(u"SAVEPOINT fq_sp%1"_s.arg(depth_ + 1));
         return ++depth_;
@@ -346,51 +328,31 @@ void xDbLink::Commit(int level)
     if (level > 1) {
         depth_ = level - 1;
         Exec(u"RELEASE SAVEPOINT fq_sp%1"_s.arg(level));
-        // What the released levels wrote now belongs to the level around them.
-        for (auto &[at, fn] : after_commit_)
-            at = std::min(at, depth_);
         return;
     }
     depth_ = 0;
     if (engine_ == Engine::SQLite) {
-        try {
-            Exec(u"COMMIT"_s);
-        } catch (...) {
-            DropAfterCommit(1);
-            throw;
+        QSqlQuery q(Db());
+        if (!q.exec(u"COMMIT"_s)) {
+            // A commit that failed (a full disk, say) may leave the transaction open: end it, so the
+            // connection can start the next one.
+            const QSqlError error = q.lastError();
+            q = QSqlQuery();
+            QSqlQuery rollback(Db());
+            rollback.exec(u"ROLLBACK"_s);
+            Throw(error);
         }
-    } else {
-        QSqlDatabase db = Db();
-        if (!db.commit()) {
-            DropAfterCommit(1);
-            FailOn(db.lastError());
-        }
-    }
-    std::vector<std::pair<int, std::function<void()>>> done;
-    done.swap(after_commit_);
-    for (auto &[at, fn] : done)
-        fn();
-}
-
-void xDbLink::AfterCommit(std::function<void()> fn)
-{
-    if (depth_ == 0) {
-        fn();
         return;
     }
-    after_commit_.emplace_back(depth_, std::move(fn));
-}
-
-void xDbLink::DropAfterCommit(int level)
-{
-    std::erase_if(after_commit_, [level](const auto &entry) { return entry.first >= level; });
+    QSqlDatabase db = Db();
+    if (!db.commit())
+        FailOn(db.lastError());
 }
 
 void xDbLink::Rollback(int level)
 {
     if (level <= 0 || level > depth_)
         return;
-    DropAfterCommit(level);
     if (level > 1) {
         depth_ = level - 1;
         Exec(u"ROLLBACK TO SAVEPOINT fq_sp%1"_s.arg(level));

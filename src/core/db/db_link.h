@@ -8,11 +8,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
-#include <functional>
 #include <memory>
-#include <unordered_map>
-#include <utility>
-#include <vector>
 
 class QSqlError;
 
@@ -57,6 +53,9 @@ public:
     QSqlDatabase Db() const;
     Engine engine() const { return engine_; }
     bool IsLocal() const { return local_; }
+    // A local database the user may only read, opened read-only: every transaction is refused with a
+    // message saying so.
+    bool IsReadOnly() const { return read_only_; }
     // Directory of a local database, or the connection string of a server.
     QString Location() const { return location_; }
 
@@ -67,9 +66,6 @@ public:
     // Runs a statement with named parameters (":name"); without parameters the text is run as it is,
     // so a colon inside it is plain text.
     QSqlQuery ExecNamed(const QString &sql, const QVariantHash &params);
-    // Runs a statement that returns no rows and is run again and again with other values (the rows of new
-    // documents): it is prepared once per connection and kept. Throws as Exec does.
-    void ExecKept(const QString &sql, const QVariantList &params);
 
     // Nested transactions. Begin returns the level it opened (1 = the outermost transaction, deeper
     // levels are savepoints). lock_wait_ms is how long the start may wait for another connection's
@@ -79,11 +75,6 @@ public:
     void Commit(int level);
     void Rollback(int level);
     int Depth() const { return depth_; }
-    // Runs fn once what is written now is committed: when the outermost transaction commits, at once when
-    // none is open. A rollback of the level open now (or of one around it) drops it, as does a lost
-    // connection. For work outside this connection that must only see committed rows (other threads and
-    // connections reading the new rows).
-    void AfterCommit(std::function<void()> fn);
 
     // Quoted column or table name for the engine.
     QString Quote(const QString &identifier) const;
@@ -103,16 +94,12 @@ private:
     // Closes the broken connection, opens it again with the same settings and reports the loss.
     [[noreturn]] void Reconnect(const QSqlError &cause);
 
-    // Drops the AfterCommit work of the levels from `level` inwards.
-    void DropAfterCommit(int level);
-
     QString name_;
     QString location_;
     Engine engine_ = Engine::Other;
     bool local_ = false;
+    bool read_only_ = false;
     int depth_ = 0;
-    std::vector<std::pair<int, std::function<void()>>> after_commit_; // (level, work)
-    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> kept_;      // ExecKept's prepared statements
 };
 
 // A transaction that rolls back unless committed, for work that must happen entirely or not at all.

@@ -117,9 +117,11 @@ void xDocDatabase::OpenDatabase(xDbSettings &settings)
         link_ = xDbLink::Local(dir);
         BuildFacades(xPVXDataSet::kLocal);
         db_caption_ = dir;
-        UpgradeLocalDatabase(*link_);
-        EnsureListingIndex(*link_);
-        AddTextTables(*link_);
+        if (!link_->IsReadOnly()) {
+            UpgradeLocalDatabase(*link_);
+            EnsureListingIndex(*link_);
+            AddTextTables(*link_);
+        }
         ds_refs_->Open();
         ds_docs_->Open();
         ds_q_elems_->Open();

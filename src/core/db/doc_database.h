@@ -45,6 +45,8 @@ public:
     // Closes every facade (they stay and can be opened again).
     void CloseAll();
     bool IsOpen() const { return link_ != nullptr; }
+    // The open database can only be read (a local database on read-only media or of another user).
+    bool IsReadOnly() const { return link_ && link_->IsReadOnly(); }
 
     // Makes a new empty database at location (see ::CreateDatabase) after closing every facade.
     // The facades stay closed until the next OpenDatabase.

@@ -3,12 +3,15 @@
 #include "core/db/folder_ops.h"
 
 #include "core/db/counters.h"
+#include "core/db/db_limits.h"
 #include "core/db/doc_database.h"
 #include "core/db/pvx_dataset.h"
 #include "core/shell/errors.h"
+#include "core/shell/lang.h"
 
 #include <QHash>
 #include <QSet>
+#include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -37,45 +40,69 @@ void DeleteWhereIn(xDocDatabase &db, const QString &head, const QVector<int> &id
     }
 }
 
-// The folder and everything below it; `path` holds the folders being deleted above this one, so a
-// folder table whose parents loop back cannot recurse for ever.
-void DeleteSubTree(xDocDatabase &db, int id, QSet<int> &path)
+// The folder and every folder below it, parents first; a folder table whose parents loop back cannot
+// make this run for ever.
+QVector<int> SubTreeFolders(xDocDatabase &db, int id)
 {
-    path.insert(id);
-    auto children = db.NewDataSet(u"select * from folders where f_parent="_s + QString::number(id));
-    for (;;) {
-        children->Close();
+    QVector<int> tree{id};
+    QSet<int> seen{id};
+    for (qsizetype i = 0; i < tree.size(); ++i) {
+        auto children = db.NewDataSet(u"select * from folders where f_parent="_s + QString::number(tree[i]));
         children->Open();
-        int child = 0;
-        bool found = false;
         for (children->First(); !children->Eof(); children->Next()) {
             const int f_id = children->FieldByName(u"f_id"_s).AsInteger();
-            if (!path.contains(f_id)) {
-                child = f_id;
-                found = true;
-                break;
+            if (!seen.contains(f_id)) {
+                seen.insert(f_id);
+                tree.append(f_id);
             }
         }
-        if (!found)
-            break;
-        DeleteSubTree(db, child, path);
     }
-    children->Close();
+    return tree;
+}
 
-    db.ExecSQL(u"delete from folders where f_id="_s + QString::number(id));
+// The documents placed in the folders, split into those placed only there and those also placed in
+// a folder outside them.
+struct TreeDocuments
+{
+    QVector<int> only_here;
+    QVector<int> also_elsewhere;
+};
 
-    // Every document placed here goes entirely, with its references in other folders.
-    auto refs = db.NewDataSet(u"select * from referenc where folder_id="_s + QString::number(id));
-    refs->Open();
+TreeDocuments DocumentsOfFolders(xDocDatabase &db, const QVector<int> &folders)
+{
+    const QSet<int> in_tree(folders.begin(), folders.end());
     QVector<int> docs;
-    for (refs->First(); !refs->Eof(); refs->Next())
-        docs.append(refs->FieldByName(u"doc_id"_s).AsInteger());
-    refs->Close();
-    if (!docs.isEmpty()) {
-        DeleteWhereIn(db, u"delete from doc where id"_s, docs);
-        DeleteWhereIn(db, u"delete from doc_refs where doc_id"_s, docs);
-        DeleteWhereIn(db, u"delete from referenc where doc_id"_s, docs);
+    QSet<int> seen;
+    for (qsizetype from = 0; from < folders.size(); from += kIdsPerStatement) {
+        QStringList chunk;
+        for (qsizetype i = from; i < std::min(folders.size(), from + kIdsPerStatement); ++i)
+            chunk.append(QString::number(folders[i]));
+        QSqlQuery q =
+            db.Link()->Exec(u"select doc_id from referenc where folder_id in ("_s + chunk.join(u',') + u')');
+        while (q.next()) {
+            const int d = q.value(0).toInt();
+            if (!seen.contains(d)) {
+                seen.insert(d);
+                docs.append(d);
+            }
+        }
     }
+    QSet<int> elsewhere;
+    for (qsizetype from = 0; from < docs.size(); from += kIdsPerStatement) {
+        QStringList chunk;
+        for (qsizetype i = from; i < std::min(docs.size(), from + kIdsPerStatement); ++i)
+            chunk.append(QString::number(docs[i]));
+        QSqlQuery q = db.Link()->Exec(u"select doc_id, folder_id from referenc where doc_id in ("_s +
+                                      chunk.join(u',') + u')');
+        while (q.next()) {
+            if (!in_tree.contains(q.value(1).toInt()))
+                elsewhere.insert(q.value(0).toInt());
+        }
+    }
+    TreeDocuments result;
+    for (int d : docs)
+        (elsewhere.contains(d) ? result.also_elsewhere : result.only_here).append(d);
+    return result;
 }
 
 } // namespace
@@ -134,7 +161,7 @@ int NewFolderId(xDocDatabase &db)
     const int id = NextFolderId(*db.ds_cntrs());
     // -1 is the root node's identifier: a folder stored under it would be lost in the tree.
     if (id <= 0)
-        throw xError(u"The folder counter could not issue a new identifier"_s);
+        throw xError(u"The folder counter could not issue a new identifier: %1"_s.arg(LastCounterFailure()));
     return id;
 }
 
@@ -152,6 +179,10 @@ void InsertFolderRow(xDocDatabase &db, int id, int parent, const QString &name)
 
 int CreateFolderRecord(xDocDatabase &db, int parent, const QString &name)
 {
+    if (!db.IsOpen())
+        throw xError(u"No document database is open"_s);
+    // Checked before an identifier is taken, so a refused name uses none up.
+    CheckFolderName(*db.Link(), name);
     const int id = NewFolderId(db);
     InsertFolderRow(db, id, parent, name);
     return id;
@@ -164,6 +195,7 @@ bool RenameFolder(xDocDatabase &db, int id, const QString &name)
         throw xError(u"A folder needs a name; the old name is kept"_s);
     if (!FolderExists(db, id))
         return false;
+    CheckFolderName(*db.Link(), name);
     xPVXDataSet &ds = Folders(db);
     ds.Close();
     ds.SetSQL(u"update folders set f_name=:name where f_id=:id"_s);
@@ -191,16 +223,51 @@ bool FolderExists(xDocDatabase &db, int id)
     return found;
 }
 
+QString FolderDeletionQuestion(const QString &name, int kept_documents)
+{
+    QString text = LangString(1004);
+    text.replace(u"%s"_s, name);
+    if (kept_documents > 0)
+        text += u"\n\n%1 document(s) of this folder are also placed in other folders; they stay there and "
+                u"only their place here is removed."_s.arg(kept_documents);
+    return text;
+}
+
 bool DeleteFolderTree(xDocDatabase &db, int id, bool silent_mode, const xConfirmFolderDeletion &confirm)
 {
     if (!db.IsOpen())
         throw xError(u"No document database is open"_s);
-    if (!silent_mode && confirm && !confirm(FolderName(db, id)))
-        return false;
-    // The nested deletions ask nothing (they run silently), and all of it stands or falls together.
+    if (!silent_mode && confirm) {
+        const TreeDocuments docs = DocumentsOfFolders(db, SubTreeFolders(db, id));
+        if (!confirm(FolderName(db, id), int(docs.also_elsewhere.size())))
+            return false;
+    }
+    // All of it stands or falls together; what is deleted is decided again inside the transaction.
     xDbTransaction txn(*db.Link(), kDeleteLockWaitMs);
-    QSet<int> path;
-    DeleteSubTree(db, id, path);
+    const QVector<int> folders = SubTreeFolders(db, id);
+    const TreeDocuments docs = DocumentsOfFolders(db, folders);
+    DeleteWhereIn(db, u"delete from folders where f_id"_s, folders);
+    DeleteWhereIn(db, u"delete from referenc where folder_id"_s, folders);
+    if (!docs.only_here.isEmpty()) {
+        DeleteWhereIn(db, u"delete from doc where id"_s, docs.only_here);
+        DeleteWhereIn(db, u"delete from doc_refs where doc_id"_s, docs.only_here);
+        DeleteWhereIn(db, u"delete from referenc where doc_id"_s, docs.only_here);
+    }
     txn.Commit();
     return true;
+}
+
+void LockFolderForNewDocument(xDbLink &link, int folder_id)
+{
+    QString sql = u"select f_id from folders where f_id=?"_s;
+    if (link.engine() == xDbLink::Engine::PostgreSQL)
+        sql += u" FOR SHARE"_s;
+    else if (link.engine() == xDbLink::Engine::MySQL)
+        sql += u" LOCK IN SHARE MODE"_s;
+    QSqlQuery q = link.Exec(sql, {folder_id});
+    const bool found = q.next();
+    q = QSqlQuery();
+    if (!found)
+        throw xError(u"The folder %1 no longer exists (another user may have deleted it); the document "
+                     u"was not stored"_s.arg(folder_id));
 }

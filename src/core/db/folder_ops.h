@@ -7,6 +7,7 @@
 #include <functional>
 
 class xDocDatabase;
+class xDbLink;
 
 // Identifier of the folder tree's root node; folders created at the top level carry it as f_parent.
 inline constexpr int kRootFolderId = -1;
@@ -43,11 +44,22 @@ bool RenameFolder(xDocDatabase &db, int id, const QString &name);
 QString FolderName(xDocDatabase &db, int id, bool *found = nullptr);
 bool FolderExists(xDocDatabase &db, int id);
 
-// Asked before a folder is deleted, with its name; false keeps it.
-using xConfirmFolderDeletion = std::function<bool(const QString &name)>;
+// Asked before a folder is deleted, with its name and the number of documents of its tree that are also
+// placed in folders outside it (they keep those places); false keeps the folder.
+using xConfirmFolderDeletion = std::function<bool(const QString &name, int kept_documents)>;
 
-// Deletes the folder with its sub-folders (depth first), and every document placed in any of them
-// with all its references in other folders. Unless silent_mode is set, confirm is asked first (an
-// empty confirm counts as yes); false comes back when it declined. Everything happens in one
-// transaction: an error leaves every row in place and propagates as xError.
+// The question asked before deleting a folder: text 1004 with the name, and, when documents of its tree
+// are also in other folders, how many of them stay there.
+QString FolderDeletionQuestion(const QString &name, int kept_documents);
+
+// Deletes the folder with its sub-folders. A document placed only in folders of that tree is deleted;
+// one also placed in a folder outside it loses only its places inside the tree and stays in the others.
+// Unless silent_mode is set, confirm is asked first (an empty confirm counts as yes); false comes back
+// when it declined. Everything happens in one transaction: an error leaves every row in place and
+// propagates as xError.
 bool DeleteFolderTree(xDocDatabase &db, int id, bool silent_mode, const xConfirmFolderDeletion &confirm);
+
+// Inside the transaction that adds a document to the folder: makes sure the folder is still there and
+// keeps another connection from deleting it until the transaction ends (a shared row lock on servers;
+// SQLite's write lock already does). Throws xError when the folder is gone.
+void LockFolderForNewDocument(xDbLink &link, int folder_id);

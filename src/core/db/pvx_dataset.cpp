@@ -2,6 +2,8 @@
 // changes written back to the source table by its key columns, SQLite's rowid or PostgreSQL's ctid.
 #include "core/db/pvx_dataset.h"
 
+#include "core/db/record_lock.h"
+
 #include <QBuffer>
 #include <QHash>
 #include <QRegularExpression>
@@ -9,11 +11,14 @@
 #include <QSqlField>
 #include <QSqlIndex>
 #include <QSqlRecord>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
 // A deletion waits this long for another connection's write lock before it fails.
 static constexpr int kDeleteLockWaitMs = 2000;
+// How long the short transactions that write and remove lock rows wait for another writer.
+static constexpr int kLockRowWriteWaitMs = 5000;
 
 // ---------------------------------------------------------------------------------------------
 // Row filter
@@ -648,8 +653,14 @@ void xPVXDataSet::FetchRows()
 void xPVXDataSet::Close()
 {
     fetch_pending_ = false;
-    if (state_ == State::Edit)
+    if (state_ == State::Edit) {
         EndTransaction(true); // releases the lock only: an edit writes nothing before Post
+        try {
+            ReleaseLockRow();
+        } catch (const xError &) {
+            // Closing must not fail; a lock row left behind is taken over once this process has ended.
+        }
+    }
     state_ = State::Inactive;
     rows_.clear();
     visible_.clear();
@@ -983,8 +994,13 @@ void xPVXDataSet::Edit()
     QVariantList params;
     const QString where = IdWhere(row->id, &params);
 
-    const int level = link.Begin(lock_wait_ms_);
+    // A local database marks the record with a lock row in a short transaction instead of holding its
+    // write lock while the row is edited (an external editor may run for hours).
+    const bool lock_row = UsesLockRows();
+    const int level = link.Begin(lock_row ? std::max(lock_wait_ms_, kLockRowWriteWaitMs) : lock_wait_ms_);
     try {
+        if (lock_row)
+            TakeRecordLock(link, table_, RecordKey(*row));
         // Take the row's lock and read it afresh, so the edit starts from what is stored now.
         const QStringList id_exprs = IdSelectExprs();
         QStringList exprs = id_exprs;
@@ -1017,15 +1033,43 @@ void xPVXDataSet::Edit()
             throw xError(
                 u"More than one row of table %1 matches the current record; it cannot be changed"_s.arg(
                     table_));
+        if (lock_row) {
+            link.Commit(level);
+            lock_row_ = RecordKey(*row);
+        }
     } catch (...) {
         link.Rollback(level);
         throw;
     }
-    txn_level_ = level;
+    txn_level_ = lock_row ? 0 : level;
     buf_ = QVector<QVariant>(cols_.size());
     buf_changed_ = QVector<bool>(cols_.size(), false);
     modified_ = false;
     state_ = State::Edit;
+}
+
+bool xPVXDataSet::UsesLockRows() const
+{
+    return link_ && link_->engine() == xDbLink::Engine::SQLite;
+}
+
+QString xPVXDataSet::RecordKey(const Row &row) const
+{
+    QStringList parts;
+    for (const QVariant &v : row.id)
+        parts.append(v.toString());
+    return parts.join(u',');
+}
+
+void xPVXDataSet::ReleaseLockRow()
+{
+    if (lock_row_.isEmpty() || !link_)
+        return;
+    const QString key = lock_row_;
+    lock_row_.clear();
+    xDbTransaction txn(*link_, kLockRowWriteWaitMs);
+    ReleaseRecordLock(*link_, table_, key);
+    txn.Commit();
 }
 
 void xPVXDataSet::EndTransaction(bool commit)
@@ -1060,6 +1104,10 @@ void xPVXDataSet::Post()
     if (state_ == State::Edit) {
         Row *row = CurrentRow();
         QVariantList new_id = row->id;
+        // With a lock row, the change and the release of the lock are one short transaction.
+        std::optional<xDbTransaction> lock_txn;
+        if (!lock_row_.isEmpty())
+            lock_txn.emplace(link, kLockRowWriteWaitMs);
         if (!changed.isEmpty()) {
             QStringList sets;
             for (const QString &n : names)
@@ -1078,6 +1126,11 @@ void xPVXDataSet::Post()
                 // (MySQL counts only rows whose values actually changed; Edit already proved one row.)
                 throw xError(u"The record has been changed or deleted by another user"_s);
             }
+        }
+        if (lock_txn) {
+            ReleaseRecordLock(link, table_, lock_row_);
+            lock_txn->Commit();
+            lock_row_.clear();
         }
         EndTransaction(true);
         for (int c : changed) {
@@ -1127,8 +1180,15 @@ void xPVXDataSet::Cancel()
     // The edit's transaction holds the row lock and nothing else of this facade (its change is written
     // only by Post), so ending it is a commit: a rollback would also undo what other facades on the
     // same connection stored meanwhile.
-    if (state_ == State::Edit)
+    if (state_ == State::Edit) {
         EndTransaction(true);
+        try {
+            ReleaseLockRow();
+        } catch (const xError &) {
+            // Cancel runs while other errors unwind; a lock row it could not remove stays this
+            // process's until it ends, and is then taken over as stale.
+        }
+    }
     if (state_ == State::Edit || state_ == State::Insert)
         state_ = State::Browse;
     buf_.clear();

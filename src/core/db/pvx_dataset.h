@@ -233,6 +233,9 @@ private:
     bool PassesFilter(const Row &row, const void *parsed_filter);
     Row *CurrentRow();
     void EndTransaction(bool commit);
+    bool UsesLockRows() const;
+    QString RecordKey(const Row &row) const;
+    void ReleaseLockRow();
 
     int kind_;
     std::shared_ptr<xDbLink> link_;
@@ -259,6 +262,7 @@ private:
     QVector<bool> buf_changed_;
     bool modified_ = false;
     int txn_level_ = 0;
+    QString lock_row_; // local database: the key of the record whose lock row this facade holds
 
     QString filter_;
     bool filtered_ = false;

@@ -2,6 +2,7 @@
 #include "core/db/schema.h"
 
 #include "core/db/connection.h"
+#include "core/db/db_link.h"
 #include "core/db/pvx_dataset.h"
 #include "core/db/text_schema.h"
 #include "core/shell/errors.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
@@ -31,8 +33,46 @@ const QVector<xDefaultDocType> &DefaultDocumentTypes()
         {u".GIF"_s, 2, u"GIF Images"_s, u"PVX.Image"_s},
         {u".PNG"_s, 2, u"PNG Images"_s, u"PVX.Image"_s},
         {u".TIF"_s, 2, u"TIFF Images"_s, u"PVX.Image"_s},
+        // The formats of a Linux desktop, after the fifteen of the original. Their names differ from every
+        // name above (SQL Server keys the table by type_name); the ProgIDs are those their documents are
+        // stored under, so each export offers its own format. .PNG is among the fifteen already.
+        {u".DOCX"_s, 1, u"Word Documents"_s, u"Word.Document.12"_s},
+        {u".XLSX"_s, 1, u"Excel Workbooks"_s, u"Excel.Sheet.12"_s},
+        {u".PPTX"_s, 1, u"PowerPoint Presentations"_s, u"PowerPoint.Show.12"_s},
+        {u".ODT"_s, 1, u"OpenDocument Texts"_s, u"LibreOffice.WriterDocument.1"_s},
+        {u".ODS"_s, 1, u"OpenDocument Spreadsheets"_s, u"LibreOffice.CalcDocument.1"_s},
+        {u".ODP"_s, 1, u"OpenDocument Presentations"_s, u"LibreOffice.ImpressDocument.1"_s},
+        {u".RTF"_s, 1, u"Rich Text Documents"_s, u"Word.RTF.8"_s},
+        {u".TXT"_s, 1, u"Text Documents"_s, u"Package"_s},
+        {u".JPEG"_s, 2, u"JPEG Images"_s, u"PVX.Image"_s},
+        {u".TIFF"_s, 2, u"TIFF Image Files"_s, u"PVX.Image"_s},
     };
     return types;
+}
+
+QList<xDefaultDocType> MissingDocumentTypes(xDbLink &link)
+{
+    QSet<QString> exts, names;
+    QSqlQuery q = link.Exec(u"select doc_ext, type_name from doc_typs"_s);
+    while (q.next()) {
+        exts.insert(q.value(0).toString().trimmed().toUpper());
+        names.insert(q.value(1).toString().trimmed().toUpper());
+    }
+    QList<xDefaultDocType> missing;
+    for (const xDefaultDocType &t : DefaultDocumentTypes())
+        if (!exts.contains(t.ext) && !names.contains(t.type_name.toUpper()))
+            missing.append(t);
+    return missing;
+}
+
+void AddDocumentTypes(xDbLink &link, const QList<xDefaultDocType> &types)
+{
+    xDbTransaction txn(link);
+    for (const xDefaultDocType &t : types)
+        link.Exec(u"insert into doc_typs (doc_ext, doc_type, type_name, progid, use_exted, exted_cmd) "
+                  u"values (?, ?, ?, ?, 0, '0')"_s,
+                  {t.ext, t.type, t.type_name, t.progid});
+    txn.Commit();
 }
 
 namespace {
@@ -90,7 +130,7 @@ struct ColDef
 };
 
 QString CreateTable(const QString &table, const QVector<ColDef> &cols, bool upper,
-                    bool primary_key_id = false)
+                    bool primary_key_id = false, const QString &table_options = {})
 {
     QStringList defs;
     for (const ColDef &c : cols)
@@ -98,7 +138,8 @@ QString CreateTable(const QString &table, const QVector<ColDef> &cols, bool uppe
                     (c.not_null ? u" not null"_s : QString()));
     if (primary_key_id)
         defs.append(upper ? u"primary key (ID)"_s : u"primary key (id)"_s);
-    return u"create table "_s + (upper ? table.toUpper() : table) + u" ("_s + defs.join(u", "_s) + u')';
+    return u"create table "_s + (upper ? table.toUpper() : table) + u" ("_s + defs.join(u", "_s) + u')' +
+           table_options;
 }
 
 QString SqlLiteral(const QString &text)
@@ -125,6 +166,9 @@ xCreateScript CreateDatabaseScript(int kind)
     }
     const Dialect d = DialectOf(kind);
     const bool local = kind == kProviderLocal;
+    // MariaDB/MySQL would take the server's default character set (often latin1), which cannot hold
+    // Cyrillic, CJK or emoji names: every table holds full UTF-8.
+    const QString opts = kind == kProviderMySQL ? u" CHARACTER SET utf8mb4"_s : QString();
     xCreateScript s;
 
     // MariaDB/MySQL on Linux tells table names apart by case, so its tables (created in lower case)
@@ -139,7 +183,7 @@ xCreateScript CreateDatabaseScript(int kind)
     s.statements.append(CreateTable(
         u"fastdocs"_s,
         {{u"name"_s, u"VARCHAR(40)"_s}, {u"progid"_s, u"VARCHAR(40)"_s, d.not_null}, {u"icon"_s, d.icon}},
-        d.upper));
+        d.upper, false, opts));
     s.statements.append(CreateTable(u"doc_refs"_s,
                                     {{u"folder_id"_s, i},
                                      {u"doc_id"_s, i, d.not_null},
@@ -153,14 +197,14 @@ xCreateScript CreateDatabaseScript(int kind)
                                      {u"compressed"_s, i},
                                      {u"doc_size"_s, i},
                                      {u"printable"_s, i}},
-                                    d.upper));
+                                    d.upper, false, opts));
     s.statements.append(CreateTable(u"doc"_s,
                                     {{u"name"_s, u"VARCHAR(40)"_s},
                                      {u"id"_s, i, d.not_null},
                                      {u"document"_s, d.document},
                                      {u"doc_type"_s, u"VARCHAR(40)"_s},
                                      {u"compressed"_s, i}},
-                                    d.upper, d.doc_primary_key));
+                                    d.upper, d.doc_primary_key, opts));
 
     // folders.f_access holds a folder's password digest.
     const bool nn = !local;
@@ -169,10 +213,12 @@ xCreateScript CreateDatabaseScript(int kind)
                                      {u"f_id"_s, i, nn},
                                      {u"f_parent"_s, i},
                                      {u"f_access"_s, u"VARCHAR(32)"_s}},
-                                    false));
-    s.statements.append(CreateTable(u"referenc"_s, {{u"folder_id"_s, i, nn}, {u"doc_id"_s, i, nn}}, false));
-    s.statements.append(CreateTable(
-        u"counters"_s, {{u"cntr_name"_s, u"VARCHAR(20)"_s, nn}, {u"cntr_value"_s, i, nn}}, false));
+                                    false, false, opts));
+    s.statements.append(
+        CreateTable(u"referenc"_s, {{u"folder_id"_s, i, nn}, {u"doc_id"_s, i, nn}}, false, false, opts));
+    s.statements.append(CreateTable(u"counters"_s,
+                                    {{u"cntr_name"_s, u"VARCHAR(20)"_s, nn}, {u"cntr_value"_s, i, nn}}, false,
+                                    false, opts));
     s.statements.append(CreateTable(u"doc_typs"_s,
                                     {{u"doc_ext"_s, u"VARCHAR(6)"_s},
                                      {u"doc_type"_s, i},
@@ -180,7 +226,7 @@ xCreateScript CreateDatabaseScript(int kind)
                                      {u"progid"_s, u"VARCHAR(40)"_s, nn},
                                      {u"use_exted"_s, i},
                                      {u"exted_cmd"_s, u"VARCHAR(200)"_s}},
-                                    false));
+                                    false, false, opts));
 
     s.statements.append({
         u"create index ff_id on folders (f_id)"_s,

@@ -1,8 +1,9 @@
 // Background text recognition: a registry of runners by database, the queue entry point, the runner's
-// thread with its own connection, and the one place where a recognised text is to be kept.
+// thread with its own connection, and the one place where a recognised text is kept.
 #include "core/ocr/recognition_queue.h"
 
 #include "core/db/db_link.h"
+#include "core/db/text_schema.h"
 #include "core/shell/log.h"
 #include "core/shell/reg_vals.h"
 
@@ -34,29 +35,95 @@ void QueueTextRecognition(xDbLink &link, const QList<int> &doc_ids)
 {
     if (doc_ids.isEmpty())
         return;
-    // The runner reads the documents through a connection of its own: it is told once they are committed.
-    link.AfterCommit([key = DatabaseKey(link.IsLocal(), link.Location()), doc_ids] {
-        std::lock_guard<std::mutex> lock(g_registry_mutex);
-        if (xTextRecognizer *r = g_recognizers.value(key))
-            r->Enqueue(doc_ids);
-    });
+    std::lock_guard<std::mutex> lock(g_registry_mutex);
+    if (xTextRecognizer *r = g_recognizers.value(DatabaseKey(link.IsLocal(), link.Location())))
+        r->Enqueue(doc_ids);
 }
 
-void StoreRecognisedText(xDbLink &link, int doc_id, const xRecognitionResult &result)
+void StoreRecognisedText(xDbLink &link, int doc_id, const QString &stamp, const QString &languages,
+                         const xRecognitionResult &result)
 {
-    Q_UNUSED(link);
-    // TO CONNECT: the search's text store keeps a document's content text. When it is there, this stores
-    // result (its text, or "no text" with its reason) as the content text of doc_id through link, so that
-    // the search finds the words of scanned pages and imported pictures. Until then the text is only
-    // handed to the runner's listener and logged.
+    StoreDocumentText(link, doc_id, RecognisedStamp(stamp, languages),
+                      result.ok ? xExtractResult::Text(result.text) : xExtractResult::Failure(result.reason));
     if (result.ok)
         LogLine(u"Recognised text of document %1: %2 characters"_s.arg(doc_id).arg(result.text.size()));
     else
         LogLine(u"No text recognised in document %1: %2"_s.arg(doc_id).arg(result.reason));
 }
 
+namespace {
+
+// Recognises one picture of work; nothing when it was removed or the recognition was stopped.
+std::optional<xRecognitionResult> RecogniseOne(xDbLink &link, const xTextWork &w, const QString &languages,
+                                               const std::function<bool()> &cancelled)
+{
+    QSqlQuery q = link.Exec(u"select name, document, compressed from doc where id = ?"_s, {w.doc_id});
+    if (!q.next())
+        return std::nullopt;
+    const QString class_name = q.value(0).toString().trimmed();
+    const QByteArray stored = q.value(1).toByteArray();
+    const bool compressed = q.value(2).toInt() == 1;
+    q.finish();
+    xRecognitionResult r = RecogniseStoredContent(stored, compressed, class_name, languages, cancelled);
+    if (cancelled && cancelled())
+        return std::nullopt; // cut short: a later run reads it
+    return r;
+}
+
+// The text stored for a document, as a recognition result.
+xRecognitionResult StoredText(xDbLink &link, int doc_id)
+{
+    QSqlQuery q = link.Exec(u"select status, body, reason from doc_text where doc_id = ?"_s, {doc_id});
+    if (!q.next())
+        return xRecognitionResult::Failure(u"No text was stored"_s);
+    if (q.value(0).toInt() == kTextOk)
+        return xRecognitionResult::Text(q.value(1).toString());
+    return xRecognitionResult::Failure(q.value(2).toString());
+}
+
+} // namespace
+
+int RecogniseTexts(xDbLink &link, const QList<xTextWork> &work, const QString &languages,
+                   const std::function<void(int, int)> &progress, const std::function<bool()> &cancelled)
+{
+    QList<xTextWork> pictures = work;
+    pictures.removeIf(
+        [](const xTextWork &w) { return ContentKindOfClass(w.class_name) != xContentKind::Image; });
+    int done = 0;
+    const int total = int(pictures.size());
+    if (progress)
+        progress(0, total);
+    for (const xTextWork &w : pictures) {
+        if (cancelled && cancelled())
+            break;
+        const std::optional<xRecognitionResult> r = RecogniseOne(link, w, languages, cancelled);
+        if (!r)
+            continue;
+        StoreRecognisedText(link, w.doc_id, w.stamp, languages, *r);
+        ++done;
+        if (progress)
+            progress(done, total);
+    }
+    return done;
+}
+
+QString OcrLanguages(const xRegValues &settings)
+{
+    QString languages = settings.AsString(u"ocr_langs"_s);
+    if (languages.trimmed().isEmpty())
+        languages = QString::fromLatin1(kDefaultOcrLanguages);
+    return UsableOcrLanguages(languages);
+}
+
+QString RunningRecognitionLanguages(xDbLink &link)
+{
+    std::lock_guard<std::mutex> lock(g_registry_mutex);
+    const xTextRecognizer *r = g_recognizers.value(DatabaseKey(link.IsLocal(), link.Location()));
+    return r ? r->Languages() : QString();
+}
+
 xTextRecognizer::xTextRecognizer(int db_type, const QString &location, const QString &languages)
-    : db_type_(db_type), location_(location), languages_(languages)
+    : db_type_(db_type), location_(location), languages_(UsableOcrLanguages(languages))
 {
     {
         std::lock_guard<std::mutex> lock(g_registry_mutex);
@@ -112,19 +179,35 @@ void xTextRecognizer::SetListener(Listener listener)
     listener_ = std::move(listener);
 }
 
-xRecognitionResult xTextRecognizer::RecogniseDocument(xDbLink &link, int doc_id)
+xRecognitionResult xTextRecognizer::ProcessDocument(xDbLink &link, int doc_id)
 {
-    QSqlQuery q = link.Exec(u"select name, document, compressed from doc where id=?"_s, {doc_id});
-    if (!q.next())
-        return xRecognitionResult::Failure(u"The document no longer exists"_s);
-    const QString class_name = q.value(0).toString();
-    const QByteArray stored = q.value(1).toByteArray();
-    const bool compressed = q.value(2).toInt() == 1;
-    q.finish();
-    return RecogniseStoredContent(stored, compressed, class_name, languages_, [this] {
+    auto stopped = [this] {
         std::lock_guard<std::mutex> lock(mutex_);
         return stop_;
-    });
+    };
+    const QVector<xTextEntry> entries = LoadTextEntries(link, std::nullopt, false, true, QSet<int>{doc_id});
+    if (entries.isEmpty())
+        return xRecognitionResult::Failure(u"The document no longer exists"_s);
+    const xTextEntry &e = entries.first();
+    const xContentKind kind = ContentKindOfClass(e.class_name);
+    if (kind != xContentKind::Image && kind != xContentKind::Pdf)
+        return xRecognitionResult::Failure(u"The document is not a picture"_s);
+    // Queued twice (by its creation and by the extraction's queue) or read by a search meanwhile.
+    if (e.status != 0 && TextIsCurrent(kind, e.stored_stamp, e.stamp, languages_))
+        return StoredText(link, doc_id);
+    const xTextWork work{doc_id, e.class_name, e.stamp};
+    if (kind == xContentKind::Pdf) {
+        // The extraction background work is gentler on the processor than a search the user waits for.
+        xExtractLimits limits;
+        limits.cpu_seconds = 30;
+        ExtractTexts(link, {work}, limits, {}, stopped, languages_);
+        return StoredText(link, doc_id);
+    }
+    const std::optional<xRecognitionResult> r = RecogniseOne(link, work, languages_, stopped);
+    if (!r)
+        return xRecognitionResult::Failure(u"Text recognition was stopped"_s);
+    StoreRecognisedText(link, doc_id, e.stamp, languages_, *r);
+    return *r;
 }
 
 void xTextRecognizer::Run()
@@ -145,15 +228,8 @@ void xTextRecognizer::Run()
         try {
             if (!link)
                 link = db_type_ == 1 ? xDbLink::LocalPrivate(location_) : xDbLink::Server(location_);
-            result = RecogniseDocument(*link, doc_id);
-            bool stopped = false;
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                stopped = stop_;
-            }
             // A recognition cut short by the end of the run stores nothing; the next run may do it.
-            if (!stopped)
-                StoreRecognisedText(*link, doc_id, result);
+            result = ProcessDocument(*link, doc_id);
         } catch (const xError &e) {
             // A failure leaves the document without text; the reason goes to the log, never to a box.
             result = xRecognitionResult::Failure(e.message());
@@ -180,10 +256,8 @@ std::unique_ptr<xTextRecognizer> MakeTextRecognizer(const xRegValues &settings, 
 {
     if (!settings.AsBoolean(u"ocr_images"_s))
         return nullptr;
-    QString languages = settings.AsString(u"ocr_langs"_s);
-    if (languages.trimmed().isEmpty())
-        languages = QString::fromLatin1(kDefaultOcrLanguages);
-    if (!OcrAvailable(languages))
+    const QString languages = OcrLanguages(settings);
+    if (languages.isEmpty())
         return nullptr;
     return std::make_unique<xTextRecognizer>(db_type, location, languages);
 }

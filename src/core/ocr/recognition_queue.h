@@ -1,8 +1,10 @@
-// Text recognition in the background: the entry point that storing a picture calls, and the runner that
-// recognises queued documents one after another on a thread of its own with its own database connection.
+// Text recognition in the background: the entry point that storing a picture calls, the runner that
+// recognises queued documents one after another on a thread of its own with its own database connection,
+// and the writing of recognised texts into the search's text store.
 #pragma once
 
 #include "core/ocr/text_recognition.h"
+#include "core/search/text_store.h"
 
 #include <QList>
 #include <QString>
@@ -17,19 +19,40 @@ class xRegValues;
 
 // The content of these documents was stored: when a runner works for their database, they are queued for
 // recognition; otherwise (recognition switched off, not installed) nothing happens. Never blocks, never
-// throws. Called by the creation paths once the content is written; within a transaction, the runner
-// hears of the documents when it commits.
+// throws. Called by the creation paths after their transaction committed.
 void QueueTextRecognition(xDbLink &link, const QList<int> &doc_ids);
 
-// Where a recognised text goes: the one place that keeps it as the document's content text.
-void StoreRecognisedText(xDbLink &link, int doc_id, const xRecognitionResult &result);
+// Where a recognised text goes: the one place that keeps a picture's recognised text (or "no text" with the
+// reason) as the document's content text in the text store, where the search finds it. stamp is the
+// document's TextStamp, read before its content was; languages those it was recognised in.
+void StoreRecognisedText(xDbLink &link, int doc_id, const QString &stamp, const QString &languages,
+                         const xRecognitionResult &result);
+
+// Recognises the texts of the pictures among work (other kinds are left out) and stores each with
+// StoreRecognisedText. A recognition cut short by cancelled stores nothing. progress gets (documents done,
+// total). Returns how many were stored.
+int RecogniseTexts(xDbLink &link, const QList<xTextWork> &work, const QString &languages,
+                   const std::function<void(int, int)> &progress = {},
+                   const std::function<bool()> &cancelled = {});
+
+// The languages text is recognised in with these settings ("ocr_langs", the default when empty), only
+// those installed; empty when none of them is.
+QString OcrLanguages(const xRegValues &settings);
+// The languages of the runner working for this database; empty when none runs (recognition switched off
+// or not installed).
+QString RunningRecognitionLanguages(xDbLink &link);
 
 // Recognises queued documents of one database. Made by whoever opens the database when the setting
 // "ocr_images" is on and OcrAvailable(); QueueTextRecognition finds it by the database's location.
+// A picture whose text is current is not read again. A PDF is handed to the text extraction with these
+// languages (ExtractTexts), which stores its text once with its pages without text recognised; so every
+// text row has one writer, the extraction for PDFs and the recognition for pictures. Other kinds get
+// nothing.
 class xTextRecognizer
 {
 public:
-    // db_type 1: location is the local database's folder; 2: a connection string.
+    // db_type 1: location is the local database's folder; 2: a connection string. languages are cut to
+    // those installed (UsableOcrLanguages).
     xTextRecognizer(int db_type, const QString &location, const QString &languages);
     // Stops the recognition in progress (its document gets no text) and waits for the thread.
     ~xTextRecognizer();
@@ -42,13 +65,17 @@ public:
     // Waits until nothing is queued or being recognised (the command line, tests); false on time-out.
     bool WaitIdle(int timeout_ms);
 
-    // Called on the runner's thread after each document, once its result has been stored.
+    // Called on the runner's thread after each document, once its result has been stored: the document's
+    // text as stored (a picture's text or a PDF's merged text), or why it has none.
     using Listener = std::function<void(int doc_id, const xRecognitionResult &result)>;
     void SetListener(Listener listener);
 
+    // The installed languages it recognises in.
+    const QString &Languages() const { return languages_; }
+
 private:
     void Run();
-    xRecognitionResult RecogniseDocument(xDbLink &link, int doc_id);
+    xRecognitionResult ProcessDocument(xDbLink &link, int doc_id);
 
     const int db_type_;
     const QString location_;

@@ -73,6 +73,20 @@ QString UsableOcrLanguages(const QString &languages)
     return usable.join(u'+');
 }
 
+QStringList InstalledOcrLanguages()
+{
+    const QString dir = TessdataDir();
+    if (dir.isEmpty())
+        return {};
+    QStringList names;
+    for (const QFileInfo &fi : QDir(dir).entryInfoList({u"*.traineddata"_s}, QDir::Files, QDir::Name)) {
+        // "osd" finds a page's orientation and script; it recognises no language of its own.
+        if (fi.completeBaseName() != u"osd"_s)
+            names.append(fi.completeBaseName());
+    }
+    return names;
+}
+
 bool OcrAvailable(const QString &languages)
 {
     return !UsableOcrLanguages(languages).isEmpty();
@@ -140,23 +154,39 @@ xRecognitionResult RecogniseStoredContent(const QByteArray &stored, bool compres
         return RecogniseImageText(image, languages, dpi >= 70 ? dpi : 0, cancelled);
     }
 
-    std::unique_ptr<Poppler::Document> pdf = Poppler::Document::loadFromData(content);
-    if (!pdf || pdf->isLocked())
-        return xRecognitionResult::Failure(u"The PDF document cannot be opened"_s);
-    QStringList texts;
-    int recognised = 0;
-    for (int i = 0; i < pdf->numPages(); ++i) {
-        std::unique_ptr<Poppler::Page> page = pdf->page(i);
+    const xPdfPageTexts pages = RecognisePdfPages(content, languages, cancelled);
+    if (!pages.ok)
+        return xRecognitionResult::Failure(pages.reason);
+    if (pages.pages.isEmpty())
+        return xRecognitionResult::Failure(u"Every page of the PDF document has text of its own"_s);
+    return xRecognitionResult::Text(pages.pages.values().join(u"\n\n"_s));
+}
+
+xPdfPageTexts RecognisePdfPages(const QByteArray &pdf, const QString &languages,
+                                const std::function<bool()> &cancelled)
+{
+    xPdfPageTexts out;
+    // Poppler's complaints about broken files are not the program's errors.
+    Poppler::setDebugErrorFunction([](const QString &, const QVariant &) {}, QVariant());
+    std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(pdf);
+    if (!doc || doc->isLocked()) {
+        out.reason = u"The PDF document cannot be opened"_s;
+        return out;
+    }
+    out.page_count = doc->numPages();
+    for (int i = 0; i < out.page_count; ++i) {
+        std::unique_ptr<Poppler::Page> page = doc->page(i);
         if (!page || !page->text(QRectF()).trimmed().isEmpty())
             continue; // a page with text of its own is read by the text extraction
         const QImage picture = page->renderToImage(kRecognitionDpi, kRecognitionDpi);
         const xRecognitionResult r = RecogniseImageText(picture, languages, kRecognitionDpi, cancelled);
-        if (!r.ok)
-            return r;
-        ++recognised;
-        texts.append(r.text);
+        if (!r.ok) {
+            out.reason = r.reason;
+            out.pages.clear();
+            return out;
+        }
+        out.pages.insert(i, r.text);
     }
-    if (recognised == 0)
-        return xRecognitionResult::Failure(u"Every page of the PDF document has text of its own"_s);
-    return xRecognitionResult::Text(texts.join(u"\n\n"_s));
+    out.ok = true;
+    return out;
 }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -27,6 +28,8 @@ QString TessdataDir();
 // The installed languages of those asked for ("eng+rus", also "eng,rus" or "eng rus"), joined with "+";
 // empty when none of them is installed.
 QString UsableOcrLanguages(const QString &languages);
+// The languages whose data is installed ("eng", "rus", ...), by name.
+QStringList InstalledOcrLanguages();
 // Whether recognition can run: the library is linked and at least one asked language is installed.
 bool OcrAvailable(const QString &languages = QString::fromLatin1(kDefaultOcrLanguages));
 
@@ -34,6 +37,17 @@ bool OcrAvailable(const QString &languages = QString::fromLatin1(kDefaultOcrLang
 // while recognition runs and stops it with a failure. Never throws.
 xRecognitionResult RecogniseImageText(const QImage &image, const QString &languages, int dpi = 0,
                                       const std::function<bool()> &cancelled = {});
+
+// The pages of a PDF that have no text of their own (scans), rendered and recognised.
+struct xPdfPageTexts
+{
+    bool ok = false;
+    QString reason;           // without ok: why (the PDF cannot be opened, recognition stopped or failed)
+    int page_count = 0;       // pages of the PDF
+    QMap<int, QString> pages; // the recognised text of each page without text, by index from 0
+};
+xPdfPageTexts RecognisePdfPages(const QByteArray &pdf, const QString &languages,
+                                const std::function<bool()> &cancelled = {});
 
 // The text of a stored document content (the doc row's bytes, bzip2 when compressed, and its class name):
 // an image is recognised; a PDF has the pages without text of their own rendered and recognised (no

@@ -1,6 +1,7 @@
 // Text of PDFs (Poppler), .xls (libfreexl), .doc (antiword), .rtf (catdoc) and, for what those cannot
 // read, LibreOffice headless; and the dispatcher from a stored content to the right one of them.
 #include "core/search/text_extract.h"
+#include "core/store/office_convert.h"
 
 #include "core/shell/errors.h"
 #include "core/store/compression.h"
@@ -181,22 +182,6 @@ void AppendCsvCells(QStringList &lines, const QString &csv)
 }
 
 // The import filter LibreOffice is made to use for a format, so that a file is never guessed as another.
-QString ImportFilter(const QString &ext)
-{
-    static const std::map<QString, QString> filters = {
-        {u"doc"_s, u"MS Word 97"_s},
-        {u"docx"_s, u"MS Word 2007 XML"_s},
-        {u"rtf"_s, u"Rich Text Format"_s},
-        {u"odt"_s, u"writer8"_s},
-        {u"xls"_s, u"MS Excel 97"_s},
-        {u"xlsx"_s, u"Calc MS Excel 2007 XML"_s},
-        {u"ods"_s, u"calc8"_s},
-    };
-    const auto it = filters.find(ext.toLower());
-    return it == filters.end() ? QString() : it->second;
-}
-
-int g_office_serial = 0;
 
 // --- Format of a native file ------------------------------------------------------------------------------
 
@@ -302,6 +287,8 @@ xContentKind ContentKindOfClass(const QString &class_name)
         return xContentKind::Sheet;
     if (class_name.contains(u"PVX.PDF"_s))
         return xContentKind::Pdf;
+    if (class_name.contains(u"PVX.Image"_s))
+        return xContentKind::Image;
     return xContentKind::None;
 }
 
@@ -418,62 +405,27 @@ xExtractResult ExtractRtfWithCatdoc(const QString &path, const QString &work_dir
     return xExtractResult::Text(DecodeUtf8Text(run.out));
 }
 
-bool LibreOfficeAvailable()
-{
-    return !FindProgram(u"soffice"_s).isEmpty();
-}
-
 xExtractResult ExtractWithLibreOffice(const QString &path, const QString &ext, xContentKind kind,
                                       const QString &work_dir, const xToolLimits &limits)
 {
-    const QString program = FindProgram(u"soffice"_s);
-    if (program.isEmpty())
-        return xExtractResult::Failure(u"LibreOffice is not installed"_s);
-    // A folder of its own per run: a unique input name, the output, and a private profile, so that a
-    // running LibreOffice of the user is never involved.
-    const QString run_dir = QDir(work_dir).filePath(u"office%1"_s.arg(++g_office_serial));
-    QDir().mkpath(run_dir + u"/out"_s);
-    const QString input = QDir(run_dir).filePath(u"input."_s + ext.toLower());
-    QFile::remove(input);
-    if (!QFile::copy(path, input))
-        return xExtractResult::Failure(u"Cannot copy the document for LibreOffice"_s);
     const bool sheet = kind == xContentKind::Sheet;
     // Sheets: CSV of every sheet (the last field, -1), UTF-8 (76), cells as shown.
     const QString target =
         sheet ? u"csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"_s
               : u"txt:Text (encoded):UTF8"_s;
-    QStringList args{u"-env:UserInstallation=file://"_s + QDir(run_dir).filePath(u"profile"_s),
-                     u"--headless"_s,
-                     u"--norestore"_s,
-                     u"--nolockcheck"_s,
-                     u"--nologo"_s,
-                     u"--nodefault"_s};
-    const QString filter = ImportFilter(ext);
-    if (!filter.isEmpty())
-        args << (u"--infilter="_s + filter);
-    args << u"--convert-to"_s << target << u"--outdir"_s << QDir(run_dir).filePath(u"out"_s) << input;
-    const ToolRun run = RunTool(program, args, limits.office_memory_bytes, limits.seconds, run_dir);
-    QDir out_dir(QDir(run_dir).filePath(u"out"_s));
-    const QFileInfoList outputs = out_dir.entryInfoList(QDir::Files, QDir::Name);
-    if (outputs.isEmpty() || run.timed_out || run.crashed) {
-        QDir(run_dir).removeRecursively();
-        return xExtractResult::Failure(run.started && !run.timed_out && !run.crashed
-                                           ? u"LibreOffice could not convert the document"_s
-                                           : ToolProblem(u"LibreOffice"_s, run, limits.seconds));
-    }
+    const xOfficeOutput out =
+        ConvertWithLibreOffice(path, ext, target, work_dir, {limits.seconds, limits.office_memory_bytes});
+    if (!out.ok())
+        return xExtractResult::Failure(out.error);
     QStringList lines;
     QString text;
-    for (const QFileInfo &fi : outputs) {
-        QFile f(fi.filePath());
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        const QString content = DecodeUtf8Text(f.read(kMaxToolOutput));
+    for (const QByteArray &bytes : out.files) {
+        const QString content = DecodeUtf8Text(bytes.left(kMaxToolOutput));
         if (sheet)
             AppendCsvCells(lines, content);
         else
             text += content;
     }
-    QDir(run_dir).removeRecursively();
     return xExtractResult::Text(sheet ? lines.join(u'\n') : text);
 }
 
@@ -481,7 +433,7 @@ xExtractResult ExtractStoredContent(const QByteArray &stored, bool compressed, c
                                     const QString &work_dir, const xToolLimits &limits)
 {
     const xContentKind kind = ContentKindOfClass(class_name);
-    if (kind == xContentKind::None)
+    if (kind == xContentKind::None || kind == xContentKind::Image)
         return xExtractResult::Failure(
             u"Documents of the class %1 have no searchable text"_s.arg(class_name));
     WorkDirCleaner cleaner{work_dir};

@@ -6,6 +6,7 @@
 #include "core/db/db_link.h"
 #include "core/db/pvx_dataset.h"
 #include "core/db/text_schema.h"
+#include "core/ocr/recognition_queue.h"
 #include "core/search/text_match.h"
 
 #include <QHash>
@@ -19,7 +20,7 @@ enum class Verdict
 {
     NotTested, // no content test applies to the entry
     NoHit,
-    Hit,      // a content hit; name and notes are tested too
+    Hit,      // a content hit (the name and notes may hit too)
     Matches,  // the entry matches at once (spreadsheet or PDF content)
     Excluded, // the entry does not match at all (a PDF that cannot be read)
 };
@@ -33,6 +34,8 @@ xContentKind TestedKind(const xSearchOptions &o, xContentKind kind)
         return xContentKind::Sheet;
     if (o.pdf && kind == xContentKind::Pdf)
         return xContentKind::Pdf;
+    if (o.images && kind == xContentKind::Image)
+        return xContentKind::Image;
     return xContentKind::None;
 }
 
@@ -61,6 +64,7 @@ Verdict LinearVerdict(const xSearchOptions &o, const QString &folded, const xTex
 {
     switch (TestedKind(o, ContentKindOfClass(e.class_name))) {
     case xContentKind::Word:
+    case xContentKind::Image: // a picture's recognised text is tested as a word-processor text is
         return e.status == kTextOk && TextHit(o, folded, e.body) ? Verdict::Hit : Verdict::NoHit;
     case xContentKind::Sheet:
         return e.status == kTextOk && SheetContains(e.body, o.keyword) ? Verdict::Matches : Verdict::NoHit;
@@ -283,6 +287,8 @@ QSet<xContentKind> xSearchOptions::ContentKinds() const
         kinds.insert(xContentKind::Sheet);
     if (pdf)
         kinds.insert(xContentKind::Pdf);
+    if (images)
+        kinds.insert(xContentKind::Image);
     return kinds;
 }
 
@@ -339,23 +345,24 @@ QList<int> SearchDocuments(xDbLink &link, const xSearchOptions &o)
         return out;
     };
 
-    // Word-processor documents: the contains test or the whole-word test on their text.
-    QSet<int> word_hits;
-    if (const QList<int> ids = with_text.value(xContentKind::Word); !ids.isEmpty()) {
+    // Word-processor documents and pictures: the contains test or the whole-word test on their text.
+    auto text_hits = [&](const QList<int> &ids) {
+        if (ids.isEmpty())
+            return QSet<int>();
         if (o.whole_words) {
-            if (o.keyword.isEmpty()) {
-                word_hits = texts.Empty();
-            } else {
-                const QList<int> cand = only(texts.Containing(folded), ids);
-                word_hits = o.case_insensitive ? texts.WholeWord(cand, true, folded)
-                                               : texts.WholeWord(cand, false, o.keyword);
-            }
-        } else if (!o.keyword.isEmpty()) {
-            word_hits = o.case_insensitive
-                            ? texts.Containing(folded)
-                            : texts.ContainsExactly(only(texts.Containing(folded), ids), o.keyword);
+            if (o.keyword.isEmpty())
+                return texts.Empty();
+            const QList<int> cand = only(texts.Containing(folded), ids);
+            return o.case_insensitive ? texts.WholeWord(cand, true, folded)
+                                      : texts.WholeWord(cand, false, o.keyword);
         }
-    }
+        if (o.keyword.isEmpty())
+            return QSet<int>();
+        return o.case_insensitive ? texts.Containing(folded)
+                                  : texts.ContainsExactly(only(texts.Containing(folded), ids), o.keyword);
+    };
+    const QSet<int> word_hits = text_hits(with_text.value(xContentKind::Word));
+    const QSet<int> image_hits = text_hits(with_text.value(xContentKind::Image));
     // Spreadsheets: a cell holding the keyword in any case.
     QSet<int> sheet_hits;
     if (with_text.contains(xContentKind::Sheet) && !folded.isEmpty() && !folded.contains(u'\n'))
@@ -373,6 +380,9 @@ QList<int> SearchDocuments(xDbLink &link, const xSearchOptions &o)
         switch (TestedKind(o, ContentKindOfClass(e.class_name))) {
         case xContentKind::Word:
             v = e.status == kTextOk && word_hits.contains(e.doc_id) ? Verdict::Hit : Verdict::NoHit;
+            break;
+        case xContentKind::Image:
+            v = e.status == kTextOk && image_hits.contains(e.doc_id) ? Verdict::Hit : Verdict::NoHit;
             break;
         case xContentKind::Sheet:
             v = e.status == kTextOk && sheet_hits.contains(e.doc_id) ? Verdict::Matches : Verdict::NoHit;
@@ -397,7 +407,8 @@ QList<xTextWork> TextWorkForSearch(xDbLink &link, const xSearchOptions &o)
     const QSet<xContentKind> kinds = o.ContentKinds();
     if (kinds.isEmpty())
         return {};
-    return PendingTextWork(LoadTextEntries(link, FolderFilter(link, o), false, true), kinds, false);
+    return PendingTextWork(LoadTextEntries(link, FolderFilter(link, o), false, true), kinds, false,
+                           o.ocr_languages);
 }
 
 QList<int> RunSearch(xDbLink &link, const xSearchOptions &o, const xExtractLimits &limits,
@@ -405,9 +416,23 @@ QList<int> RunSearch(xDbLink &link, const xSearchOptions &o, const xExtractLimit
 {
     if (!o.ContentKinds().isEmpty()) {
         EnsureTextsFolded(link);
-        const QList<xTextWork> work = TextWorkForSearch(link, o);
-        if (!work.isEmpty())
-            ExtractTexts(link, work, limits, progress, cancelled);
+        QList<xTextWork> extract = TextWorkForSearch(link, o);
+        QList<xTextWork> recognise;
+        for (qsizetype i = extract.size() - 1; i >= 0; --i)
+            if (ContentKindOfClass(extract.at(i).class_name) == xContentKind::Image)
+                recognise.prepend(extract.takeAt(i));
+        // One progress over both: the extraction's documents first, then the pictures.
+        const int total = int(extract.size() + recognise.size());
+        int offset = 0;
+        auto step = [&](int done, int) {
+            if (progress)
+                progress(offset + done, total);
+        };
+        if (!extract.isEmpty())
+            ExtractTexts(link, extract, limits, step, cancelled, o.ocr_languages);
+        offset = int(extract.size());
+        if (!recognise.isEmpty() && !(cancelled && cancelled()))
+            RecogniseTexts(link, recognise, o.ocr_languages, step, cancelled);
     }
     return SearchDocuments(link, o);
 }

@@ -24,10 +24,15 @@ struct xSearchOptions
     bool whole_words = false;     // "Whole words only"
     bool word = false;            // "Search in MS Word documents": every word-processor class
     bool excel = false;           // "Search in Excel documents": every spreadsheet class
-    bool pdf = false;             // "Search in PDF documents"
+    bool pdf = false;             // "Search in PDF documents" (with the recognised text of scanned pages)
+    bool images = false;          // "Search in images (recognised text)"
     bool selected_folder = false; // "Selected folder" (else "All folders")
     int folder_id = 0;            // the chosen folder
     bool include_subfolders = true;
+    // The languages pictures and scanned PDF pages are recognised in when their text is missing or was
+    // read in other languages (OcrLanguages of the settings); empty: nothing is recognised, and pictures
+    // without text count as without text.
+    QString ocr_languages;
 
     // The content kinds the options look into.
     QSet<xContentKind> ContentKinds() const;
@@ -45,8 +50,8 @@ QList<int> LinearSearch(xDbLink &link, const xSearchOptions &options);
 QList<xTextWork> TextWorkForSearch(xDbLink &link, const xSearchOptions &options);
 
 // The whole search as the dialog and the command line run it: the texts folded again if the upper-casing
-// changed, missing or stale texts extracted (progress and cancel as for ExtractTexts; a cancelled
-// extraction searches what is there), then SearchDocuments.
+// changed, missing or stale texts extracted and pictures recognised (progress over both and cancel as for
+// ExtractTexts; a cancelled run searches what is there), then SearchDocuments.
 QList<int> RunSearch(xDbLink &link, const xSearchOptions &options, const xExtractLimits &limits,
                      const std::function<void(int, int)> &progress = {},
                      const std::function<bool()> &cancelled = {});

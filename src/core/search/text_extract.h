@@ -2,6 +2,8 @@
 // reason there is none, and the dispatcher that unpacks a stored content and picks the format.
 #pragma once
 
+#include "core/store/office_convert.h" // LibreOfficeAvailable
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,7 +13,8 @@ enum class xContentKind
     None,
     Word,  // word-processor documents: any class naming "Word.Document", OpenDocument text, RTF
     Sheet, // spreadsheets: any class naming "Excel.Sheet", OpenDocument spreadsheets
-    Pdf,   // "PVX.PDF"
+    Pdf,   // "PVX.PDF"; pages without text of their own (scans) get recognised text
+    Image, // pictures ("PVX.Image"): their text is recognised (core/ocr), never extracted
 };
 xContentKind ContentKindOfClass(const QString &class_name);
 
@@ -56,7 +59,6 @@ xExtractResult ExtractRtfWithCatdoc(const QString &path, const QString &work_dir
 // cells of a spreadsheet. ext names the file's format ("doc", "xlsx", ...), which forces the import filter.
 xExtractResult ExtractWithLibreOffice(const QString &path, const QString &ext, xContentKind kind,
                                       const QString &work_dir, const xToolLimits &limits);
-bool LibreOfficeAvailable();
 
 // --- Whole stored contents ----------------------------------------------------------------------------
 // The stored form of a doc row (bzip2 when compressed; PDF bytes, or an embedded object whose native file

@@ -2,6 +2,7 @@
 #include "core/search/text_queue.h"
 
 #include "core/db/db_link.h"
+#include "core/ocr/recognition_queue.h"
 #include "core/search/text_store.h"
 #include "core/shell/log.h"
 
@@ -32,21 +33,14 @@ void QueueTextExtraction(xDbLink &link, const QList<int> &doc_ids)
     if (doc_ids.isEmpty())
         return;
     try {
-        // In the caller's transaction when there is one (a level of its own, so a failure here undoes
-        // nothing of the caller's).
-        xDbTransaction txn(link);
         ForgetDocumentTexts(link, doc_ids);
-        txn.Commit();
     } catch (const xError &e) {
         // A database without text tables has nothing to forget; the search reports what it misses.
         LogLine(u"Stored text not dropped: "_s + e.message());
     }
-    // The indexer reads the documents through a connection of its own: it is told once they are committed.
-    link.AfterCommit([key = DatabaseKey(link.IsLocal(), link.Location()), doc_ids] {
-        std::lock_guard<std::mutex> lock(g_registry_mutex);
-        if (xTextIndexer *indexer = g_indexers.value(key))
-            indexer->Enqueue(doc_ids);
-    });
+    std::lock_guard<std::mutex> lock(g_registry_mutex);
+    if (xTextIndexer *indexer = g_indexers.value(DatabaseKey(link.IsLocal(), link.Location())))
+        indexer->Enqueue(doc_ids);
 }
 
 xTextIndexer::xTextIndexer(int db_type, const QString &location, QObject *parent)
@@ -127,15 +121,25 @@ void xTextIndexer::Run()
             // A connection of this thread's own, kept while the indexer lives.
             if (!link)
                 link = db_type_ == 1 ? xDbLink::LocalPrivate(location_) : xDbLink::Server(location_);
-            const QList<xTextWork> work =
-                PendingTextWork(*link, {xContentKind::Word, xContentKind::Sheet, xContentKind::Pdf}, false,
-                                QSet<int>(ids.begin(), ids.end()));
+            // PDFs get their pages without text recognised when recognition runs for this database;
+            // pictures are the recognizer's, which reads them unless their text is current.
+            const QString languages = RunningRecognitionLanguages(*link);
+            const QVector<xTextEntry> entries =
+                LoadTextEntries(*link, std::nullopt, false, true, QSet<int>(ids.begin(), ids.end()));
+            QSet<int> pictures;
+            for (const xTextEntry &e : entries)
+                if (ContentKindOfClass(e.class_name) == xContentKind::Image)
+                    pictures.insert(e.doc_id);
+            QueueTextRecognition(*link, QList<int>(pictures.begin(), pictures.end()));
+            const QList<xTextWork> work = PendingTextWork(
+                entries, {xContentKind::Word, xContentKind::Sheet, xContentKind::Pdf}, false, languages);
             ExtractTexts(
                 *link, work, limits, [this](int done, int total) { emit Progress(done, total); },
                 [this] {
                     std::lock_guard<std::mutex> lock(mutex_);
                     return stop_;
-                });
+                },
+                languages);
         } catch (const xError &e) {
             LogLine(u"Background text extraction failed: "_s + e.message());
             emit Failed(e.message());

@@ -16,14 +16,14 @@ class xDbLink;
 
 // The documents' content was stored or replaced: their old text is dropped at once (so it never answers
 // for the new content) and the indexer of this database, when the program runs one, extracts the new text
-// in the background. Without an indexer the next search that needs the text extracts it. Called after
-// the content was written: within a transaction, the old text goes with it and the indexer hears of the
-// documents once it commits. Never throws.
+// in the background. Without an indexer the next search that needs the text extracts it. Call it after
+// the transaction that stored the content has committed. Never throws.
 void QueueTextExtraction(xDbLink &link, const QList<int> &doc_ids);
 
 // Extracts queued documents' texts on a thread of its own with its own connection to the database, one
 // helper batch at a time. One indexer per open database; QueueTextExtraction finds it by the database's
-// location.
+// location. While a text recognizer runs for the database, a PDF's pages without text of their own are
+// recognised in its languages, and queued pictures are handed to it (QueueTextRecognition).
 class xTextIndexer : public QObject
 {
     Q_OBJECT

@@ -4,9 +4,13 @@
 
 #include "core/db/db_link.h"
 #include "core/db/text_schema.h"
+#include "core/ocr/text_recognition.h"
 #include "core/search/text_match.h"
 #include "core/shell/errors.h"
+#include "core/shell/log.h"
+#include "core/store/compression.h"
 
+#include <QCryptographicHash>
 #include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
@@ -18,6 +22,8 @@ constexpr int kTextWriteLockWaitMs = 10000;
 // Documents read from the database and handed to one helper at a time, and the bytes that may make up.
 constexpr int kBatchDocuments = 100;
 constexpr qint64 kBatchBytes = 128LL * 1024 * 1024;
+// Documents named in one query's "in (...)" list at the most.
+constexpr qsizetype kIdsInSql = 500;
 
 QString TextOf(const QVariant &v)
 {
@@ -51,7 +57,76 @@ void SetMetaValue(xDbLink &link, const QString &name, const QString &value)
     txn.Commit();
 }
 
+// Whether a PDF's extracted text has a page without text: ExtractPdfText ends every page with a form feed.
+bool HasPageWithoutText(const QString &text)
+{
+    const QStringList pages = text.split(u'\f');
+    for (qsizetype i = 0; i + 1 < pages.size(); ++i)
+        if (pages.at(i).trimmed().isEmpty())
+            return true;
+    return false;
+}
+
+// The extracted text with the recognised pages put in their places (at the end when the extracted text
+// does not have one part per page, as when it was cut at the size limit).
+QString MergePageTexts(const QString &extracted, const xPdfPageTexts &recognised)
+{
+    QStringList pages = extracted.split(u'\f');
+    if (pages.size() == recognised.page_count + 1) {
+        for (auto it = recognised.pages.begin(); it != recognised.pages.end(); ++it)
+            pages[it.key()] = it.value();
+        return pages.join(u'\f');
+    }
+    return extracted + u'\f' + recognised.pages.values().join(u'\f');
+}
+
+// A PDF's extracted text with its pages without text recognised in languages, and the stamp to store it
+// with. A recognition stopped by cancelled leaves those pages unread for a later run.
+std::pair<xExtractResult, QString> RecognisePdfRest(const xExtractJob &job, xExtractResult extracted,
+                                                    const QString &stamp, const QString &languages,
+                                                    const std::function<bool()> &cancelled)
+{
+    if (cancelled && cancelled())
+        return {std::move(extracted), RecognisedStamp(stamp, {})};
+    xPdfPageTexts pages;
+    try {
+        pages = RecognisePdfPages(job.compressed ? DecompressContent(job.stored) : job.stored, languages,
+                                  cancelled);
+    } catch (const xError &e) {
+        pages.reason = e.message();
+    }
+    if (!pages.ok) {
+        if (cancelled && cancelled())
+            return {std::move(extracted), RecognisedStamp(stamp, {})};
+        // Given up for these languages: the text of the other pages is what the document has.
+        LogLine(u"Pages of document %1 not recognised: %2"_s.arg(job.doc_id).arg(pages.reason));
+        return {std::move(extracted), RecognisedStamp(stamp, languages)};
+    }
+    return {xExtractResult::Text(MergePageTexts(extracted.text, pages)), RecognisedStamp(stamp, languages)};
+}
+
 } // namespace
+
+QString RecognisedStamp(const QString &stamp, const QString &languages)
+{
+    // A long list of languages is named by its digest, so that the stamp fits its column.
+    QString langs = languages;
+    if (langs.size() > 40)
+        langs = QString::fromLatin1(
+            QCryptographicHash::hash(langs.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+    return stamp + u"|ocr:"_s + langs;
+}
+
+bool TextIsCurrent(xContentKind kind, const QString &stored_stamp, const QString &stamp,
+                   const QString &ocr_languages)
+{
+    if (kind != xContentKind::Pdf && kind != xContentKind::Image)
+        return stored_stamp == stamp;
+    if (ocr_languages.isEmpty())
+        return stored_stamp == stamp || stored_stamp.startsWith(stamp + u"|ocr:"_s);
+    return stored_stamp == RecognisedStamp(stamp, QString::fromLatin1(kNothingToRecognise)) ||
+           stored_stamp == RecognisedStamp(stamp, ocr_languages);
+}
 
 QString TextStamp(const QVariant &doc_size, const QVariant &created, const QVariant &modified,
                   const QString &class_name)
@@ -61,7 +136,7 @@ QString TextStamp(const QVariant &doc_size, const QVariant &created, const QVari
 }
 
 QVector<xTextEntry> LoadTextEntries(xDbLink &link, const std::optional<QSet<int>> &folders, bool with_body,
-                                    bool with_stamp)
+                                    bool with_stamp, const std::optional<QSet<int>> &only_ids)
 {
     QString sql = u"select r.doc_id, r.doc_name, r.notes, r.doc_size, r.d_created, r.d_modified, d.name, "
                   u"t.status, t.stamp"_s;
@@ -69,18 +144,30 @@ QVector<xTextEntry> LoadTextEntries(xDbLink &link, const std::optional<QSet<int>
         sql += u", t.body"_s;
     sql +=
         u" from doc_refs r left join doc d on d.id = r.doc_id left join doc_text t on t.doc_id = r.doc_id"_s;
+    QStringList conditions;
     if (folders) {
         if (folders->isEmpty())
             return {};
-        sql += u" where r.doc_id in (select doc_id from referenc where folder_id in (%1))"_s.arg(
-            IdList(QList<int>(folders->begin(), folders->end())));
+        conditions.append(u"r.doc_id in (select doc_id from referenc where folder_id in (%1))"_s.arg(
+            IdList(QList<int>(folders->begin(), folders->end()))));
     }
+    // A long list of documents (a bulk import's) is picked from all entries rather than named in the SQL.
+    const bool pick_ids = only_ids && only_ids->size() > kIdsInSql;
+    if (only_ids && !pick_ids) {
+        if (only_ids->isEmpty())
+            return {};
+        conditions.append(u"r.doc_id in (%1)"_s.arg(IdList(QList<int>(only_ids->begin(), only_ids->end()))));
+    }
+    if (!conditions.isEmpty())
+        sql += u" where "_s + conditions.join(u" and "_s);
     sql += u" order by r.doc_id"_s;
     QVector<xTextEntry> entries;
     QSqlQuery q = link.Exec(sql);
     while (q.next()) {
         xTextEntry e;
         e.doc_id = q.value(0).toInt();
+        if (pick_ids && !only_ids->contains(e.doc_id))
+            continue;
         e.name = TextOf(q.value(1));
         e.notes = TextOf(q.value(2));
         e.class_name = q.value(6).toString().trimmed();
@@ -96,14 +183,17 @@ QVector<xTextEntry> LoadTextEntries(xDbLink &link, const std::optional<QSet<int>
 }
 
 QList<xTextWork> PendingTextWork(const QVector<xTextEntry> &entries, const QSet<xContentKind> &kinds,
-                                 bool all)
+                                 bool all, const QString &ocr_languages)
 {
     QList<xTextWork> work;
     QSet<int> seen;
     for (const xTextEntry &e : entries) {
-        if (!kinds.contains(ContentKindOfClass(e.class_name)) || seen.contains(e.doc_id))
+        const xContentKind kind = ContentKindOfClass(e.class_name);
+        if (!kinds.contains(kind) || seen.contains(e.doc_id))
             continue;
-        if (all || e.status == 0 || e.stored_stamp != e.stamp) {
+        if (kind == xContentKind::Image && ocr_languages.isEmpty())
+            continue;
+        if (all || e.status == 0 || !TextIsCurrent(kind, e.stored_stamp, e.stamp, ocr_languages)) {
             work.append({e.doc_id, e.class_name, e.stamp});
             seen.insert(e.doc_id);
         }
@@ -112,12 +202,10 @@ QList<xTextWork> PendingTextWork(const QVector<xTextEntry> &entries, const QSet<
 }
 
 QList<xTextWork> PendingTextWork(xDbLink &link, const QSet<xContentKind> &kinds, bool all,
-                                 const std::optional<QSet<int>> &only_ids)
+                                 const std::optional<QSet<int>> &only_ids, const QString &ocr_languages)
 {
-    QVector<xTextEntry> entries = LoadTextEntries(link, std::nullopt, false, true);
-    if (only_ids)
-        entries.removeIf([&](const xTextEntry &e) { return !only_ids->contains(e.doc_id); });
-    return PendingTextWork(entries, kinds, all);
+    return PendingTextWork(LoadTextEntries(link, std::nullopt, false, true, only_ids), kinds, all,
+                           ocr_languages);
 }
 
 void StoreDocumentText(xDbLink &link, int doc_id, const QString &stamp, const xExtractResult &result)
@@ -140,19 +228,29 @@ void ForgetDocumentTexts(xDbLink &link, const QList<int> &doc_ids)
     link.Exec(u"delete from doc_text where doc_id in (%1)"_s.arg(IdList(doc_ids)));
 }
 
-int ExtractTexts(xDbLink &link, const QList<xTextWork> &work, const xExtractLimits &limits,
-                 const std::function<void(int, int)> &progress, const std::function<bool()> &cancelled)
+int ExtractTexts(xDbLink &link, const QList<xTextWork> &all_work, const xExtractLimits &limits,
+                 const std::function<void(int, int)> &progress, const std::function<bool()> &cancelled,
+                 const QString &ocr_languages)
 {
+    QList<xTextWork> work = all_work;
+    work.removeIf([](const xTextWork &w) { return ContentKindOfClass(w.class_name) == xContentKind::Image; });
     int done = 0;
     const int total = int(work.size());
     if (progress)
         progress(0, total);
+    auto store = [&](int doc_id, const QString &stamp, const xExtractResult &result) {
+        StoreDocumentText(link, doc_id, stamp, result);
+        ++done;
+        if (progress)
+            progress(done, total);
+    };
     qsizetype next = 0;
     while (next < work.size()) {
         if (cancelled && cancelled())
             break;
         // One batch: documents read until the count or the size is reached.
         QList<xExtractJob> jobs;
+        QHash<int, qsizetype> job_of;
         QHash<int, QString> stamps;
         qint64 bytes = 0;
         while (next < work.size() && jobs.size() < kBatchDocuments && bytes < kBatchBytes) {
@@ -167,17 +265,32 @@ int ExtractTexts(xDbLink &link, const QList<xTextWork> &work, const xExtractLimi
             job.compressed = q.value(2).toInt() == 1;
             bytes += job.stored.size();
             stamps.insert(w.doc_id, w.stamp);
+            job_of.insert(w.doc_id, jobs.size());
             jobs.append(std::move(job));
         }
+        // PDFs with pages to recognise wait for the end of the batch: the helper goes on meanwhile.
+        QList<xExtractOutcome> to_recognise;
         RunExtractBatch(
             jobs, limits,
             [&](xExtractOutcome &&o) {
-                StoreDocumentText(link, o.doc_id, stamps.value(o.doc_id), o.result);
-                ++done;
-                if (progress)
-                    progress(done, total);
+                const QString stamp = stamps.value(o.doc_id);
+                if (ContentKindOfClass(jobs.at(job_of.value(o.doc_id)).class_name) != xContentKind::Pdf) {
+                    store(o.doc_id, stamp, o.result);
+                } else if (!o.result.ok || !HasPageWithoutText(o.result.text)) {
+                    store(o.doc_id, RecognisedStamp(stamp, QString::fromLatin1(kNothingToRecognise)),
+                          o.result);
+                } else if (ocr_languages.isEmpty()) {
+                    store(o.doc_id, RecognisedStamp(stamp, {}), o.result);
+                } else {
+                    to_recognise.append(std::move(o));
+                }
             },
             cancelled);
+        for (xExtractOutcome &o : to_recognise) {
+            auto [result, stamp] = RecognisePdfRest(jobs.at(job_of.value(o.doc_id)), std::move(o.result),
+                                                    stamps.value(o.doc_id), ocr_languages, cancelled);
+            store(o.doc_id, stamp, result);
+        }
     }
     return done;
 }

@@ -7,6 +7,10 @@
 
 #include <atomic>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 std::atomic_bool g_enabled{false};
@@ -24,6 +28,25 @@ QFile *&LogFile()
     return file;
 }
 
+// The log may hold paths and error texts, so it is the owner's alone (0600), and it is never written
+// through a symbolic link or into anything but a plain file (a link planted under its name would
+// otherwise make the program overwrite the file it points to). -1 when it cannot be opened so.
+int OpenLogFile()
+{
+    const int fd = ::open("pvx.log", O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || ::fchmod(fd, 0600) != 0 ||
+        ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 void LogLine(const QString &text)
@@ -33,8 +56,12 @@ void LogLine(const QString &text)
     QMutexLocker lock(&LogMutex());
     QFile *&file = LogFile();
     if (!file) {
-        file = new QFile(QStringLiteral("pvx.log"));
-        if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        const int fd = OpenLogFile();
+        if (fd < 0)
+            return;
+        file = new QFile;
+        if (!file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
             delete file;
             file = nullptr;
             return;
@@ -44,6 +71,13 @@ void LogLine(const QString &text)
     line.append('\n');
     file->write(line);
     file->flush();
+}
+
+void CloseLog()
+{
+    QMutexLocker lock(&LogMutex());
+    delete LogFile();
+    LogFile() = nullptr;
 }
 
 void SetLogEnabled(bool on)

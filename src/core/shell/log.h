@@ -5,11 +5,16 @@
 #include <QString>
 
 // Writes the text and a line feed when the log is on; the first logged line of a run creates (or overwrites)
-// "pvx.log" in the current directory. Does nothing when the log is off.
+// "pvx.log" in the current directory, readable by its owner only. A "pvx.log" that is a symbolic link or
+// not a plain file is left alone and nothing is logged. Does nothing when the log is off.
 void LogLine(const QString &text);
+
+// Closes "pvx.log"; the next logged line opens it again (and starts it afresh).
+void CloseLog();
 
 void SetLogEnabled(bool on);
 bool LogEnabled();
 
-// Turns the log on when the environment variable FOLIOQUELL_LOG is "1"; the executables call it once at start.
+// Turns the log on when the environment variable FOLIOQUELL_LOG is "1"; the executables call it once at
+// start.
 void InitLogFromEnvironment();

@@ -3,11 +3,21 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 QString ProgramDir()
 {
     return QCoreApplication::applicationDirPath();
+}
+
+QString FindManualPage(const QString &page)
+{
+    const QString rel = QString::fromLatin1(kManualFolder) + u'/' + page;
+    const QString beside = ProgramDir() + u'/' + rel;
+    if (QFileInfo::exists(beside))
+        return beside;
+    return QStandardPaths::locate(QStandardPaths::AppDataLocation, rel);
 }
 
 QString UserDataDir()

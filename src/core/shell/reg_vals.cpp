@@ -46,6 +46,8 @@ constexpr Declaration kDeclarations[] = {
     // "Recognise text in images" and the languages it recognises (Tesseract's names joined with "+").
     {"ocr_images", Type::Boolean, "TRUE"},
     {"ocr_langs", Type::String, "eng+rus"},
+    // The databases (a digest of each location) that were offered the newer default document types once.
+    {"doc_types_asked", Type::String, ""},
 };
 
 // The declared default as a current value; an empty default stays empty (reads as 0, false or "").
@@ -152,7 +154,8 @@ void xRegValues::Load()
 
     for (Item &item : items_) {
         const auto found = stored_keys.constFind(item.name.toLower());
-        if (found == stored_keys.constEnd()) {
+        item.stored = found != stored_keys.constEnd();
+        if (!item.stored) {
             item.value = DefaultValue(item);
             continue;
         }

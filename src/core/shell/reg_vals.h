@@ -20,8 +20,9 @@ public:
     {
         QString name; // value name in the file (looked up without regard to case)
         Type type;
-        QString def;    // declared default as text: decimal, "TRUE"/"FALSE", or verbatim
-        QVariant value; // current value
+        QString def;         // declared default as text: decimal, "TRUE"/"FALSE", or verbatim
+        QVariant value;      // current value
+        bool stored = false; // the last Load found the value in the file (false: the default was taken)
     };
 
     // Builds the list with every item at its empty value; call Load() to read the file.
@@ -45,6 +46,9 @@ public:
     Item &item(const QString &name);
     const Item &item(const QString &name) const;
     const std::vector<Item> &items() const { return items_; }
+
+    // Whether the file held the value at the last Load (a first start has none of the window's layout).
+    bool IsStored(const QString &name) const { return item(name).stored; }
 
     int AsInteger(const QString &name) const;
     bool AsBoolean(const QString &name) const;

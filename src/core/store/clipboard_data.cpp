@@ -138,8 +138,10 @@ QString DocumentMimeType(const QMimeData *data, const QList<xDocTypeRow> &types,
 {
     static const QMimeDatabase mime_db;
     for (const QString &format : data->formats()) {
+        // Every copied text carries text/plain: it is no document, though .TXT may be a document type.
         if (format.startsWith(u"application/x-qt"_s) || format.startsWith(u"x-special/"_s) ||
-            format == kFolioquellObjectMime || format == u"text/uri-list"_s)
+            format == kFolioquellObjectMime || format == u"text/uri-list"_s ||
+            format.startsWith(u"text/plain"_s))
             continue;
         const QMimeType type = mime_db.mimeTypeForName(format);
         if (!type.isValid())

@@ -48,6 +48,19 @@ QString Bzip2ErrorName(int code)
     }
 }
 
+QString Bzip2ErrorMeaning(const QString &name)
+{
+    if (name == "BZ_DATA_ERROR_MAGIC"_L1)
+        return u"it is not bzip2 data: the row's compressed flag is wrong, or the row is damaged"_s;
+    if (name == "BZ_DATA_ERROR"_L1)
+        return u"the compressed data is damaged"_s;
+    if (name == "BZ_UNEXPECTED_EOF"_L1)
+        return u"the compressed data ends too early: the row was cut"_s;
+    if (name == "BZ_MEM_ERROR"_L1)
+        return u"there is not enough memory to decompress it"_s;
+    return {};
+}
+
 namespace {
 
 constexpr int kBlockSize100k = 1;

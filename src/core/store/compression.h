@@ -13,6 +13,9 @@ inline constexpr int kCompressionBufferSize = 32768;
 // The library's name of a bzip2 return code: "BZ_DATA_ERROR_MAGIC" for -5 and so on; any other negative
 // code gives "BZ_UNKNOWN_ERROR". Codes 0..4 are not errors and give "BZ_OK", "BZ_RUN_OK", ...
 QString Bzip2ErrorName(int code);
+// What an error name means for a stored content: "BZ_DATA_ERROR_MAGIC" is "it is not bzip2 data (the
+// row's compressed flag is wrong, or the row is damaged)", and so on; empty for other texts.
+QString Bzip2ErrorMeaning(const QString &name);
 
 // Compresses the whole source into one bzip2 stream whose header names block size 1 ("BZh1").
 // An empty source gives an empty result (no stream at all). Throws xError with the bzip2 error name,

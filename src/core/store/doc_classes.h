@@ -16,15 +16,22 @@ enum class xNativeLayout
     Ole10Native,   // the native file is wrapped in an OLE Packager "\1Ole10Native" stream (everything else)
 };
 
-// Which empty document the program can generate for a new document of a class.
+// Which empty document a new document of a class starts from. The OpenDocument, OOXML and RTF ones are
+// written by the program itself; the legacy binary ones are converted once from the OpenDocument ones by
+// LibreOffice and cached (see doc_templates.h).
 enum class xTemplateKind
 {
     None, // no empty document can be made for the class
     Odt,
     Ods,
+    Odp,
     Docx,
     Xlsx,
+    Pptx,
     Rtf,
+    Doc,
+    Xls,
+    Ppt,
 };
 
 struct xDocClass

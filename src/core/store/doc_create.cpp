@@ -2,24 +2,27 @@
 // one transaction, so a failure at any step leaves no part of the document behind.
 #include "core/store/doc_create.h"
 
+#include "core/db/db_limits.h"
+#include "core/db/folder_ops.h"
 #include "core/db/pvx_dataset.h"
+#include "core/db/reconnect.h"
 #include "core/ocr/recognition_queue.h"
 #include "core/search/text_queue.h"
 #include "core/shell/errors.h"
 #include "core/shell/lang.h"
-#include "core/shell/log.h"
 #include "core/store/doc_saver.h"
 #include "core/store/file_kind.h"
-#include "core/store/prepare_pool.h"
+#include "core/store/image_codec.h"
+#include "core/store/import_file.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QMap>
 #include <QPainter>
 #include <QPainterPath>
 #include <QThread>
@@ -27,7 +30,8 @@
 #include <poppler-qt6.h>
 
 #include <algorithm>
-#include <mutex>
+#include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +39,10 @@ namespace {
 
 // How long a new document waits for another connection that is writing.
 constexpr int kNewDocumentLockWaitMs = 10000;
+// An import commits after this many documents or this long, whichever comes first: each commit is synced
+// to disk, and batches keep that cost small while other writers wait at most this long.
+constexpr int kImportBatchDocuments = 32;
+constexpr int kImportBatchMs = 500;
 // Widths of doc_refs.doc_name and doc_refs.doc_type; longer texts would make some engines refuse the row.
 constexpr int kDocNameWidth = 80;
 constexpr int kDocTypeWidth = 30;
@@ -90,80 +98,18 @@ QImage DrawnIcon(const QString &icon_name, int side)
     return img;
 }
 
-// Icons made once per run and name: an import of thousands of files of one class uses the same pair.
-class xIconCache
-{
-public:
-    IconPair Get(const QString &key, const std::function<IconPair()> &make)
-    {
-        {
-            std::lock_guard lock(mutex_);
-            if (auto it = icons_.constFind(key); it != icons_.cend())
-                return *it;
-        }
-        IconPair icons = make();
-        std::lock_guard lock(mutex_);
-        icons_.insert(key, icons);
-        return icons;
-    }
-
-private:
-    std::mutex mutex_;
-    QHash<QString, IconPair> icons_;
-};
-
-xIconCache &IconCache()
-{
-    static xIconCache cache;
-    return cache;
-}
-
 IconPair DrawnIcons(const QString &icon_name)
 {
-    return IconCache().Get(u"drawn:"_s + icon_name, [&icon_name] {
-        return IconPair{EncodeIco(DrawnIcon(icon_name, kLargeIconSide)),
-                        EncodeIco(DrawnIcon(icon_name, kSmallIconSide))};
-    });
-}
-
-// A valid one-page PDF, with its cross-reference table.
-QByteArray TinyPdf()
-{
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<int> offsets;
-    for (const char *object : {"<</Type/Catalog/Pages 2 0 R>>", "<</Type/Pages/Kids[3 0 R]/Count 1>>",
-                               "<</Type/Page/Parent 2 0 R/MediaBox[0 0 10 10]>>"}) {
-        offsets.append(int(pdf.size()));
-        pdf += QByteArray::number(offsets.size()) + " 0 obj\n" + object + "\nendobj\n";
-    }
-    const int xref = int(pdf.size());
-    pdf += "xref\n0 4\n0000000000 65535 f \n";
-    for (int offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<</Size 4/Root 1 0 R>>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
-}
-
-// Poppler sets its global parameters up (fonts and their configuration) when the first document is opened
-// and tears them down with the last one. A document kept open for the whole run (never freed: the
-// parameters outlive every other document) makes that happen once instead of once per PDF.
-void KeepPopplerReady()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { Poppler::Document::loadFromData(TinyPdf()).release(); });
-}
-
-// Icon themes may only be read on the GUI thread of a GUI application; elsewhere the drawn icon serves.
-bool CanReadTheme()
-{
-    const QCoreApplication *app = QCoreApplication::instance();
-    return qobject_cast<const QGuiApplication *>(app) && QThread::currentThread() == app->thread();
+    return {EncodeIco(DrawnIcon(icon_name, kLargeIconSide)), EncodeIco(DrawnIcon(icon_name, kSmallIconSide))};
 }
 
 // The theme's picture of the icon at the side, or a null image without a GUI application or such icon.
 QImage ThemeIcon(const QString &icon_name, int side)
 {
-    if (icon_name.isEmpty() || !CanReadTheme())
+    // Icon themes may only be read on the GUI thread; elsewhere the drawn icon serves.
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (icon_name.isEmpty() || !qobject_cast<const QGuiApplication *>(app) ||
+        QThread::currentThread() != app->thread())
         return {};
     const QIcon icon = QIcon::fromTheme(icon_name);
     if (icon.isNull())
@@ -204,21 +150,16 @@ template <class Write> int InOneTransaction(xDocTarget &t, Write &&write)
     }
 }
 
-// The rows of a new document are inserted directly by statements prepared once per connection: nothing
-// reads them back, and an import writes thousands of them.
-xDbLink &LinkOf(xDocTarget &t)
-{
-    return *t.doc_saver.content_set().Connection();
-}
-
-QVariant BytesOrNull(const QByteArray &bytes)
-{
-    return bytes.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(bytes);
-}
-
 void AppendReferenceRow(xDocTarget &t, int id, int folder_id)
 {
-    LinkOf(t).ExecKept(u"insert into referenc (folder_id, doc_id) values (?, ?)"_s, {folder_id, id});
+    xPVXDataSet &refs = t.ds_refs;
+    refs.Close();
+    refs.SetSQL(u"select * from referenc where doc_id="_s + QString::number(id));
+    refs.Open();
+    refs.Append();
+    refs.FieldByName(u"folder_id"_s).SetValue(folder_id);
+    refs.FieldByName(u"doc_id"_s).SetValue(id);
+    refs.Post();
 }
 
 struct EntryValues
@@ -233,13 +174,26 @@ struct EntryValues
 
 void AppendEntryRow(xDocTarget &t, int id, const EntryValues &v)
 {
-    // The notes column holds bytes: the text as UTF-8, no notes as null.
-    LinkOf(t).ExecKept(u"insert into doc_refs (folder_id, doc_id, doc_name, doc_type, notes, d_created, d_modified, "
-                       u"l_icon, s_icon, compressed, doc_size, printable) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-                       {v.folder_id, id, v.name.left(kDocNameWidth), DocTypeName(t.doc_saver).left(kDocTypeWidth),
-                        v.notes.isNull() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(v.notes.toUtf8()),
-                        v.when, v.when, BytesOrNull(v.icons.large), BytesOrNull(v.icons.small),
-                        t.use_compression ? 1 : 0, t.doc_saver.stored_size, v.printable});
+    xPVXDataSet &docs = t.ds_docs;
+    docs.Close();
+    docs.SetSQL(u"select * from doc_refs where doc_id="_s + QString::number(id));
+    docs.Open();
+    docs.Append();
+    docs.FieldByName(u"folder_id"_s).SetValue(v.folder_id);
+    docs.FieldByName(u"doc_id"_s).SetValue(id);
+    docs.FieldByName(u"doc_name"_s).SetValue(v.name.left(kDocNameWidth));
+    docs.FieldByName(u"doc_type"_s).SetValue(DocTypeName(t.doc_saver).left(kDocTypeWidth));
+    docs.FieldByName(u"notes"_s).SetValue(v.notes);
+    docs.FieldByName(u"d_created"_s).SetValue(v.when);
+    docs.FieldByName(u"d_modified"_s).SetValue(v.when);
+    if (!v.icons.large.isEmpty())
+        docs.FieldByName(u"l_icon"_s).SetValue(v.icons.large);
+    if (!v.icons.small.isEmpty())
+        docs.FieldByName(u"s_icon"_s).SetValue(v.icons.small);
+    docs.FieldByName(u"compressed"_s).SetValue(t.use_compression ? 1 : 0);
+    docs.FieldByName(u"doc_size"_s).SetValue(t.doc_saver.stored_size);
+    docs.FieldByName(u"printable"_s).SetValue(v.printable);
+    docs.Post();
 }
 
 } // namespace
@@ -259,16 +213,16 @@ QString DocTypeName(const xOleDocSaver &doc_saver)
 IconPair ClassIcons(const xDocClass *cls)
 {
     const QString name = cls ? cls->iconName : PackageDocClass().iconName;
-    if (!CanReadTheme())
+    const QImage large = ThemeIcon(name, kLargeIconSide);
+    const QImage small = ThemeIcon(name, kSmallIconSide);
+    if (large.isNull() || small.isNull())
         return DrawnIcons(name);
-    return IconCache().Get(u"theme:"_s + name, [&name] {
-        const QImage large = ThemeIcon(name, kLargeIconSide);
-        const QImage small = ThemeIcon(name, kSmallIconSide);
-        if (large.isNull() || small.isNull())
-            return DrawnIcons(name);
-        return IconPair{EncodeIco(FitIconImage(large, kLargeIconSide)),
-                        EncodeIco(FitIconImage(small, kSmallIconSide))};
-    });
+    return {EncodeIco(FitIconImage(large, kLargeIconSide)), EncodeIco(FitIconImage(small, kSmallIconSide))};
+}
+
+IconPair BuiltInClassIcons(const xDocClass *cls)
+{
+    return DrawnIcons(cls ? cls->iconName : PackageDocClass().iconName);
 }
 
 IconPair PdfIcons(const QString &path)
@@ -279,7 +233,6 @@ IconPair PdfIcons(const QString &path)
     if (!file.open(QIODevice::ReadOnly) || !file.read(1024).contains("%PDF-"))
         return drawn;
     file.close();
-    KeepPopplerReady();
     std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(path);
     if (!doc || doc->isLocked() || doc->numPages() < 1)
         return drawn;
@@ -308,24 +261,49 @@ IconPair NewDocumentIcons(const xOleDocSaver &doc_saver, const QString &pdf_file
     }
 }
 
-xPreparedDocument PrepareDocumentFromFile(const QString &path, bool compress, const QRect &bounds)
+xPreparedDocument PrepareDocumentFromFile(const QString &path, bool compress, const QRect &bounds,
+                                          xDbLink *limits_of, const QString &work_dir)
 {
+    // What the file is and whether the database can hold it are known before a byte of it is read.
+    const xImportFile file(path, work_dir.isEmpty() ? QDir::tempPath() : work_dir);
+    if (limits_of)
+        CheckDocumentSize(*limits_of, StoredSizeBound(file.Size()),
+                          u"The file "_s + QDir::toNativeSeparators(path));
     xPreparedDocument doc;
-    doc.content = MakeFileContent(path, compress, bounds);
-    doc.name = DocumentNameFromPath(path);
-    doc.when = WholeSeconds(QFileInfo(path).lastModified());
+    doc.content = MakeFileContent(file.Path(), compress, bounds);
+    doc.name = DocumentNameFromPath(file.Path());
+    doc.when = WholeSeconds(QFileInfo(file.Path()).lastModified());
+    doc.source = path;
     // The icon theme is read on the GUI thread only: an object's icons are made when it is stored.
-    if (doc.content.kind == kDocumentKindImage)
+    if (doc.content.kind == kDocumentKindImage) {
         doc.icons = MakeIconPair(doc.content.image);
-    else if (doc.content.kind == kDocumentKindPdf)
-        doc.icons = PdfIcons(path);
+        doc.warning = IncompleteImageWarning(file.Path());
+    } else if (doc.content.kind == kDocumentKindPdf) {
+        doc.icons = PdfIcons(file.Path());
+    }
     return doc;
 }
+
+namespace {
+
+// Text extraction and recognition read committed rows through connections of their own.
+void QueueBackgroundText(xDbLink &link, const QList<int> &ids, const QList<int> &images)
+{
+    if (!ids.isEmpty())
+        QueueTextExtraction(link, ids);
+    if (!images.isEmpty())
+        QueueTextRecognition(link, images);
+}
+
+} // namespace
 
 int StorePreparedDocument(xDocTarget &target, xPreparedDocument &doc, const QString &notes, int folder_id)
 {
     xOleDocSaver &saver = target.doc_saver;
+    RequireSameConnection(target);
+    xDbLink &link = *saver.content_set().Connection();
     saver.AdoptPrepared(std::move(doc.content));
+    CheckDocumentSize(link, saver.PreparedSize(), u"The file "_s + QDir::toNativeSeparators(doc.source));
     EntryValues v;
     v.folder_id = folder_id;
     v.name = doc.name;
@@ -333,126 +311,152 @@ int StorePreparedDocument(xDocTarget &target, xPreparedDocument &doc, const QStr
     v.when = doc.when;
     v.icons = doc.icons.large.isEmpty() ? NewDocumentIcons(saver) : doc.icons;
     const int id = InOneTransaction(target, [&] {
-        const int id = saver.StorePrepared(false);
+        LockFolderForNewDocument(link, folder_id);
+        const int id = saver.StorePrepared();
         AppendReferenceRow(target, id, folder_id);
         AppendEntryRow(target, id, v);
         return id;
     });
-    QueueTextExtraction(*saver.content_set().Connection(), {id});
-    if (saver.kind == kDocumentKindImage)
-        QueueTextRecognition(*saver.content_set().Connection(), {id});
+    // Inside a batch the rows are committed (and queued) with the batch.
+    if (link.Depth() == 0)
+        QueueBackgroundText(link, {id}, saver.kind == kDocumentKindImage ? QList<int>{id} : QList<int>{});
     return id;
 }
 
-int AddDocumentFromFile(xDocTarget &target, const QString &path, const QString &notes, int folder_id)
+int AddDocumentFromFile(xDocTarget &target, const QString &path, const QString &notes, int folder_id,
+                        QString *warning)
 {
+    RequireSameConnection(target);
     // Reading, decoding and compressing happen before the transaction, which then only writes rows.
     xPreparedDocument doc =
-        PrepareDocumentFromFile(path, target.use_compression, target.doc_saver.container_bounds);
+        PrepareDocumentFromFile(path, target.use_compression, target.doc_saver.container_bounds,
+                                target.doc_saver.content_set().Connection().get(), target.doc_saver.temp_dir);
+    if (warning)
+        *warning = doc.warning;
     return StorePreparedDocument(target, doc, notes, folder_id);
 }
 
-xImportBatch::xImportBatch(xDocTarget &target, Committed committed)
-    : target_(target), committed_(std::move(committed))
+xBatchImportResult ImportFilesInBatches(xDocTarget &target, const QStringList &paths, const QString &notes,
+                                        int folder_id, const xImportStored &on_stored,
+                                        const xImportMessage &on_error, const xImportMessage &on_warning)
 {
-}
+    RequireSameConnection(target);
+    xDbLink &link = *target.doc_saver.content_set().Connection();
+    struct Pending
+    {
+        qsizetype index;
+        int id;
+        QString warning;
+        bool image;
+    };
+    xBatchImportResult result;
+    QList<Pending> pending;
+    std::optional<xDbTransaction> batch;
+    QElapsedTimer batch_age;
+    bool reconnected = false;
 
-xImportBatch::~xImportBatch()
-{
-    Commit();
-}
-
-int xImportBatch::Store(xPreparedDocument &doc, const QString &notes, int folder_id)
-{
-    // A full batch is committed before the next document joins it, so a document is never committed
-    // inside the call that stores it (its caller first learns its identifier).
-    if (txn_ && (pending_.size() >= kMaxDocuments || bytes_ >= kMaxBytes || age_.elapsed() >= kMaxAgeMs))
-        Commit();
-    if (!txn_) {
-        RequireSameConnection(target_);
-        txn_ = std::make_unique<xDbTransaction>(*target_.doc_saver.content_set().Connection(),
-                                                kNewDocumentLockWaitMs);
-        age_.start();
-    }
-    const qint64 bytes = doc.content.stored.size();
-    const int id = StorePreparedDocument(target_, doc, notes, folder_id);
-    pending_.append(id);
-    bytes_ += bytes;
-    return id;
-}
-
-bool xImportBatch::Commit()
-{
-    if (!txn_)
-        return true;
-    const std::unique_ptr<xDbTransaction> txn = std::move(txn_);
-    QList<int> ids;
-    ids.swap(pending_);
-    bytes_ = 0;
-    QString error;
-    try {
-        // A server connection that was lost and made again took the open transaction with it.
-        if (target_.doc_saver.content_set().Connection()->Depth() < 1)
-            throw xError(u"The connection to the database was lost before the documents were committed"_s);
-        txn->Commit();
-    } catch (const xError &e) {
-        error = e.message();
-        LogLine(u"%1 imported document(s) not committed: %2"_s.arg(ids.size()).arg(error));
-    }
-    if (committed_ && !ids.isEmpty())
-        committed_(ids, error);
-    return error.isEmpty();
-}
-
-QList<int> ImportFileList(xDocTarget &target, const QStringList &paths, const QString &notes, int folder_id,
-                          const std::function<void(int id, const QString &path)> &on_stored,
-                          const std::function<void(const QString &path, const QString &message)> &on_error)
-{
-    if (paths.isEmpty())
-        return {};
-    QList<int> ids;
-    QMap<int, QString> path_of; // stored, not committed yet
-    xImportBatch batch(target, [&](const QList<int> &committed, const QString &error) {
-        for (int id : committed) {
-            const QString path = path_of.take(id);
-            if (!error.isEmpty()) {
-                if (on_error)
-                    on_error(path, error);
-                continue;
-            }
-            ids.append(id);
-            if (on_stored)
-                on_stored(id, path);
-        }
-    });
-    const auto fail = [&](const QString &path, const QString &message) {
-        batch.Commit(); // the message may wait for the user: what is stored is committed first
+    auto report = [&](const QString &path, const QString &message) {
+        ++result.failed;
         if (on_error)
             on_error(path, message);
     };
-    const bool compress = target.use_compression;
-    const QRect bounds = target.doc_saver.container_bounds;
-    // One file needs no other thread.
-    xPreparePool pool([compress, bounds](const QString &path) { return PrepareDocumentFromFile(path, compress, bounds); },
-                      paths.size() > 1 ? 0 : -1);
-    for (const QString &path : paths)
-        pool.Add(path);
-    while (pool.Pending() > 0) {
-        if (batch.PendingCount() > 0 && !pool.WaitReady(xImportBatch::kIdleMs))
-            batch.Commit(); // nothing to store for a while: the database is not kept locked meanwhile
-        xPreparePool::Result r = pool.Take();
-        if (!r.doc) {
-            fail(r.path, r.error);
-            continue;
+    auto commit = [&] {
+        if (!batch)
+            return;
+        batch->Commit();
+        batch.reset();
+        const QList<Pending> stored = std::exchange(pending, {});
+        QList<int> ids, images;
+        for (const Pending &p : stored) {
+            ids.append(p.id);
+            if (p.image)
+                images.append(p.id);
         }
+        QueueBackgroundText(link, ids, images);
+        for (const Pending &p : stored) {
+            result.ids.append(p.id);
+            if (on_stored)
+                on_stored(paths[p.index], p.id);
+            if (!p.warning.isEmpty() && on_warning)
+                on_warning(paths[p.index], p.warning);
+        }
+    };
+    // After a failure: true when the connection had been lost and is back (the import starts again at
+    // the first file of the lost batch), false for an ordinary failure; stops the import when the
+    // connection cannot be had again.
+    auto recovered = [&](qsizetype *i, bool known_lost) {
+        bool lost = false;
         try {
-            path_of.insert(batch.Store(*r.doc, notes, folder_id), r.path);
+            lost = ReconnectIfLost(
+                link, [&] { batch.reset(); }, known_lost);
         } catch (const xError &e) {
-            fail(r.path, e.message());
+            result.stopped = true;
+            result.stop_message = e.message();
+            return false;
+        }
+        if (!lost)
+            return false;
+        if (reconnected) {
+            result.stopped = true;
+            result.stop_message = u"The connection to the database server was lost again"_s;
+            return false;
+        }
+        reconnected = true;
+        result.reconnected = true;
+        // The loop's ++i makes it the first file of the lost batch, or this file again.
+        *i = (pending.isEmpty() ? *i : pending.first().index) - 1;
+        pending.clear();
+        return true;
+    };
+    // A batch whose commit failed: its files were not stored.
+    auto drop_batch = [&](const QString &message) {
+        batch.reset();
+        for (const Pending &p : pending)
+            report(paths[p.index], message);
+        pending.clear();
+    };
+
+    for (qsizetype i = 0; i < paths.size() && !result.stopped; ++i) {
+        bool committing = false;
+        try {
+            if (!batch) {
+                batch.emplace(link, kNewDocumentLockWaitMs);
+                batch_age.start();
+            }
+            QString warning;
+            const int id = AddDocumentFromFile(target, paths[i], notes, folder_id, &warning);
+            pending.append({i, id, warning, target.doc_saver.kind == kDocumentKindImage});
+            if (pending.size() >= kImportBatchDocuments || batch_age.elapsed() >= kImportBatchMs) {
+                committing = true;
+                commit();
+            }
+        } catch (const xError &e) {
+            if (recovered(&i, dynamic_cast<const xConnectionLostError *>(&e) != nullptr) || result.stopped)
+                continue;
+            // An ordinary failure: of this file (its savepoint is undone and the batch goes on), or of
+            // the batch's commit.
+            if (committing)
+                drop_batch(e.message());
+            else
+                report(paths[i], e.message());
         }
     }
-    batch.Commit();
-    return ids;
+    if (!result.stopped) {
+        try {
+            commit();
+        } catch (const xError &e) {
+            drop_batch(e.message());
+        }
+    }
+    if (result.stopped) {
+        const qsizetype not_stored = paths.size() - result.ids.size() - result.failed;
+        result.stop_message =
+            u"%1. The import stopped: %2 of %3 files were stored, %4 were not."_s.arg(result.stop_message)
+                .arg(result.ids.size())
+                .arg(paths.size())
+                .arg(not_stored + result.failed);
+    }
+    return result;
 }
 
 QList<int> ImportFiles(xDocTarget &target, const QStringList &paths, const QString &notes, int folder_id,
@@ -461,11 +465,15 @@ QList<int> ImportFiles(xDocTarget &target, const QStringList &paths, const QStri
     QStringList reversed;
     for (qsizetype i = paths.size() - 1; i >= 0; --i)
         reversed.append(paths[i]);
-    return ImportFileList(target, reversed, notes, folder_id, {}, on_error);
+    const xBatchImportResult r =
+        ImportFilesInBatches(target, reversed, notes, folder_id, {}, on_error, on_error);
+    if (r.stopped && on_error)
+        on_error(QString(), r.stop_message);
+    return r.ids;
 }
 
 int AddDocumentFromClass(xDocTarget &target, const QString &name, const QString &notes, const QString &progId,
-                         int folder_id)
+                         int folder_id, int printable)
 {
     xOleDocSaver &saver = target.doc_saver;
     saver.PrepareFromClass(progId, target.use_compression);
@@ -475,8 +483,7 @@ int AddDocumentFromClass(xDocTarget &target, const QString &name, const QString 
     v.notes = notes;
     v.when = WholeSeconds(QDateTime::currentDateTime());
     v.icons = ClassIcons(saver.object.DocClass());
-    // Every class a new document can be made of is an office document its application prints.
-    v.printable = 1;
+    v.printable = printable;
     const int id = InOneTransaction(target, [&] {
         const int id = saver.StorePrepared();
         AppendEntryRow(target, id, v);

@@ -8,15 +8,12 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <memory>
 
-class xDbTransaction;
 class xPVXDataSet;
 
 // Where new documents go: the store and the facades on referenc and doc_refs, all on the store's
@@ -36,6 +33,8 @@ QString DocTypeName(const xOleDocSaver &doc_saver);
 // Icons of a class: the icon theme's icon of the class when a GUI application is running and the theme
 // has it, else a picture drawn here. Never empty.
 IconPair ClassIcons(const xDocClass *cls);
+// The icons drawn here for a class (what ClassIcons gives when the theme has no icon for it).
+IconPair BuiltInClassIcons(const xDocClass *cls);
 // Icons of a PDF: its first page, or a drawn PDF icon when the file does not render.
 IconPair PdfIcons(const QString &path);
 // Icons of the store's current (new) document: an image its own picture, a PDF its first page (read
@@ -50,13 +49,18 @@ struct xPreparedDocument
     xNewContent content;
     QString name;
     QDateTime when;
-    IconPair icons; // empty for an embedded object: its class's icons are taken when it is stored
+    IconPair icons;  // empty for an embedded object: its class's icons are taken when it is stored
+    QString warning; // stored, but the user should know (a picture that is incomplete)
+    QString source;  // the file it came from, for messages
 };
 
 // A file made ready for import: the content as MakeFileContent makes it, the name without the last
 // extension, the file's modification time, the icons of an image or a PDF; bounds go into an embedded
-// object's stored header. Throws xError.
-xPreparedDocument PrepareDocumentFromFile(const QString &path, bool compress, const QRect &bounds = QRect());
+// object's stored header. The file is checked before it is read (see xImportFile; work_dir holds the link
+// to a name that is not UTF-8) and, given the connection limits_of (on its own thread), refused when that
+// database could not hold it. Throws xError.
+xPreparedDocument PrepareDocumentFromFile(const QString &path, bool compress, const QRect &bounds = QRect(),
+                                          xDbLink *limits_of = nullptr, const QString &work_dir = {});
 
 // Writes the three rows of a prepared document into the folder in one transaction, on the thread of the
 // target's connection, and leaves it the store's current document. Returns the new identifier. Throws
@@ -64,69 +68,52 @@ xPreparedDocument PrepareDocumentFromFile(const QString &path, bool compress, co
 int StorePreparedDocument(xDocTarget &target, xPreparedDocument &doc, const QString &notes, int folder_id);
 
 // Imports the file into the folder and returns the new identifier. The file's kind follows its path,
-// its name the file name without its last extension, its dates its modification time. Throws xError
-// (the file cannot be read or decoded, no identifier, a database error) with nothing stored.
-int AddDocumentFromFile(xDocTarget &target, const QString &path, const QString &notes, int folder_id);
+// its name the file name without its last extension, its dates its modification time. Before anything is
+// read the file is checked (what it is, that it can be read, that the database can hold its size). The
+// folder is checked and locked inside the document's transaction, so a folder deleted meanwhile fails the
+// file instead of leaving the document in no folder. Throws xError (the file cannot be read or decoded,
+// it is too large, the folder is gone, no identifier, a database error) with nothing stored. *warning
+// gets what the user should know of a document that was stored (an incomplete picture).
+int AddDocumentFromFile(xDocTarget &target, const QString &path, const QString &notes, int folder_id,
+                        QString *warning = nullptr);
 
-// The new documents of one import, committed together. A durable commit (one that survives a power cut)
-// costs as much for one document as for hundreds, so the documents are committed once enough of them,
-// of their bytes or of time have gathered, when the import has nothing to store for a moment, and at its
-// end. Each document is still written in a transaction of its own within the batch (a savepoint): one
-// that fails leaves nothing behind and the others stay. A document counts as stored once its batch is
-// committed. This is the one place where imports decide when to commit.
-class xImportBatch
+// Called for each file of an import: its path and the new identifier, or its path and a message.
+using xImportStored = std::function<void(const QString &path, int id)>;
+using xImportMessage = std::function<void(const QString &path, const QString &message)>;
+
+// What an import did: the identifiers in the order they were issued, and whether it had to stop.
+struct xBatchImportResult
 {
-public:
-    static constexpr int kMaxDocuments = 256;
-    static constexpr qint64 kMaxBytes = 64LL * 1024 * 1024;
-    static constexpr int kMaxAgeMs = 1000;
-    // How long an import waits for its next document before it commits what it has.
-    static constexpr int kIdleMs = 200;
-
-    // Told of every batch once its commit is over: its identifiers in the order they were issued, and an
-    // empty error, or the error that made the commit fail (those documents are not stored then).
-    using Committed = std::function<void(const QList<int> &ids, const QString &error)>;
-
-    explicit xImportBatch(xDocTarget &target, Committed committed = {});
-    // Commits what is pending.
-    ~xImportBatch();
-    xImportBatch(const xImportBatch &) = delete;
-    xImportBatch &operator=(const xImportBatch &) = delete;
-
-    // StorePreparedDocument within the batch; commits when the batch is full. Throws xError with nothing
-    // of this document stored (the batch goes on).
-    int Store(xPreparedDocument &doc, const QString &notes, int folder_id);
-    // Commits the pending documents now: at the end, when the import waits (a slow file, a question or a
-    // message for the user), and before anything else uses the connection. False when the commit failed.
-    bool Commit();
-    int PendingCount() const { return int(pending_.size()); }
-
-private:
-    xDocTarget &target_;
-    Committed committed_;
-    std::unique_ptr<xDbTransaction> txn_;
-    QList<int> pending_;
-    qint64 bytes_ = 0;
-    QElapsedTimer age_;
+    QList<int> ids;
+    int failed = 0;
+    bool reconnected = false; // a lost server connection was made again on the way
+    bool stopped = false;     // the connection was lost and could not be made again
+    QString stop_message;     // says so, with how many files were stored
 };
 
-// Imports the files in the order given: several are prepared at once on worker threads (xPreparePool)
-// while this thread stores them one by one, in that order, in batches (xImportBatch). A file that fails
-// goes to on_error with its message (nothing of it is stored) and the others go on; on_stored hears of
-// every document once it is committed. Returns the new identifiers in the order they were issued.
-QList<int> ImportFileList(xDocTarget &target, const QStringList &paths, const QString &notes, int folder_id,
-                          const std::function<void(int id, const QString &path)> &on_stored,
-                          const std::function<void(const QString &path, const QString &message)> &on_error);
+// Imports the files in the given order. Documents are committed in batches (a few dozen, or half a
+// second's worth): a document is reported through on_stored only once it is committed, so a document
+// reported stored survives a crash or a power cut. A file that fails goes to on_error (nothing of it is
+// stored) and the others go on; on_warning gets the warnings of stored documents. A server connection
+// lost on the way is made again once and the files of the lost batch are imported again; when that
+// fails the import stops with a message saying how many files were stored.
+xBatchImportResult ImportFilesInBatches(xDocTarget &target, const QStringList &paths, const QString &notes,
+                                        int folder_id, const xImportStored &on_stored,
+                                        const xImportMessage &on_error,
+                                        const xImportMessage &on_warning = {});
 
-// Imports the files from the last to the first, the order the import command has always used, as
-// ImportFileList does.
+// Imports the files from the last to the first, the order the import command has always used. A file
+// that fails goes to on_error with its message (nothing of it is stored) and the others go on; a stored
+// document with a warning (an incomplete picture) goes there too, its message saying it was stored.
+// Returns the new identifiers in the order they were issued.
 QList<int> ImportFiles(xDocTarget &target, const QStringList &paths, const QString &notes, int folder_id,
                        const std::function<void(const QString &path, const QString &message)> &on_error);
 
-// A new empty document of the class (ProgID) named name in the folder; returns its identifier.
-// Throws xError with nothing stored.
+// A new empty document of the class (ProgID) named name in the folder; returns its identifier. The entry's
+// printable column takes printable (the New document dialog's documents are printable through their
+// application; a quick document's entry has always recorded 0). Throws xError with nothing stored.
 int AddDocumentFromClass(xDocTarget &target, const QString &name, const QString &notes, const QString &progId,
-                         int folder_id);
+                         int folder_id, int printable = 1);
 
 // A scanned page as a new image document named name in the folder; returns its identifier. The page is
 // stored as JPEG and never compressed, while the entry's compressed column records the setting. Throws

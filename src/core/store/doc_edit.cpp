@@ -2,9 +2,12 @@
 // Applications are started directly from their desktop entries so that their processes can be watched.
 #include "core/store/doc_edit.h"
 
+#include "core/db/connection.h"
 #include "core/db/db_link.h"
+#include "core/db/record_lock.h"
 #include "core/search/text_queue.h"
 #include "core/shell/errors.h"
+#include "core/shell/safe_file.h"
 #include "core/store/compression.h"
 #include "core/store/doc_saver.h"
 #include "core/store/file_kind.h"
@@ -16,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QHash>
+#include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -151,11 +156,11 @@ QByteArray ReadFileBytes(const QString &path)
     return f.readAll();
 }
 
+// Written to a temporary file beside the target and renamed over it, so a failure (a full disk, say)
+// leaves the file that was there untouched.
 void WriteFileBytes(const QString &path, const QByteArray &bytes)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
-        throw xError(u"Cannot write \"%1\": %2"_s.arg(QDir::toNativeSeparators(path), f.errorString()));
+    WriteFileSafely(path, bytes);
 }
 
 // The desktop's own opener for a file: xdg-open, else "gio open"; empty when neither is installed.
@@ -216,10 +221,51 @@ QString SanitizeWorkFileName(const QString &name)
     return out;
 }
 
-QString DesktopEntryForMimeType(const QString &mime_type)
+namespace {
+
+// A shown, usable desktop entry of an applications folder and the MIME types it lists.
+struct xListedEntry
 {
-    if (mime_type.isEmpty())
-        return {};
+    QString file;
+    QStringList mime_types;
+};
+
+// The shown, usable entries of an applications folder, in the folder's order. A file is read again only
+// when its size or time changed, since discovery asks about every class in a row.
+QList<xListedEntry> ListedEntries(const QString &dir)
+{
+    struct Cached
+    {
+        qint64 size = -1;
+        QDateTime modified;
+        bool listed = false; // shown, usable, and naming types
+        QStringList mime_types;
+    };
+    static QMutex mutex;
+    static QHash<QString, Cached> cache;
+    QMutexLocker lock(&mutex);
+    QList<xListedEntry> entries;
+    QDirIterator it(dir, {u"*.desktop"_s}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QFileInfo info = it.fileInfo();
+        Cached &c = cache[file];
+        if (c.size != info.size() || c.modified != info.lastModified()) {
+            const QHash<QString, QString> e = ReadGroup(file, u"Desktop Entry"_s);
+            c.size = info.size();
+            c.modified = info.lastModified();
+            c.mime_types = e.value(u"MimeType"_s).split(u';', Qt::SkipEmptyParts);
+            c.listed = !e.value(u"Exec"_s).isEmpty() && e.value(u"Hidden"_s) != u"true"_s &&
+                       e.value(u"NoDisplay"_s) != u"true"_s && !c.mime_types.isEmpty();
+        }
+        if (c.listed)
+            entries.append({file, c.mime_types});
+    }
+    return entries;
+}
+
+QString DesktopEntryForExactType(const QString &mime_type)
+{
     QStringList lists{ConfigHome() + u"/mimeapps.list"_s};
     for (const QString &d : EnvDirs("XDG_CONFIG_DIRS", u"/etc/xdg"_s))
         lists.append(d + u"/mimeapps.list"_s);
@@ -237,14 +283,33 @@ QString DesktopEntryForMimeType(const QString &mime_type)
     }
     // No association: any application that says it handles the type.
     for (const QString &dir : ApplicationDirs()) {
-        QDirIterator it(dir, {u"*.desktop"_s}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            const QHash<QString, QString> e = ReadGroup(file, u"Desktop Entry"_s);
-            if (e.value(u"MimeType"_s).split(u';', Qt::SkipEmptyParts).contains(mime_type) &&
-                UsableEntry(file) && e.value(u"NoDisplay"_s) != u"true"_s)
-                return file;
+        for (const xListedEntry &entry : ListedEntries(dir)) {
+            if (entry.mime_types.contains(mime_type))
+                return entry.file;
         }
+    }
+    return {};
+}
+
+} // namespace
+
+QString DesktopEntryForMimeType(const QString &mime_type)
+{
+    if (mime_type.isEmpty())
+        return {};
+    if (QString entry = DesktopEntryForExactType(mime_type); !entry.isEmpty())
+        return entry;
+    // Applications may list the type under another of its names (text/rtf for application/rtf).
+    const QMimeType type = QMimeDatabase().mimeTypeForName(mime_type);
+    if (!type.isValid())
+        return {};
+    QStringList names = type.aliases();
+    names.prepend(type.name());
+    for (const QString &name : names) {
+        if (name.compare(mime_type, Qt::CaseInsensitive) == 0)
+            continue;
+        if (QString entry = DesktopEntryForExactType(name); !entry.isEmpty())
+            return entry;
     }
     return {};
 }
@@ -330,10 +395,53 @@ xExternalEdit::xExternalEdit(xOleDocSaver &saver) : saver_(saver) {}
 xExternalEdit::~xExternalEdit()
 {
     try {
-        Finish(false);
+        Detach();
     } catch (...) {
         // Nothing is written on this path; a failing release of the lock cannot be reported here.
     }
+}
+
+void xExternalEdit::Detach()
+{
+    if (!active_)
+        return;
+    // The editor may still save into the working file: it stays, with its record, for the next start.
+    pid_ = 0;
+    xPVXDataSet &ds = saver_.content_set();
+    if (ds.state() == xPVXDataSet::State::Edit)
+        ds.Cancel();
+    saver_.work_file.clear();
+    active_ = false;
+}
+
+void xExternalEdit::WriteRecord()
+{
+    // What the next start needs to write the file back should this run end before the edit does.
+    QByteArray record;
+    record += "doc_id=" + QByteArray::number(id_) + '\n';
+    record += "work_time=" + QByteArray::number(work_time_) + '\n';
+    record += "caption=" + QFileInfo(work_file_).completeBaseName().toUtf8() + '\n';
+    record += "database=" + EditRecordDatabase(saver_).toUtf8() + '\n';
+    WriteFileSafely(work_file_ + u".edit"_s, record);
+}
+
+bool xExternalEdit::Resume(int id, const QString &work_file, qint64 work_time)
+{
+    if (active_)
+        throw xError(u"Another document is being edited"_s);
+    if (!saver_.LoadDocument(id))
+        return false;
+    if (!LockRow({}))
+        return false;
+    id_ = id;
+    kind_ = saver_.kind;
+    work_file_ = work_file;
+    work_time_ = work_time;
+    saver_.work_file = work_file;
+    saver_.work_file_time = work_time;
+    saver_.content_current = true;
+    active_ = true;
+    return true;
 }
 
 bool xExternalEdit::LockRow(const xLockWaitFn &wait)
@@ -360,7 +468,7 @@ QByteArray xExternalEdit::StoredContent()
 {
     xPVXDataSet &ds = saver_.content_set();
     QByteArray blob = ds.FieldByName(u"document"_s).AsBytes();
-    saver_.stored_size = int(blob.size());
+    saver_.stored_size = blob.size();
     if (ds.FieldByName(u"compressed"_s).AsInteger() == 1)
         blob = DecompressContent(blob);
     return blob;
@@ -432,8 +540,10 @@ bool xExternalEdit::ProcessRunning() const
 void xExternalEdit::Abandon()
 {
     pid_ = 0;
-    if (!work_file_.isEmpty())
+    if (!work_file_.isEmpty()) {
         QFile::remove(work_file_);
+        QFile::remove(work_file_ + u".edit"_s);
+    }
     work_file_.clear();
     saver_.work_file.clear();
     xPVXDataSet &ds = saver_.content_set();
@@ -495,6 +605,7 @@ bool xExternalEdit::ExtractForEditing(int id, const QString &file_name, bool thr
     saver_.content_current = true;
     saver_.external_edit = true;
     active_ = true;
+    WriteRecord();
     return true;
 }
 
@@ -547,6 +658,7 @@ bool xExternalEdit::OpenForEditing(int id, const QString &caption, const xLockWa
     }
     saver_.content_current = true;
     active_ = true;
+    WriteRecord();
     return true;
 }
 
@@ -598,7 +710,7 @@ bool xExternalEdit::Finish(bool write_back)
     return updated;
 }
 
-void UpdateEntryAfterEdit(xOleDocSaver &saver, int doc_id, int size)
+void UpdateEntryAfterEdit(xOleDocSaver &saver, int doc_id, qint64 size)
 {
     xPVXDataSet refs(saver.db_kind);
     refs.SetConnection(saver.content_set().Connection());
@@ -619,6 +731,98 @@ void UpdateEntryAfterEdit(xOleDocSaver &saver, int doc_id, int size)
     }
 }
 
+// --- Edits left by runs that ended -----------------------------------------------------------------
+
+QString EditRecordDatabase(const xOleDocSaver &saver)
+{
+    const auto link = saver.content_set().Connection();
+    return link ? MaskPasswords(link->Location()) : QString();
+}
+
+namespace {
+
+QHash<QString, QString> ReadRecord(const QString &path)
+{
+    QHash<QString, QString> values;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return values;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0)
+            values.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
+    }
+    return values;
+}
+
+// Removes the folder of ended runs once no edit record is left in it.
+void RemoveFolderWithoutEdits(const QString &folder)
+{
+    QDir dir(folder);
+    if (dir.entryList({u"*.edit"_s}, QDir::Files | QDir::Hidden).isEmpty())
+        dir.removeRecursively();
+}
+
+} // namespace
+
+QList<xLeftEdit> SweepWorkingFolders()
+{
+    QList<xLeftEdit> left;
+    QDir temp(QDir::tempPath());
+    const QStringList folders = temp.entryList({u"folioquell-*"_s}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &name : folders) {
+        const QString folder = temp.filePath(name);
+        const QHash<QString, QString> owner = ReadRecord(folder + u"/.owner"_s);
+        // A folder without an owner record cannot be told from a running program's: left alone.
+        if (owner.isEmpty() || !QFileInfo(folder).isWritable())
+            continue;
+        const qint64 pid = owner.value(u"pid"_s).toLongLong();
+        if (pid > 0 && ProcessStartTime(pid) == owner.value(u"start"_s))
+            continue; // its program is still running
+        const QStringList records = QDir(folder).entryList({u"*.edit"_s}, QDir::Files | QDir::Hidden);
+        for (const QString &record_name : records) {
+            const QString record = QDir(folder).filePath(record_name);
+            const QHash<QString, QString> r = ReadRecord(record);
+            xLeftEdit e;
+            e.folder = folder;
+            e.work_file = record.left(record.size() - 5);
+            e.caption = r.value(u"caption"_s);
+            e.database = r.value(u"database"_s);
+            e.doc_id = r.value(u"doc_id"_s).toInt();
+            e.work_time = r.value(u"work_time"_s).toLongLong();
+            if (e.doc_id > 0 && QFileInfo::exists(e.work_file) && FileTimeStamp(e.work_file) != e.work_time) {
+                left.append(e);
+            } else {
+                // Nothing was saved into it: nothing to offer.
+                QFile::remove(e.work_file);
+                QFile::remove(record);
+            }
+        }
+        RemoveFolderWithoutEdits(folder);
+    }
+    return left;
+}
+
+bool WriteBackLeftEdit(xOleDocSaver &saver, const xLeftEdit &edit)
+{
+    xExternalEdit resumed(saver);
+    if (!resumed.Resume(edit.doc_id, edit.work_file, edit.work_time)) {
+        DiscardLeftEdit(edit); // the document is gone
+        return false;
+    }
+    const bool updated = resumed.Finish(true);
+    QFile::remove(edit.work_file + u".edit"_s);
+    RemoveFolderWithoutEdits(edit.folder);
+    return updated;
+}
+
+void DiscardLeftEdit(const xLeftEdit &edit)
+{
+    QFile::remove(edit.work_file);
+    QFile::remove(edit.work_file + u".edit"_s);
+    RemoveFolderWithoutEdits(edit.folder);
+}
+
 // --- Export --------------------------------------------------------------------------------------------
 
 QString ExportFilterExtension(const QString &filter_entry)
@@ -630,6 +834,16 @@ QString ExportFilterExtension(const QString &filter_entry)
     if (pattern.startsWith(u'*'))
         pattern.remove(0, 1);
     return pattern;
+}
+
+QString ExportPathWithExtension(const QString &name, const QString &filter_entry)
+{
+    const QString ext = ExportFilterExtension(filter_entry);
+    // A pattern such as "*" or "*.*" names no extension to add.
+    if (!ext.startsWith(u'.') || ext.size() < 2 || ext.contains(u'*') || ext.contains(u'?') ||
+        name.endsWith(ext, Qt::CaseInsensitive))
+        return name;
+    return name + ext.toLower();
 }
 
 bool ExportDocument(xOleDocSaver &saver, int id, const QString &path, bool load)
@@ -655,7 +869,11 @@ bool ExportDocument(xOleDocSaver &saver, int id, const QString &path, bool load)
             throw xError(u"There is no embedded object to export"_s);
         const xDocClass *cls = saver.object.DocClass();
         const QString native_ext = QFileInfo(saver.object.NativeFileName()).suffix().toLower();
-        const bool native = !ext.isEmpty() && ((cls && cls->extensions.contains(ext)) || ext == native_ext);
+        // The document's own bytes whenever the target is its kind of file; a file kept in a package has
+        // no other form anyone could open, and a file without an extension goes to a name without one.
+        const bool packaged = saver.object.ProgId() == u"Package"_s;
+        const bool native = packaged || ext == native_ext ||
+                            (!ext.isEmpty() && cls && cls->extensions.contains(ext));
         if (native)
             saver.object.WriteNativeFile(path);
         else

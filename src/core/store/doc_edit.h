@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -22,7 +23,8 @@ QString SanitizeWorkFileName(const QString &name);
 // The desktop entry (.desktop file path) of the default application for a MIME type: the
 // "[Default Applications]" then "[Added Associations]" of every mimeapps.list ($XDG_CONFIG_HOME,
 // $XDG_CONFIG_DIRS, $XDG_DATA_HOME/applications, $XDG_DATA_DIRS/applications, in that order), then any
-// entry whose MimeType= names the type. Empty when none is found.
+// entry whose MimeType= names the type; then the same for the type's other names (its canonical name and
+// aliases, as shared-mime-info knows them). Empty when none is found.
 QString DesktopEntryForMimeType(const QString &mime_type);
 // The program and its arguments for opening file with a desktop entry: its Exec= line split as desktop
 // entries quote it, %f %F %u %U replaced by the one file argument (appended when the line has none),
@@ -49,8 +51,10 @@ class xExternalEdit
 {
 public:
     explicit xExternalEdit(xOleDocSaver &saver);
-    ~xExternalEdit(); // ends an unfinished edit without writing anything (Finish(false))
+    ~xExternalEdit(); // detaches an unfinished edit (Detach): its working file is never deleted under the
+                      // editor
     xExternalEdit(const xExternalEdit &) = delete;
+    // (An edit still running when this object goes is detached, never ended: see Detach.)
     xExternalEdit &operator=(const xExternalEdit &) = delete;
 
     // Image or PDF document id: writes its content to the working file temp_dir + the sanitised file name
@@ -94,9 +98,16 @@ public:
     // doc_size to the stored size. The working file is deleted and the row's lock released in any case.
     // Returns whether the entry was updated.
     bool Finish(bool write_back);
+    // Lets go of a running edit without ending it: the row's lock is released, the working file and its
+    // record stay (the editor may still save into it), so the next start offers to write it back.
+    void Detach();
+    // Takes up an edit left by a run that ended (see SweepWorkingFolders): the row is locked again and the
+    // edit is active on the left working file, ready for Finish. False when the document is gone.
+    bool Resume(int id, const QString &work_file, qint64 work_time);
 
 private:
     bool LockRow(const xLockWaitFn &wait);
+    void WriteRecord();
     QByteArray StoredContent();
     bool Start(const QStringList &command);
     bool ProcessRunning() const;
@@ -119,14 +130,44 @@ private:
     bool observable_ = true;
 };
 
+// --- Edits left by runs that ended ------------------------------------------------------------------
+
+// A working file of an edit whose program ended before the edit did (killed, crashed, ended without the
+// question), with what is needed to write it back.
+struct xLeftEdit
+{
+    QString folder;    // the ended run's working folder
+    QString work_file; // the edited file
+    QString caption;   // its name as shown
+    QString database;  // where the document lives (a connection string with passwords masked)
+    int doc_id = 0;
+    qint64 work_time = 0; // the file's time when it was handed to the editor
+};
+
+// Working folders of runs that have ended (their owner process is gone): edits whose file was changed
+// after it was handed out are returned, to be offered for writing back; every other leftover is removed.
+// Folders of running programs are left alone.
+QList<xLeftEdit> SweepWorkingFolders();
+// The database location as the edit records name it (passwords masked), to match a left edit with the
+// open database.
+QString EditRecordDatabase(const xOleDocSaver &saver);
+// Writes a left edit back into the store's database and removes it. Throws xError (the row is locked,
+// the file is no JPEG ...), leaving it in place.
+bool WriteBackLeftEdit(xOleDocSaver &saver, const xLeftEdit &edit);
+// Removes a left edit's file and record (and its folder once nothing is left in it).
+void DiscardLeftEdit(const xLeftEdit &edit);
+
 // Sets the doc_refs entry of the document: d_modified to now, doc_size to size.
-void UpdateEntryAfterEdit(xOleDocSaver &saver, int doc_id, int size);
+void UpdateEntryAfterEdit(xOleDocSaver &saver, int doc_id, qint64 size);
 
 // --- Export -------------------------------------------------------------------------------------------
 
 // The extension a chosen export filter adds: the pattern part of a "description|*.ext|" entry without
 // its leading "*" (".ext"); empty for an empty filter.
 QString ExportFilterExtension(const QString &filter_entry);
+// The file an export writes: the name as chosen when it ends with the filter's extension in any letter case,
+// else the name with the extension appended in lower case ("letter" -> "letter.docx", "A.JPG" stays).
+QString ExportPathWithExtension(const QString &name, const QString &filter_entry);
 
 // Writes document id to path (replacing it): an image in the format the path's extension names (BMP,
 // TIF/TIFF one page, JPG quality 90, PNG, PCX, TGA, GIF), a PDF as its bytes, an embedded object as its

@@ -3,11 +3,14 @@
 #include "core/store/doc_saver.h"
 
 #include "core/db/counters.h"
+#include "core/db/record_lock.h"
 #include "core/shell/errors.h"
+#include "core/shell/safe_file.h"
 #include "core/store/compression.h"
 #include "core/store/file_kind.h"
 #include "core/store/image_codec.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,10 +35,7 @@ QByteArray ReadWholeFile(const QString &path)
 
 void WriteWholeFile(const QString &path, const QByteArray &bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
-        !file.flush())
-        throw xError(u"Cannot write \"%1\": %2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
+    WriteFileSafely(path, bytes);
 }
 
 } // namespace
@@ -100,11 +100,19 @@ xOleDocSaver::xOleDocSaver(xPVXDataSet &doc_set, const QString &table)
     if (!dir_->isValid())
         throw xError(u"Cannot create a working folder: %1"_s.arg(dir_->errorString()));
     temp_dir = dir_->path() + u'/';
+    // Who owns the folder: a later start sweeps folders whose owner has ended (and offers their edits).
+    WriteWholeFile(temp_dir + u".owner"_s,
+                   "pid=" + QByteArray::number(QCoreApplication::applicationPid()) +
+                       "\nstart=" + ProcessStartTime(QCoreApplication::applicationPid()).toUtf8() + "\n");
 }
 
 xOleDocSaver::~xOleDocSaver()
 {
     DropShownPdf();
+    // A working file an edit still owns (its record is there) is never deleted: the folder stays for the
+    // next start, which offers to write the file back.
+    if (dir_ && !QDir(dir_->path()).entryList({u"*.edit"_s}, QDir::Files | QDir::Hidden).isEmpty())
+        dir_->setAutoRemove(false);
 }
 
 void xOleDocSaver::DropShownPdf()
@@ -169,7 +177,7 @@ bool xOleDocSaver::WriteContent(const QByteArray *block)
         ds.Cancel();
         throw;
     }
-    stored_size = int(blob.size());
+    stored_size = blob.size();
     work_file.clear();
     if (kind == kDocumentKindOle)
         object_modified = false;
@@ -197,9 +205,16 @@ bool xOleDocSaver::LoadDocument(int id)
         return false;
     ds.First();
     QByteArray blob = ds.FieldByName(u"document"_s).AsBytes();
-    stored_size = int(blob.size());
-    if (ds.FieldByName(u"compressed"_s).AsInteger() == 1)
-        blob = DecompressContent(blob);
+    stored_size = blob.size();
+    if (ds.FieldByName(u"compressed"_s).AsInteger() == 1) {
+        try {
+            blob = DecompressContent(blob);
+        } catch (const xError &e) {
+            // The library's error name stays in the message, with what it means here.
+            throw xError(u"The stored content of document %1 cannot be decompressed: %2 (%3)"_s.arg(id).arg(
+                e.message(), Bzip2ErrorMeaning(e.message())));
+        }
+    }
     ShowContent(blob, id);
     return true;
 }
@@ -307,37 +322,32 @@ void xOleDocSaver::PrepareFromImage(const QImage &picture)
     FinishPreparing();
 }
 
-int xOleDocSaver::StorePrepared(bool keep_row)
+int xOleDocSaver::StorePrepared()
 {
     if (!prepared_)
         throw xError(u"There is no new document content to store"_s);
     const int id = NextDocumentId(*counters_);
     if (id < 0)
-        throw xError(u"No identifier could be issued for the new document; nothing was stored"_s);
+        throw xError(u"No identifier could be issued for the new document (%1); nothing was stored"_s.arg(
+            LastCounterFailure()));
 
     xPVXDataSet &ds = doc_set_;
     ds.Close();
-    if (keep_row) {
-        ds.SetSQL(u"select * from "_s + table_name + u" where id="_s + QString::number(id));
-        ds.Open();
-        ds.Append();
-        try {
-            ds.FieldByName(u"name"_s).SetValue(class_name.left(kDocNameWidth));
-            ds.FieldByName(u"id"_s).SetValue(id);
-            ds.FieldByName(u"document"_s).SetValue(pending_);
-            ds.FieldByName(u"doc_type"_s).SetValue(u"0"_s);
-            ds.FieldByName(u"compressed"_s).SetValue(compress_next ? 1 : 0);
-            ds.Post();
-        } catch (...) {
-            ds.Cancel();
-            throw;
-        }
-    } else {
-        ds.Connection()->ExecKept(u"insert into "_s + table_name +
-                                      u" (name, id, document, doc_type, compressed) values (?, ?, ?, ?, ?)"_s,
-                                  {class_name.left(kDocNameWidth), id, pending_, u"0"_s, compress_next ? 1 : 0});
+    ds.SetSQL(u"select * from "_s + table_name + u" where id="_s + QString::number(id));
+    ds.Open();
+    ds.Append();
+    try {
+        ds.FieldByName(u"name"_s).SetValue(class_name.left(kDocNameWidth));
+        ds.FieldByName(u"id"_s).SetValue(id);
+        ds.FieldByName(u"document"_s).SetValue(pending_);
+        ds.FieldByName(u"doc_type"_s).SetValue(u"0"_s);
+        ds.FieldByName(u"compressed"_s).SetValue(compress_next ? 1 : 0);
+        ds.Post();
+    } catch (...) {
+        ds.Cancel();
+        throw;
     }
-    stored_size = int(pending_.size());
+    stored_size = pending_.size();
     pending_.clear();
     prepared_ = false;
     work_file.clear();

@@ -54,12 +54,12 @@ public:
     xOleDocSaver &operator=(const xOleDocSaver &) = delete;
 
     // --- State, read by the preview, editing and the creation paths ----------------------------------
-    QString table_name;  // the table whose rows are read by identifier
-    int stored_size = 0; // length of the BLOB last read or written (compressed length when compressed)
-    int kind = 1;        // document kind of the current content
-    QString class_name;  // ProgID of the current object, or the image or PDF marker
-    QImage image;        // the current image (null when it did not decode)
-    xOleObject object;   // the current embedded object
+    QString table_name;     // the table whose rows are read by identifier
+    qint64 stored_size = 0; // length of the BLOB last read or written (compressed length when compressed)
+    int kind = 1;           // document kind of the current content
+    QString class_name;     // ProgID of the current object, or the image or PDF marker
+    QImage image;           // the current image (null when it did not decode)
+    xOleObject object;      // the current embedded object
     bool object_modified = false; // the object changed since it was last written (set by editing)
     QRect container_bounds;       // where the preview shows the object; saved in the stored header
     QString work_file;            // working file of the current content, or empty
@@ -110,9 +110,9 @@ public:
     // An image that is already in memory (a scanned page); stored as JPEG and never compressed, which
     // would gain nothing on JPEG bytes.
     void PrepareFromImage(const QImage &picture);
-    // keep_row: the doc facade is left open on the new row, as a creation shown in the preview needs it
-    // (its content is written back through that row); without, the row is only inserted (an import).
-    int StorePrepared(bool keep_row = true);
+    int StorePrepared();
+    // Length of the prepared stored form (what StorePrepared writes).
+    qint64 PreparedSize() const { return pending_.size(); }
 
 private:
     void BeginCreation(bool compress);

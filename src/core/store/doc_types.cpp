@@ -89,21 +89,18 @@ bool QtPatternCharacters(const QString &pattern)
     return allowed.match(pattern).hasMatch();
 }
 
-// "*.PDF" as "*.[pP][dD][fF]": file names compare case-sensitively on Linux.
-QString AnyCasePattern(const QString &pattern)
+// "*.PDF" as "*.pdf", the form people type; "*.*" as "*" so that names without a dot are offered too.
+QString PlainPattern(const QString &pattern)
 {
-    if (pattern == u"*.*"_s)
-        return u"*"_s;
-    QString out;
-    for (const QChar c : pattern) {
-        const QChar lower = c.toLower();
-        const QChar upper = c.toUpper();
-        if (lower != upper && c.unicode() < 0x80)
-            out += u'[' + QString(lower) + QString(upper) + u']';
-        else
-            out += c;
-    }
-    return out;
+    return pattern == u"*.*"_s ? u"*"_s : pattern.toLower();
+}
+
+// "Adobe PDF Documents(*.PDF)" as "Adobe PDF Documents": the patterns follow in the filter itself.
+QString TypeDescription(const QString &description)
+{
+    static const QRegularExpression patterns(u"\\(\\s*\\*[^()]*\\)\\s*$"_s);
+    const QString plain = QString(description).remove(patterns).trimmed();
+    return plain.isEmpty() ? description.trimmed() : plain;
 }
 
 } // namespace
@@ -119,13 +116,13 @@ QStringList QtFileDialogFilters(const QString &filter_text)
             const QString trimmed = p.trimmed();
             if (trimmed.isEmpty() || !QtPatternCharacters(trimmed))
                 continue;
-            const QString any_case = AnyCasePattern(trimmed);
-            if (!patterns.contains(any_case))
-                patterns.append(any_case);
+            const QString plain = PlainPattern(trimmed);
+            if (!patterns.contains(plain))
+                patterns.append(plain);
         }
         if (patterns.isEmpty())
             continue;
-        filters.append(parts[i] + u" ("_s + patterns.join(u' ') + u')');
+        filters.append(TypeDescription(parts[i]) + u" ("_s + patterns.join(u' ') + u')');
     }
     return filters;
 }

@@ -32,8 +32,8 @@ QString ImportFileFilter(xDbLink &link);
 // before its last "."; empty for a name without one, which selects every row). Empty when none match.
 QString ExportFileFilter(xDbLink &link, const QString &class_name);
 
-// The same filter text as Qt file dialog filters ("Description (patterns)"), one per entry. Patterns
-// match extensions in any letter case ("*.PDF" becomes "*.[pP][dD][fF]"), and "*.*" becomes "*" so that
-// names without a dot are offered too. Use with QFileDialog::HideNameFilterDetails to show only the
-// descriptions.
+// The same filter text as Qt file dialog filters ("Type name (patterns)"), one per entry: the type name
+// without the patterns the table writes into it, and the patterns in lower case ("Adobe PDF
+// Documents(*.PDF)|*.PDF" becomes "Adobe PDF Documents (*.pdf)"); "*.*" becomes "*" so that names without a
+// dot are offered too. Qt's file dialog matches them in any letter case.
 QStringList QtFileDialogFilters(const QString &filter_text);

@@ -3,14 +3,15 @@
 #include "core/store/image_codec.h"
 
 #include "core/shell/errors.h"
+#include "core/shell/safe_file.h"
 
 #include <QBuffer>
 #include <QColorSpace>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <Magick++.h>
 
@@ -296,23 +297,20 @@ QImage ToRgb888(const QImage &image)
 // Writes data to path through a save file, so an existing file is replaced only by a complete one.
 void WriteWhole(const QString &path, const QByteArray &data)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw xError(u"Cannot write the image file %1: %2"_s.arg(path, file.errorString()));
+    WriteFileSafely(path, data);
 }
 
 void SaveWithQt(const QImage &image, const QString &path, const QByteArray &format)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw xError(u"Cannot write the image file %1: %2"_s.arg(path, file.errorString()));
-    QImageWriter writer(&file, format);
+    // Encoded in memory first: the file is then written as a whole, every write checked.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
     if (format == "tiff")
         writer.setCompression(1); // LZW
     if (!writer.write(image))
         throw xError(u"Cannot write the image file %1: %2"_s.arg(path, writer.errorString()));
-    if (!file.commit())
-        throw xError(u"Cannot write the image file %1: %2"_s.arg(path, file.errorString()));
+    WriteFileSafely(path, buffer.data());
 }
 
 void SaveWithMagick(const QImage &image, const QString &path, const char *coder)
@@ -395,6 +393,23 @@ QImage LoadImageFileChecked(const QString &path)
     if (image.isNull())
         throw xError(u"Cannot decode the image %1: %2"_s.arg(path, error));
     return image;
+}
+
+QString IncompleteImageWarning(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    if (!bytes.startsWith("\xFF\xD8"))
+        return {};
+    // Entropy-coded data never holds 0xFF 0xD9 (a 0xFF in it is followed by 0x00 or a restart marker), so
+    // a whole file has the end-of-image marker after its last start-of-scan.
+    const qsizetype scan = bytes.lastIndexOf("\xFF\xDA");
+    if (scan >= 0 && bytes.indexOf("\xFF\xD9", scan) >= 0)
+        return {};
+    return u"The picture is incomplete: the JPEG file %1 ends before its image data does, so the missing "
+           u"part shows grey. It was stored as it is."_s.arg(QDir::toNativeSeparators(path));
 }
 
 QImage DecodeJpeg(const QByteArray &bytes)

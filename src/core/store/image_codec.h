@@ -29,6 +29,9 @@ QImage LoadImageFile(const QString &path, QString *error = nullptr);
 QImage LoadImageFile(const QString &path, const QByteArray &format_hint, QString *error = nullptr);
 // The same, throwing xError with the reason instead of returning a null image.
 QImage LoadImageFileChecked(const QString &path);
+// Why a picture that decoded is not whole: for a JPEG file that ends before its image data does (the
+// decoder fills the missing part with grey), a sentence saying so; empty for anything else.
+QString IncompleteImageWarning(const QString &path);
 
 // Decodes JPEG bytes held in memory; no other format is tried. Bytes that do not decode, or an image over
 // the limits, give a null image.

@@ -3,12 +3,12 @@
 #include "core/store/ole_object.h"
 
 #include "core/shell/errors.h"
+#include "core/shell/safe_file.h"
 #include "core/store/doc_templates.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <gsf/gsf-infile-msole.h>
@@ -646,7 +646,12 @@ xOleObject xOleObject::CreateFromClass(const QString &progId)
         throw xError(u"Unknown document class \"%1\""_s.arg(progId));
     if (cls->templateKind == xTemplateKind::None)
         throw xError(u"A new empty \"%1\" cannot be made here"_s.arg(cls->userTypeName));
-    return CreateFromData(cls->progId, EmptyDocument(cls->templateKind));
+    xOleObject o = CreateFromData(cls->progId, EmptyDocument(cls->templateKind));
+    // A converted legacy file must be the storage of its own class, never a packaged stranger.
+    if (o.ProgId() != cls->progId)
+        throw xError(
+            u"The empty \"%1\" made for a new document is not a file of that type"_s.arg(cls->userTypeName));
+    return o;
 }
 
 QByteArray xOleObject::NativeBytes() const
@@ -662,31 +667,25 @@ QByteArray xOleObject::NativeBytes() const
 
 void xOleObject::WriteNativeFile(const QString &path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw xError(u"Cannot write \"%1\": %2"_s.arg(path, file.errorString()));
-    bool ok = true;
+    xSafeFileWriter file(path);
     if (layout_ == xNativeLayout::Storage) {
-        ok = file.write(compound_) == compound_.size();
+        file.Write(compound_);
     } else {
         OpenNative n = OpenNativeStream(compound_, layout_);
         QByteArray piece;
-        for (qint64 left = n.span.size; ok && left > 0; left -= piece.size()) {
+        for (qint64 left = n.span.size; left > 0; left -= piece.size()) {
             piece.resize(qMin(left, kChunk));
             if (!ReadExact(n.stream.get(), piece.size(), piece.data()))
                 throw xError(u"The object's compound file cannot be read: a stream is damaged"_s);
-            ok = file.write(piece) == piece.size();
+            file.Write(piece);
         }
     }
-    if (!ok || !file.commit())
-        throw xError(u"Cannot write \"%1\": %2"_s.arg(path, file.errorString()));
+    file.Commit();
 }
 
 void xOleObject::WriteCompoundFile(const QString &path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(compound_) != compound_.size() || !file.commit())
-        throw xError(u"Cannot write \"%1\": %2"_s.arg(path, file.errorString()));
+    WriteFileSafely(path, compound_);
 }
 
 QByteArray EncodeForm1(const QByteArray &compound, const QRect &bounds)

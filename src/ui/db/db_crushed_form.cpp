@@ -20,7 +20,8 @@ Tdb_crushed::Tdb_crushed(QWidget *parent) : QDialog(parent)
 
     auto *icon = new QLabel(this);
     icon->setObjectName(u"Image1"_s);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+    icon->setPixmap(
+        style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(QSize(32, 32), devicePixelRatioF()));
     auto *text = new QLabel(u"The document database can't be opened"_s, this);
     text->setObjectName(u"Label1"_s);
     auto *top = new QHBoxLayout;

@@ -2,12 +2,14 @@
 #include "ui/db/db_info_form.h"
 
 #include "core/shell/lang.h"
+#include "core/shell/units.h"
 #include "ui/shell/apply_language.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -61,9 +63,17 @@ void Tdb_info::SetInfo(const xDbInfo &info)
 void Tdb_info::ShowValues()
 {
     location_->setText(info_.location);
-    size_->setText(DatabaseSizeText(info_, LangString(1008)));
+    // Readable units first, the exact figure beside them.
+    const QString bytes = DatabaseSizeText(info_, LangString(1008));
+    size_->setText(info_.size < 0 ? bytes : ReadableSize(info_.size) + u" ("_s + bytes + u')');
     documents_->setText(QString::number(info_.documents));
     folders_->setText(QString::number(info_.folders));
+    // As tall as the wrapped location needs at the dialog's width, once the labels have taken their new
+    // texts: the whole location shows.
+    QTimer::singleShot(0, this, [this] {
+        const int w = std::max(width(), 420);
+        resize(w, std::max(layout()->totalHeightForWidth(w), layout()->totalMinimumSize().height()));
+    });
 }
 
 void Tdb_info::showEvent(QShowEvent *event)

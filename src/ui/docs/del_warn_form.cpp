@@ -21,7 +21,8 @@ Tdel_warn::Tdel_warn(QWidget *parent) : xLangDialog(parent)
 
     Image1 = new QLabel(this);
     Image1->setObjectName(u"Image1"_s);
-    Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+    Image1->setPixmap(
+        style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(QSize(32, 32), devicePixelRatioF()));
     Label1 = new QLabel(this);
     Label1->setObjectName(u"Label1"_s);
     Label1->setWordWrap(true);

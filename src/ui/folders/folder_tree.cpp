@@ -3,11 +3,9 @@
 #include "ui/folders/folder_tree.h"
 
 #include "core/db/folder_ops.h"
+#include "ui/shell/theme_icons.h"
 
-#include <QApplication>
 #include <QHash>
-#include <QPainter>
-#include <QStyle>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
@@ -16,46 +14,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kSide = 16;
-
-// A padlock in the lower right corner: red for another password, green for the current one.
-QPixmap WithLock(const QPixmap &base, QColor colour)
+// The freedesktop names of the folder image list: 0/1 plain folder, 2/3 protected by another password,
+// 4/5 protected by the current password, 6 the root node standing for the database.
+QString ImageName(int index)
 {
-    QPixmap pm = base;
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = pm.width() / pm.devicePixelRatio();
-    const QRectF body(s * 0.5, s * 0.55, s * 0.45, s * 0.4);
-    p.setPen(QPen(colour.darker(150), std::max(1.0, s / 12)));
-    p.setBrush(Qt::NoBrush);
-    p.drawArc(QRectF(body.left() + body.width() * 0.2, body.top() - body.height() * 0.55, body.width() * 0.6,
-                     body.height() * 0.9),
-              0, 180 * 16);
-    p.setBrush(colour);
-    p.drawRect(body);
-    return pm;
-}
-
-QPixmap Image(int index)
-{
-    const QStyle *style = QApplication::style();
-    const QPixmap closed = style->standardIcon(QStyle::SP_DirClosedIcon).pixmap(kSide, kSide);
-    const QPixmap open = style->standardIcon(QStyle::SP_DirOpenIcon).pixmap(kSide, kSide);
     switch (index) {
     case 0:
-        return closed;
+        return u"folder"_s;
     case 1:
-        return open;
+        return u"folder-open"_s;
     case 2:
-        return WithLock(closed, QColor(200, 50, 40));
     case 3:
-        return WithLock(open, QColor(200, 50, 40));
+        return u"folder-locked"_s;
     case 4:
-        return WithLock(closed, QColor(40, 150, 60));
     case 5:
-        return WithLock(open, QColor(40, 150, 60));
+        return u"folder-unlocked"_s;
     default:
-        return style->standardIcon(QStyle::SP_DriveHDIcon).pixmap(kSide, kSide);
+        return u"server-database"_s;
     }
 }
 
@@ -66,9 +41,8 @@ QIcon NodeIcon(int image)
     auto it = cache.find(image);
     if (it != cache.end())
         return *it;
-    QIcon icon;
-    icon.addPixmap(Image(image), QIcon::Normal);
-    icon.addPixmap(Image(image == kRootNodeImage ? image : image + 1), QIcon::Selected);
+    const QIcon icon = SelectedStateIcon(ThemeIcon(ImageName(image)),
+                                         ThemeIcon(ImageName(image == kRootNodeImage ? image : image + 1)));
     cache.insert(image, icon);
     return icon;
 }
@@ -89,7 +63,7 @@ void SortChildren(QTreeWidgetItem *parent, bool by_name)
 
 QIcon FolderImage(int index)
 {
-    return QIcon(Image(index));
+    return ThemeIcon(ImageName(index));
 }
 
 void SetFolderNodeImage(QTreeWidgetItem *node, int image)

@@ -8,6 +8,7 @@
 #include "ui/folders/folder_tree.h"
 #include "ui/shell/apply_language.h"
 #include "ui/shell/message_box.h"
+#include "ui/shell/theme_icons.h"
 #include "ui/shell/wait_f_form.h"
 
 #include <QEventLoop>
@@ -51,29 +52,24 @@ QPushButton *NewButton(const QString &name, const QString &text, QWidget *parent
     return button;
 }
 
-QIcon Themed(const QString &name, QStyle::StandardPixmap fallback, const QStyle *style)
-{
-    return QIcon::fromTheme(name, style->standardIcon(fallback));
-}
-
 // ImageList1: the source folder, a closed folder, an open folder, a document; looked up once.
-QIcon ImageListIcon(int index, const QStyle *style)
+QIcon ImageListIcon(int index)
 {
     static QIcon icons[4];
     QIcon &icon = icons[std::clamp(index, 0, 3)];
     if (icon.isNull()) {
         switch (index) {
         case Timp_wiz::kRootImage:
-            icon = Themed(u"drive-harddisk"_s, QStyle::SP_DriveHDIcon, style);
+            icon = ThemeIcon(u"drive-harddisk"_s);
             break;
         case Timp_wiz::kClosedFolderImage:
-            icon = Themed(u"folder"_s, QStyle::SP_DirClosedIcon, style);
+            icon = ThemeIcon(u"folder"_s);
             break;
         case Timp_wiz::kOpenFolderImage:
-            icon = Themed(u"folder-open"_s, QStyle::SP_DirOpenIcon, style);
+            icon = ThemeIcon(u"folder-open"_s);
             break;
         default:
-            icon = Themed(u"text-x-generic"_s, QStyle::SP_FileIcon, style);
+            icon = ThemeIcon(u"text-x-generic"_s);
             break;
         }
     }
@@ -101,15 +97,8 @@ Timp_wiz::Timp_wiz(QWidget *parent) : xLangDialog(parent)
     Image1 = new QLabel(Bevel1);
     Image1->setObjectName(u"Image1"_s);
     Image1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    // The first of these the icon theme has; the style's folder without a theme.
-    QIcon picture = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    for (const QString &name : {u"document-import"_s, u"folder-documents"_s, u"folder"_s}) {
-        if (QIcon::hasThemeIcon(name)) {
-            picture = QIcon::fromTheme(name);
-            break;
-        }
-    }
-    Image1->setPixmap(picture.pixmap(96, 96));
+    // A folder of documents, from the icon theme or the built-in set, at the screen's pixel density.
+    Image1->setPixmap(ThemeIcon(u"folder-documents"_s).pixmap(QSize(96, 96), devicePixelRatioF()));
     Image1->setMinimumWidth(120);
     auto *bevel_layout = new QVBoxLayout(Bevel1);
     bevel_layout->addWidget(Image1);
@@ -462,7 +451,7 @@ void Timp_wiz::UpdateCountLabel()
 void Timp_wiz::SetNodeImage(QTreeWidgetItem *item, int image)
 {
     item->setData(0, ImageRole, image);
-    item->setIcon(0, ImageListIcon(image, style()));
+    item->setIcon(0, ImageListIcon(image));
 }
 
 void Timp_wiz::TreeView1Collapsed(QTreeWidgetItem *item)
@@ -526,7 +515,8 @@ void Timp_wiz::RadioButton2Click()
 {
     TreeView2->setEnabled(true);
     QPalette p = TreeView2->palette();
-    p.setColor(QPalette::Base, palette().color(QPalette::ToolTipBase));
+    // The palette's own base: a tooltip colour under the palette's text is unreadable in dark palettes.
+    p.setColor(QPalette::Base, palette().color(QPalette::Base));
     TreeView2->setPalette(p);
 }
 

@@ -188,6 +188,7 @@ void xDocListPane::Clear()
 {
     FlagScope refill(refilling_list_);
     docs_view->model()->Clear();
+    docs_view->SetIconSource(0, QString());
     listed_folder_ = 0;
 }
 
@@ -207,6 +208,7 @@ void xDocListPane::ListFolder(int folder_id)
         return;
     }
     docs_view->setEnabled(true);
+    docs_view->SetIconSource(ws_.db().db_type(), ws_.db().Location());
 
     QVector<DocListEntry> entries;
     QString error;

@@ -2,6 +2,8 @@
 // folder password commands. The work itself is done by the folder operations.
 #include "ui/main/folder_pane.h"
 
+#include "core/db/connection.h"
+#include "core/db/doc_database.h"
 #include "core/db/folder_ops.h"
 #include "core/db/folder_passwords.h"
 #include "core/shell/errors.h"
@@ -18,6 +20,7 @@
 #include "ui/shell/message_box.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QStyledItemDelegate>
@@ -92,9 +95,6 @@ xFolderPane::xFolderPane(xWorkspace &workspace, xMainActions &actions, QWidget *
 
     TreeView1->setItemDelegate(new FolderNameDelegate(this, ws_));
     TreeView1->setMouseTracking(true); // highlights the node under the mouse
-    QPalette tree_palette = TreeView1->palette();
-    tree_palette.setColor(QPalette::Base, tree_palette.color(QPalette::ToolTipBase));
-    TreeView1->setPalette(tree_palette);
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] {
         if (ws_.busy())
             return;
@@ -147,6 +147,15 @@ void xFolderPane::LoadFolderTree(const QString &root_caption)
     // The first activation restores the saved selection itself, so no node is selected then.
     ::LoadFolderTree(TreeView1, ws_.db(), true, root_caption, actions_.SortbyName1->isChecked(),
                      !ws_.starting_up());
+    // The root shows the database's name; its whole location (passwords masked) is the tooltip.
+    if (QTreeWidgetItem *root = TreeView1->topLevelItem(0); root && ws_.db().IsOpen()) {
+        const xDocDatabase &db = ws_.db();
+        const QString name = DatabaseDisplayName(db.db_type(), db.Location());
+        if (!name.isEmpty())
+            root->setText(0, name);
+        root->setToolTip(0, db.db_type() == 1 ? QDir::toNativeSeparators(db.Location())
+                                              : root_caption + u'\n' + MaskPasswords(db.Location()));
+    }
     for (QAction *a : {actions_.Folder1, actions_.New2, actions_.SortbyName1})
         a->setEnabled(true);
     actions_.NewFolder->setEnabled(true);
@@ -246,10 +255,9 @@ void xFolderPane::fold_menuPopup()
 
 bool xFolderPane::DeleteFolderTree(int folder_id)
 {
-    return ::DeleteFolderTree(ws_.db(), folder_id, ws_.silent(), [this](const QString &name) {
-        QString text = LangString(1004);
-        text.replace(u"%s"_s, name);
-        return MsgBox::Question(Owner(), LangString(1005), text) == QMessageBox::Yes;
+    return ::DeleteFolderTree(ws_.db(), folder_id, ws_.silent(), [this](const QString &name, int kept) {
+        return MsgBox::Question(Owner(), LangString(1005), FolderDeletionQuestion(name, kept)) ==
+               QMessageBox::Yes;
     });
 }
 

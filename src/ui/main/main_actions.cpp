@@ -3,14 +3,18 @@
 #include "ui/main/main_actions.h"
 
 #include "core/shell/lang.h"
+#include "ui/main/event_hook.h"
 #include "ui/shell/apply_language.h"
+#include "ui/shell/theme_icons.h"
 
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -64,9 +68,69 @@ void FollowAction(QToolButton *button, QAction *action, bool own_hint)
     QObject::connect(action, &QAction::changed, button, sync);
 }
 
-QIcon ThemeIcon(const QString &name, QStyle::StandardPixmap fallback, const QStyle *style)
+// Qt's arrow for the buttons that do not fit unfolds the toolbar over the window, or, where that does not
+// fit, opens a menu that leaves out buttons (every one here is a widget of its own) and is disabled then.
+// Here it always opens a menu of the hidden buttons, each doing what its button does (a button with a menu
+// brings that menu along). The arrow's presses are taken before Qt sees them; the toolbar's layout switches
+// the arrow's own mode as the window is resized.
+QMenu *MenuForHiddenButtons(QToolBar *bar)
 {
-    return QIcon::fromTheme(name, style->standardIcon(fallback));
+    auto *arrow = bar->findChild<QToolButton *>(u"qt_toolbar_ext_button"_s, Qt::FindDirectChildrenOnly);
+    if (!arrow)
+        return nullptr;
+    auto *menu = new QMenu(bar);
+    menu->setObjectName(u"ToolBar1Overflow"_s);
+    QObject::connect(menu, &QMenu::aboutToShow, bar, [bar, menu] {
+        menu->clear();
+        qDeleteAll(menu->findChildren<QMenu *>(Qt::FindDirectChildrenOnly));
+        for (QAction *a : bar->actions()) {
+            if (a->isSeparator()) {
+                if (!menu->isEmpty() && !menu->actions().constLast()->isSeparator())
+                    menu->addSeparator();
+                continue;
+            }
+            auto *b = qobject_cast<QToolButton *>(bar->widgetForAction(a));
+            if (!b || b->isVisible() || !a->isVisible())
+                continue;
+            // Without captions the button's hint names it.
+            const QString text = b->text().isEmpty() ? b->toolTip() : b->text();
+            QAction *item = nullptr;
+            if (QMenu *own = b->menu()) {
+                QMenu *sub = menu->addMenu(b->icon(), text);
+                item = sub->addAction(b->icon(), text);
+                if (!own->isEmpty())
+                    sub->addSeparator();
+                sub->addActions(own->actions());
+                sub->menuAction()->setEnabled(b->isEnabled() || !own->isEmpty());
+            } else {
+                item = menu->addAction(b->icon(), text);
+            }
+            item->setEnabled(b->isEnabled());
+            item->setStatusTip(b->statusTip());
+            QObject::connect(item, &QAction::triggered, b, &QToolButton::click);
+        }
+        if (!menu->isEmpty() && menu->actions().constLast()->isSeparator())
+            delete menu->actions().constLast();
+    });
+    new xEventHook(arrow, [arrow, menu](QEvent *e) {
+        switch (e->type()) {
+        case QEvent::EnabledChange:
+            if (!arrow->isEnabled())
+                QTimer::singleShot(0, arrow, [arrow] { arrow->setEnabled(true); });
+            return false;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (static_cast<QMouseEvent *>(e)->button() != Qt::LeftButton)
+                return false;
+            menu->popup(arrow->mapToGlobal(QPoint(0, arrow->height())));
+            return true;
+        case QEvent::MouseButtonRelease:
+            return static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton;
+        default:
+            return false;
+        }
+    });
+    return menu;
 }
 
 } // namespace
@@ -257,12 +321,11 @@ void xMainActions::BuildToolBar()
     ToolBar1->setMovable(false);
     ToolBar1->setFloatable(false);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    ToolBar1->setIconSize(QSize(24, 24));
+    ToolBar1->setIconSize(QSize(22, 22)); // the size the icon sets draw toolbar icons at
     ToolBar1->toggleViewAction()->setEnabled(false);
     ToolBar1->setFixedHeight(62);
     window_->addToolBar(Qt::TopToolBarArea, ToolBar1);
 
-    const QStyle *st = window_->style();
     const auto button = [this](const QString &name, const QString &caption, const QIcon &icon,
                                const QString &hint) {
         auto *b = new QToolButton(ToolBar1);
@@ -280,49 +343,41 @@ void xMainActions::BuildToolBar()
     };
 
     NewFolder =
-        button(u"NewFolder"_s, u"Folder"_s, ThemeIcon(u"folder-new"_s, QStyle::SP_FileDialogNewFolder, st),
-               u"New Folder|Create a new folder"_s);
-    SpeedButton2 =
-        button(u"SpeedButton2"_s, u"Document"_s, ThemeIcon(u"document-new"_s, QStyle::SP_FileIcon, st),
-               u"New Document|Create a New Document in the selected folder"_s);
+        button(u"NewFolder"_s, u"Folder"_s, ThemeIcon(u"folder-new"_s), u"New Folder|Create a new folder"_s);
+    SpeedButton2 = button(u"SpeedButton2"_s, u"Document"_s, ThemeIcon(u"document-new"_s),
+                          u"New Document|Create a New Document in the selected folder"_s);
     SpeedButton2->setPopupMode(QToolButton::MenuButtonPopup);
     SpeedButton2->setMenu(f_docs);
-    SpeedButton9 =
-        button(u"SpeedButton9"_s, u"Scan"_s, ThemeIcon(u"scanner"_s, QStyle::SP_DriveCDIcon, st), {});
+    SpeedButton9 = button(u"SpeedButton9"_s, u"Scan"_s, ThemeIcon(u"document-scan"_s), {});
     FollowAction(SpeedButton9, Scan, false);
-    SpeedButton6 =
-        button(u"SpeedButton6"_s, u"Import"_s, ThemeIcon(u"document-open"_s, QStyle::SP_DialogOpenButton, st),
-               u"Import Document|Import a Document from the file on a disk"_s);
+    SpeedButton6 = button(u"SpeedButton6"_s, u"Import"_s, ThemeIcon(u"document-import"_s),
+                          u"Import Document|Import a Document from the file on a disk"_s);
     FollowAction(SpeedButton6, Import, true);
-    SpeedButton7 = button(u"SpeedButton7"_s, u"Export"_s,
-                          ThemeIcon(u"document-save-as"_s, QStyle::SP_DialogSaveButton, st),
+    SpeedButton7 = button(u"SpeedButton7"_s, u"Export"_s, ThemeIcon(u"document-export"_s),
                           u"Export Document|Export a Document to the file on a disk"_s);
     FollowAction(SpeedButton7, Export, true);
     ToolBar1->addSeparator();
-    Delbtn = button(u"Delbtn"_s, u"Delete"_s, ThemeIcon(u"edit-delete"_s, QStyle::SP_TrashIcon, st),
+    Delbtn = button(u"Delbtn"_s, u"Delete"_s, ThemeIcon(u"edit-delete"_s),
                     u"Delete|Delete selected Folder or Document"_s);
-    SpeedButton4 =
-        button(u"SpeedButton4"_s, u"Copy"_s, ThemeIcon(u"edit-copy"_s, QStyle::SP_FileLinkIcon, st),
-               u"Copy Document|Copy a Document to the clipboard"_s);
+    SpeedButton4 = button(u"SpeedButton4"_s, u"Copy"_s, ThemeIcon(u"edit-copy"_s),
+                          u"Copy Document|Copy a Document to the clipboard"_s);
     FollowAction(SpeedButton4, Copy, true);
-    SpeedButton5 = button(u"SpeedButton5"_s, u"Paste"_s, ThemeIcon(u"edit-paste"_s, QStyle::SP_ArrowDown, st),
+    SpeedButton5 = button(u"SpeedButton5"_s, u"Paste"_s, ThemeIcon(u"edit-paste"_s),
                           u"Paste|Paste a New Document from the clipboard"_s);
     FollowAction(SpeedButton5, Paste, true);
-    SpeedButton1 = button(u"SpeedButton1"_s, u"Edit"_s,
-                          ThemeIcon(u"document-edit"_s, QStyle::SP_FileDialogDetailedView, st), {});
+    SpeedButton1 = button(u"SpeedButton1"_s, u"Edit"_s, ThemeIcon(u"document-edit"_s), {});
     FollowAction(SpeedButton1, Edit, false);
-    SpeedButton8 =
-        button(u"SpeedButton8"_s, u"Print"_s, ThemeIcon(u"document-print"_s, QStyle::SP_ComputerIcon, st),
-               u"Print Document|Print a selected Document"_s);
+    SpeedButton8 = button(u"SpeedButton8"_s, u"Print"_s, ThemeIcon(u"document-print"_s),
+                          u"Print Document|Print a selected Document"_s);
     ToolBar1->addSeparator();
-    SpeedButton3 = button(u"SpeedButton3"_s, u"Search"_s,
-                          ThemeIcon(u"edit-find"_s, QStyle::SP_FileDialogContentsView, st),
+    SpeedButton3 = button(u"SpeedButton3"_s, u"Search"_s, ThemeIcon(u"edit-find"_s),
                           u"Search|Search documents in the database"_s);
-    SpeedListButton1 = button(u"SpeedListButton1"_s, u"Views"_s,
-                              ThemeIcon(u"view-list-icons"_s, QStyle::SP_FileDialogListView, st),
+    SpeedListButton1 = button(u"SpeedListButton1"_s, u"Views"_s, ThemeIcon(u"view-list-icons"_s),
                               u"Views|Switch view mode"_s);
     SpeedListButton1->setPopupMode(QToolButton::MenuButtonPopup);
     SpeedListButton1->setMenu(PopupMenu1);
+    ToolBar1Overflow = MenuForHiddenButtons(ToolBar1);
+    FitButtonWidths();
 
     for (QToolButton *b : {NewFolder, SpeedButton2, Delbtn, SpeedButton8, SpeedButton3})
         b->setEnabled(false);
@@ -334,12 +389,84 @@ void xMainActions::BuildToolBar()
     StatusBar1->addWidget(StatusPanel, 1);
 }
 
+void xMainActions::SetMenuIcons()
+{
+    // Freedesktop names; ThemeIcon draws them from the user's theme or the built-in set. Check-mark items
+    // (captions, preview, sort) keep their check box instead of an icon.
+    const std::pair<QAction *, const char16_t *> icons[] = {
+        {Export, u"document-export"},
+        {Import, u"document-import"},
+        {Paste, u"edit-paste"},
+        {Create, u"document-new"},
+        {Edit, u"document-edit"},
+        {Copy, u"edit-copy"},
+        {Properties, u"document-properties"},
+        {Scan, u"document-scan"},
+        {Folder1, u"folder-new"},
+        {Document1, u"document-new"},
+        {Importdocument1, u"document-import"},
+        {ImportWizard1, u"tools-wizard"},
+        {Exportdocument1, u"document-export"},
+        {prp, u"document-properties"},
+        {Edit2, u"document-edit"},
+        {Print1, u"document-print"},
+        {Printersetup1, u"printer"},
+        {Scan1, u"document-scan"},
+        {SelectSource1, u"scanner"},
+        {ScanToPdf1, u"application-pdf"},
+        {Exit1, u"application-exit"},
+        {Copydocument1, u"edit-copy"},
+        {Copyreference1, u"edit-link"},
+        {Pastedocument1, u"edit-paste"},
+        {Delete2, u"edit-delete"},
+        {Search1, u"edit-find"},
+        {Options1, u"configure"},
+        {Language1, u"preferences-desktop-locale"},
+        {LargeIcons2, u"view-list-icons"},
+        {SmallIcons2, u"view-grid"},
+        {List2, u"view-list-text"},
+        {Details2, u"view-list-details"},
+        {Backup1, u"backup"},
+        {Restore1, u"document-revert"},
+        {CreateNew1, u"document-new"},
+        {Location1, u"document-open"},
+        {Pack1, u"package"},
+        {ConfigurationWizard1, u"tools-wizard"},
+        {Information1, u"dialog-information"},
+        {Content1, u"help-contents"},
+        {Index1, u"go-home"},
+        {SendEmail1, u"mail-send"},
+        {About1, u"help-about"},
+        {New2, u"folder-new"},
+        {Delete1, u"edit-delete"},
+        {SetPassword1, u"object-locked"},
+        {ChangePassword1, u"object-locked"},
+        {LargeIcons1, u"view-list-icons"},
+        {SmallIcons1, u"view-grid"},
+        {List1, u"view-list-text"},
+        {Details1, u"view-list-details"},
+        {NewDocument2, u"document-new"},
+        {PasteDocument2, u"edit-paste"},
+        {Import2, u"document-import"},
+        {EditDocument1, u"document-edit"},
+        {copyref, u"edit-link"},
+        {Copy2, u"edit-copy"},
+        {dl, u"edit-delete"},
+        {Export2, u"document-export"},
+        {Properties2, u"document-properties"},
+    };
+    for (const auto &[action, name] : icons)
+        action->setIcon(ThemeIcon(QString::fromUtf16(name)));
+    New1->menuAction()->setIcon(ThemeIcon(u"document-new"_s));
+}
+
 xMainActions::xMainActions(QMainWindow *window) : window_(window)
 {
     BuildActions();
     BuildMenus();
     BuildPopupMenus();
     BuildToolBar();
+    SetMenuIcons();
 }
 
 void xMainActions::SetDocumentCommandsEnabled(bool on)
@@ -347,6 +474,7 @@ void xMainActions::SetDocumentCommandsEnabled(bool on)
     for (QAction *a : {Export, Properties, Edit, Copy, Print1, Copyreference1})
         a->setEnabled(on);
     SpeedButton8->setEnabled(on);
+    KeepReadOnly();
 }
 
 void xMainActions::SetFolderCommandsEnabled(bool on)
@@ -354,15 +482,16 @@ void xMainActions::SetFolderCommandsEnabled(bool on)
     SpeedButton2->setEnabled(on);
     Delbtn->setEnabled(on);
     New1->menuAction()->setEnabled(on);
-    for (QAction *a : {Scan, Import, Scan1, ScanToPdf1, Delete2})
+    for (QAction *a : {Create, Scan, Import, Scan1, ScanToPdf1, Delete2})
         a->setEnabled(on);
     if (!on)
         Paste->setEnabled(false);
+    KeepReadOnly();
 }
 
 void xMainActions::SetDatabaseCommandsEnabled(bool on)
 {
-    for (QAction *a : {ImportWizard1, SelectSource1, Search1, Information1})
+    for (QAction *a : {ImportWizard1, SelectSource1, Search1, Information1, Options1})
         a->setEnabled(on);
     SpeedButton3->setEnabled(on);
 }
@@ -371,6 +500,7 @@ void xMainActions::SetPasteEnabled(bool on)
 {
     Paste->setEnabled(on);
     PasteDocument2->setEnabled(on);
+    KeepReadOnly();
 }
 
 void xMainActions::CheckViewStyle(int style)
@@ -401,6 +531,16 @@ void xMainActions::ApplyButtonCaptions(bool on)
     }
     ToolBar1->setFixedHeight(on ? 62 : 52);
     ButtonCaptions1->setChecked(on);
+    FitButtonWidths();
+}
+
+void xMainActions::FitButtonWidths()
+{
+    // A button is never narrower than its caption: where the toolbar runs out of room, the last buttons go
+    // into the arrow's menu instead of being squeezed ("Doc...ent").
+    for (QToolButton *b : ToolBar1->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly))
+        if (b->objectName() != u"qt_toolbar_ext_button"_s)
+            b->setMinimumWidth(std::max(52, b->sizeHint().width()));
 }
 
 void xMainActions::SetLocked(bool locked)
@@ -408,6 +548,78 @@ void xMainActions::SetLocked(bool locked)
     ToolBar1->setEnabled(!locked);
     for (QAction *menu : window_->menuBar()->actions())
         menu->setEnabled(!locked);
+    KeepReadOnly();
+}
+
+QList<QAction *> xMainActions::WritingActions() const
+{
+    return {Import,
+            Paste,
+            Create,
+            Edit,
+            Scan,
+            Folder1,
+            Document1,
+            Importdocument1,
+            ImportWizard1,
+            Edit2,
+            Scan1,
+            Pastedocument1,
+            Delete2,
+            Copyreference1,
+            Restore1,
+            Pack1,
+            New2,
+            Delete1,
+            SetPassword1,
+            ChangePassword1,
+            NewDocument2,
+            PasteDocument2,
+            Import2,
+            EditDocument1,
+            copyref,
+            dl,
+            New1->menuAction()};
+}
+
+void xMainActions::KeepReadOnly()
+{
+    if (!read_only_)
+        return;
+    for (QAction *a : WritingActions())
+        a->setEnabled(false);
+    for (QToolButton *b : {NewFolder, SpeedButton2, Delbtn})
+        b->setEnabled(false);
+}
+
+void xMainActions::SetReadOnly(bool on)
+{
+    if (on && !read_only_) {
+        saved_enabled_.clear();
+        for (QAction *a : WritingActions())
+            saved_enabled_.insert(a, a->isEnabled());
+    }
+    if (!on && read_only_) {
+        read_only_ = false;
+        // Back to what they were; the selection's own rules take over from there.
+        for (auto it = saved_enabled_.cbegin(); it != saved_enabled_.cend(); ++it)
+            it.key()->setEnabled(it.value());
+        for (QToolButton *b : {NewFolder, SpeedButton2, Delbtn})
+            b->setEnabled(true);
+        return;
+    }
+    const bool first = on && !connected_;
+    read_only_ = on;
+    if (first) {
+        connected_ = true;
+        // Whoever enables a writing command later (a selection, a popup), it is switched off again.
+        for (QAction *a : WritingActions())
+            QObject::connect(a, &QAction::changed, a, [this, a] {
+                if (read_only_ && a->isEnabled())
+                    a->setEnabled(false);
+            });
+    }
+    KeepReadOnly();
 }
 
 void xMainActions::SetStatusText(const QString &text)

@@ -2,6 +2,8 @@
 // status bar, each by its component name, and the enable states that follow the folder and the document.
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QString>
 
 class QAction;
@@ -35,6 +37,10 @@ public:
     void SetLocked(bool locked);
     // Text of the status bar's panel.
     void SetStatusText(const QString &text);
+    // A database open read-only: every command that would write is disabled, and stays disabled whatever
+    // the selection enables, until the next database is opened writable.
+    void SetReadOnly(bool on);
+    bool ReadOnly() const { return read_only_; }
 
     // Actions (ActionList1).
     QAction *Export = nullptr, *Import = nullptr, *Paste = nullptr, *Create = nullptr, *Edit = nullptr,
@@ -69,6 +75,8 @@ public:
                 *SpeedButton6 = nullptr, *SpeedButton7 = nullptr, *Delbtn = nullptr, *SpeedButton4 = nullptr,
                 *SpeedButton5 = nullptr, *SpeedButton1 = nullptr, *SpeedButton8 = nullptr,
                 *SpeedButton3 = nullptr, *SpeedListButton1 = nullptr;
+    // The menu the toolbar's arrow opens: the buttons that do not fit.
+    QMenu *ToolBar1Overflow = nullptr;
     QStatusBar *StatusBar1 = nullptr;
     QLabel *StatusPanel = nullptr;
 
@@ -77,6 +85,14 @@ private:
     void BuildMenus();
     void BuildPopupMenus();
     void BuildToolBar();
+    void SetMenuIcons();
+    void FitButtonWidths();
+
+    QList<QAction *> WritingActions() const;
+    void KeepReadOnly();
 
     QMainWindow *window_;
+    bool read_only_ = false;
+    bool connected_ = false;
+    QHash<QAction *, bool> saved_enabled_;
 };

@@ -3,12 +3,14 @@
 #include "ui/main/main_form.h"
 
 #include "core/shell/reg_vals.h"
+#include "ui/docs/cust_nd_form.h"
 #include "ui/docs/doc_list_view.h"
 #include "ui/main/app_windows.h"
 #include "ui/main/doc_list_pane.h"
 #include "ui/main/folder_pane.h"
 #include "ui/main/import_commands.h"
 #include "ui/main/main_actions.h"
+#include "ui/main/new_doc_commands.h"
 #include "ui/main/pane_widgets.h"
 #include "ui/main/preview_pane.h"
 #include "ui/main/workspace.h"
@@ -17,6 +19,7 @@
 #include "ui/search/search_results_pane.h"
 #include "ui/shell/apply_language.h"
 #include "ui/shell/message_box.h"
+#include "ui/shell/theme_icons.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -51,6 +54,7 @@ Tmain_form::Tmain_form(xRegValues &settings, bool silent, QWidget *parent)
     docs_ = new xDocListPane(*ws_, *actions_, this);
     preview_ = new xPreviewPane(*ws_, *actions_, this);
     import_ = new xImportCommands(*ws_, *actions_, *docs_, this);
+    new_docs_ = new xNewDocCommands(*ws_, *actions_, *docs_, this);
     search_ = new xSearchResultsPane;
     BuildLayout();
     ConnectCommands();
@@ -73,8 +77,9 @@ void Tmain_form::AdoptWindows(std::unique_ptr<AppWindows> windows)
     ws_->SetWindows(windows_.get());
     SyncDataSourceDialog();
     windows_->search_form->SetContext(&ws_->db(), windows_->dts_form.get(), search_,
-                                      actions_->SortbyName1->isChecked());
+                                      actions_->SortbyName1->isChecked(), &ws_->settings());
     connect(windows_->search_form.get(), &Tsearch_form::HelpRequested, this, &Tmain_form::HelpContents);
+    connect(windows_->cust_nd.get(), &Tcust_nd::HelpRequested, this, &Tmain_form::HelpContents);
     xScanHost host;
     host.has_store = [this] { return !ws_->busy() && ws_->store() != nullptr; };
     host.target = [this] { return ws_->Target(); };
@@ -183,6 +188,11 @@ void Tmain_form::ConnectCommands()
     connect(a.ScanToPdf1, &QAction::triggered, this, &Tmain_form::ScanToPdf1Click);
     connect(a.SpeedButton3, &QToolButton::clicked, this, &Tmain_form::SpeedButton3Click);
     connect(a.Search1, &QAction::triggered, this, &Tmain_form::SpeedButton3Click);
+    for (QAction *create : {a.Create, a.NewDocument2})
+        connect(create, &QAction::triggered, this, &Tmain_form::CreateExecute);
+    connect(a.SpeedButton2, &QToolButton::clicked, this, &Tmain_form::CreateExecute);
+    connect(new_docs_, &xNewDocCommands::QuickDocumentTriggered, this, &Tmain_form::QuickDocumentClick);
+    connect(a.Options1, &QAction::triggered, this, &Tmain_form::Options1Click);
 
     // Views and window commands.
     for (QAction *view : {a.LargeIcons1, a.LargeIcons2})
@@ -263,6 +273,9 @@ bool Tmain_form::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowActivate)
         FormActivate();
+    // The desktop switched between light and dark: the built-in icons follow.
+    if (e->type() == QEvent::ApplicationPaletteChange)
+        InstallIconFallbacks();
     return QMainWindow::event(e);
 }
 

@@ -20,6 +20,7 @@ class xDocListPane;
 class xFolderPane;
 class xImportCommands;
 class xMainActions;
+class xNewDocCommands;
 class xPreviewPane;
 class xRegValues;
 class xWorkspace;
@@ -44,6 +45,7 @@ public:
     xDocListPane &docs() const { return *docs_; }
     xPreviewPane &preview() const { return *preview_; }
     xImportCommands &importer() const { return *import_; }
+    xNewDocCommands &newDocs() const { return *new_docs_; }
 
     // Opens the database the settings name, replacing everything the previous opening built. Throws
     // xError; the workspace then stays busy until the next successful opening.
@@ -89,6 +91,11 @@ public:
     void ImportWizard1Click();
     void CopyExecute();
     void PasteExecute();
+    // New documents: "&Document..." (and the toolbar's Document, the list's "&New document..."), the quick
+    // documents' items, and "&Options...".
+    void CreateExecute();
+    void QuickDocumentClick(const QString &caption);
+    void Options1Click();
     // Scanning: "Ac&quire..." (and the toolbar's Scan), "Select Source...", "Scan to PDF...".
     void Scan1Click();
     void SelectSource1Click();
@@ -112,6 +119,9 @@ public:
 
     xSearchResultsPane &search() const { return *search_; }
 
+    // The document list's height at a first start, above the preview.
+    static constexpr int kFirstStartListHeight = 250;
+
     // Layout: the splitters between the panes.
     QSplitter *Splitter1 = nullptr, *Splitter2 = nullptr, *Splitter3 = nullptr, *Splitter4 = nullptr;
     QWidget *Panel2 = nullptr, *Panel3 = nullptr;
@@ -126,10 +136,13 @@ private:
     void ConnectCommands();
     void ConnectSearchResults();
     void RestoreLayout();
+    void PlaceForFirstStart();
     void RecordLayout();
     void FormActivate();
     void FirstActivation();
     void OpenDatabaseAtFirstActivation();
+    // Offers a database that lacks some of the default document types to add them (once per database).
+    void OfferNewDocumentTypes();
     void SyncDataSourceDialog();
     void ApplyPreview(bool on, int list_height);
     void SetEditLock(bool locked);
@@ -152,6 +165,7 @@ private:
     xDocListPane *docs_ = nullptr;
     xPreviewPane *preview_ = nullptr;
     xImportCommands *import_ = nullptr;
+    xNewDocCommands *new_docs_ = nullptr;
     xSearchResultsPane *search_ = nullptr;
     xScanCommands *scan_ = nullptr; // made when the start-up windows are adopted
     bool results_current_ = false;  // the search results are the current list

@@ -17,6 +17,7 @@
 #include "ui/main/folder_pane.h"
 #include "ui/main/import_commands.h"
 #include "ui/main/main_actions.h"
+#include "ui/main/new_doc_commands.h"
 #include "ui/main/pane_widgets.h"
 #include "ui/main/preview_pane.h"
 #include "ui/main/workspace.h"
@@ -32,6 +33,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -204,6 +206,38 @@ void Tmain_form::ShowCreated(const QList<int> &folders, const QList<int> &docume
     TreeView1Change();
     if (!documents.isEmpty())
         docs_->SelectDocumentById(documents.last());
+}
+
+// --- New documents and options -----------------------------------------------------------------------
+
+void Tmain_form::CreateExecute()
+{
+    if (const int id = new_docs_->CreateExecute(folders_->SelectedFolder()); id > 0)
+        ShowCreated({}, {id});
+}
+
+void Tmain_form::QuickDocumentClick(const QString &caption)
+{
+    if (const int id = new_docs_->QuickDocumentClick(caption, folders_->SelectedFolder()); id > 0)
+        ShowCreated({}, {id});
+}
+
+void Tmain_form::Options1Click()
+{
+    xRegValues &settings = ws_->settings();
+    const auto recognition = [&settings] {
+        return std::pair(settings.AsBoolean(u"ocr_images"_s), settings.AsString(u"ocr_langs"_s));
+    };
+    const auto recognition_before = recognition();
+    if (!new_docs_->Options1Click(preview_->ShowsPreview()))
+        return;
+    const bool on = settings.AsBoolean(u"show_preview"_s);
+    preview_->SetShowPreview(on);
+    ApplyPreview(on, 104);
+    preview_->ReloadPreview(CurrentDocument());
+    // The background recognition follows its settings from now on.
+    if (recognition() != recognition_before)
+        ws_->StartRecognition();
 }
 
 // --- Scanning ----------------------------------------------------------------------------------------
@@ -426,28 +460,22 @@ void Tmain_form::Exit1Click()
 
 namespace {
 
-// The manual page, beside the program first, then in the program's data folders.
-QString ManualPage(const char *page)
-{
-    const QString rel = QLatin1String(kManualFolder) + u'/' + QLatin1String(page);
-    const QString beside = ProgramDir() + u'/' + rel;
-    if (QFileInfo::exists(beside))
-        return beside;
-    return QStandardPaths::locate(QStandardPaths::AppDataLocation, rel);
-}
-
 void OpenManual(QWidget *parent, const char *page)
 {
-    QString path = ManualPage(page);
-    if (path.isEmpty())
-        path = ManualPage(kManualIndex);
+    const QString path = FindManualPage(QLatin1String(page));
     if (path.isEmpty()) {
-        MsgBox::Warning(parent, u"Folioquell"_s,
-                        u"The manual was not found (folder \"%1\" beside the program)."_s.arg(
-                            QLatin1String(kManualFolder)));
+        MsgBox::Warning(
+            parent, u"Folioquell"_s,
+            u"The manual was not found (folder \"%1\" beside the program or in its data folder)."_s.arg(
+                QLatin1String(kManualFolder)));
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // Without a browser the desktop cannot show it; the user is told where the manual is instead.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        MsgBox::Warning(
+            parent, u"Folioquell"_s,
+            u"No web browser could be started to show the manual. Open this file in one:\n%1"_s.arg(
+                QDir::toNativeSeparators(path)));
 }
 
 } // namespace
@@ -459,7 +487,7 @@ void Tmain_form::HelpContents()
 
 void Tmain_form::Content1Click()
 {
-    OpenManual(this, kManualOverview);
+    OpenManual(this, kManualIndex);
 }
 
 void Tmain_form::Index1Click()

@@ -2,6 +2,10 @@
 // opening the database, and what closing records (layout, selection, data source kind).
 #include "ui/main/main_form.h"
 
+#include "core/db/connection.h"
+#include "core/db/doc_database.h"
+#include "core/db/pvx_dataset.h"
+#include "core/db/schema.h"
 #include "core/shell/errors.h"
 #include "core/shell/reg_vals.h"
 #include "ui/backup/backup_commands.h"
@@ -12,6 +16,7 @@
 #include "ui/main/doc_list_pane.h"
 #include "ui/main/folder_pane.h"
 #include "ui/main/main_actions.h"
+#include "ui/main/new_doc_commands.h"
 #include "ui/main/pane_widgets.h"
 #include "ui/main/preview_pane.h"
 #include "ui/main/workspace.h"
@@ -20,10 +25,15 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCryptographicHash>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSplitter>
+#include <QStyle>
+#include <QToolBar>
 
 using namespace Qt::StringLiterals;
 
@@ -40,11 +50,18 @@ void Tmain_form::RestoreLayout()
         const int win_top = reg_vals.AsInteger(u"win_top"_s);
         const int win_right = reg_vals.AsInteger(u"win_right"_s);
         const int win_bot = reg_vals.AsInteger(u"win_bot"_s);
-        move(win_left >= 0 && win_left < win_right ? win_left : 0,
-             win_top >= 0 && win_top < win_bot ? win_top : 0);
-        // The size is passed on as stored; the window's minimum size bounds one that is too small or
-        // negative.
-        resize(win_right - win_left, win_bot - win_top);
+        bool stored_place = false;
+        for (const QString &name : {u"win_left"_s, u"win_top"_s, u"win_right"_s, u"win_bot"_s})
+            stored_place = stored_place || reg_vals.IsStored(name);
+        if (stored_place) {
+            move(win_left >= 0 && win_left < win_right ? win_left : 0,
+                 win_top >= 0 && win_top < win_bot ? win_top : 0);
+            // The size is passed on as stored; the window's minimum size bounds one that is too small or
+            // negative.
+            resize(win_right - win_left, win_bot - win_top);
+        } else {
+            PlaceForFirstStart();
+        }
 
         switch (reg_vals.AsInteger(u"Maximized"_s)) {
         case 1:
@@ -76,6 +93,24 @@ void Tmain_form::RestoreLayout()
     actions_->SortbyName1->setChecked(reg_vals.AsBoolean(u"sort_folders"_s));
 }
 
+void Tmain_form::PlaceForFirstStart()
+{
+    // Nothing was recorded yet: the stored defaults (640 x 480 at the corner) would hide the toolbar's last
+    // buttons and leave the list three rows high. The window is made wide enough for the whole toolbar, tall
+    // enough for a list and a preview, within the screen, and centred on it.
+    const QScreen *scr = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect avail = scr ? scr->availableGeometry() : QRect(0, 0, 1280, 800);
+    const int toolbar =
+        actions_->ToolBar1->sizeHint().width() + 2 * style()->pixelMetric(QStyle::PM_ToolBarExtensionExtent);
+    const QSize wanted(std::max(toolbar, 1000), 700);
+    const QSize size = wanted.boundedTo(avail.size() * 0.92).expandedTo(minimumSize());
+    resize(size);
+    move(avail.center() - QPoint(size.width() / 2, size.height() / 2));
+    // The list gets about two fifths of the right pane, the preview the rest.
+    if (preview_->ShowsPreview())
+        SetFirstPaneSize(Splitter2, kFirstStartListHeight);
+}
+
 void Tmain_form::SyncDataSourceDialog()
 {
     if (!windows_)
@@ -100,6 +135,8 @@ void Tmain_form::FirstActivation()
     ws_->SetStartingUp(true);
     OpenDatabaseAtFirstActivation();
     if (!ws_->silent()) {
+        // Edits that a killed or crashed run left are offered back; other leftovers are swept.
+        preview_->OfferLeftEdits();
         folders_->RestoreSelection(ws_->settings().AsInteger(u"sel_folder"_s));
         actions_->SetDocumentCommandsEnabled(false);
     }
@@ -124,6 +161,7 @@ void Tmain_form::OpenDatabase()
     ws_->OpenDatabase();
 
     // The quick-document menus and the folder tree are built here by their owners.
+    new_docs_->LoadQuickDocuments();
     LoadFolderTree();
 
     // Every data source is backed up and restored (a server's tables go into the same cabinet).
@@ -133,7 +171,50 @@ void Tmain_form::OpenDatabase()
     actions_->Pack1->setEnabled(ws_->settings().AsInteger(u"db_type"_s) == 1);
     search_->AttachDatabase(&ws_->db());
 
+    // A database the user may only read is shown and searched, never written.
+    const bool read_only = ws_->db().IsReadOnly();
+    setWindowTitle(read_only ? u"Folioquell (read-only)"_s : u"Folioquell"_s);
+    actions_->SetReadOnly(read_only);
+
     ws_->SetBusy(false);
+    OfferNewDocumentTypes();
+}
+
+void Tmain_form::OfferNewDocumentTypes()
+{
+    if (ws_->silent() || !ws_->db().IsOpen())
+        return;
+    try {
+        const QList<xDefaultDocType> missing = MissingDocumentTypes(*ws_->db().Link());
+        if (missing.isEmpty())
+            return;
+        // Each database is asked once, whatever the answer; a digest of its location (passwords masked)
+        // names it in the settings.
+        xDocDatabase &db = ws_->db();
+        const QString where = db.db_type() == 1 ? db.Location() : MaskPasswords(db.Location());
+        const QString key = QString::fromLatin1(
+            QCryptographicHash::hash(where.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+        QStringList asked = ws_->settings().AsString(u"doc_types_asked"_s).split(u';', Qt::SkipEmptyParts);
+        if (asked.contains(key))
+            return;
+        asked.append(key);
+        ws_->settings().Set(u"doc_types_asked"_s, asked.join(u';'));
+        QStringList exts;
+        for (const xDefaultDocType &t : missing)
+            exts.append(t.ext);
+        const QString text = u"This database does not know the document types %1.\n\nAdd them, so that the "
+                             u"import and export dialogs offer them?"_s.arg(exts.join(u", "_s));
+        if (MsgBox::Question(this, u"Folioquell"_s, text) != QMessageBox::Yes)
+            return;
+        AddDocumentTypes(*db.Link(), missing);
+        if (xPVXDataSet *types = db.ds_doc_types()) {
+            types->Close();
+            types->Open();
+        }
+        ws_->ForgetImportFilters();
+    } catch (const xError &e) {
+        MsgBox::Error(this, e.message());
+    }
 }
 
 void Tmain_form::OpenDatabaseAtFirstActivation()
@@ -177,6 +258,11 @@ void Tmain_form::RecordLayout()
 
 void Tmain_form::closeEvent(QCloseEvent *event)
 {
+    // A document still being edited in its application: the user decides before anything closes.
+    if (!preview_->CloseWhileEditing()) {
+        event->ignore();
+        return;
+    }
     RecordLayout();
 
     xRegValues &reg_vals = ws_->settings();

@@ -1,6 +1,8 @@
 // Building blocks of the main window's panes: captioned panes, caption labels and splitters.
 #include "ui/main/pane_widgets.h"
 
+#include "ui/shell/readable_colors.h"
+
 #include <QLabel>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -16,9 +18,7 @@ QWidget *CaptionedPane(QWidget *parent, const QString &name, QLabel *caption, QW
     layout->setSpacing(0);
     caption->setParent(pane);
     caption->setContentsMargins(4, 2, 4, 2);
-    caption->setAutoFillBackground(true);
-    caption->setBackgroundRole(QPalette::Mid);
-    caption->setForegroundRole(QPalette::BrightText);
+    UseCaptionColors(caption);
     layout->addWidget(caption);
     content->setParent(pane);
     layout->addWidget(content, 1);

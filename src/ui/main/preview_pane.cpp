@@ -10,17 +10,22 @@
 #include "core/store/doc_edit.h"
 #include "core/store/doc_types.h"
 #include "core/store/file_kind.h"
+#include "core/store/office_convert.h"
+#include "core/store/office_pdf.h"
 #include "ui/db/wait_rec_form.h"
+#include "ui/main/app_windows.h"
 #include "ui/main/main_actions.h"
 #include "ui/main/pane_widgets.h"
 #include "ui/main/workspace.h"
 #include "ui/preview/preview_widget.h"
 #include "ui/shell/message_box.h"
+#include "ui/shell/wait_f_form.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -31,6 +36,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -63,6 +69,8 @@ xPreviewPane::xPreviewPane(xWorkspace &workspace, xMainActions &actions, QWidget
     pvx_ie->hide();
     PVX = new xObjectView(xPanel2);
     PVX->hide();
+    // The page picture comes after the card: the view takes its size then.
+    connect(PVX, &xObjectView::PictureReady, this, &xPreviewPane::PlaceObjectView);
     auto *pan = new xPanFilter(ScrollBox1, this);
     pan->Watch(pvx_img);
     pan->Watch(PVX);
@@ -100,6 +108,7 @@ void xPreviewPane::ClearPreview()
     pvx_ie->hide();
     pvx_ie->Clear();
     PVX->hide();
+    PVX->Clear();
     pvx_img->hide();
     xPanel2->resize(0, 0);
 }
@@ -159,20 +168,25 @@ void xPreviewPane::LayoutPreview()
         if (ws_.store()->object.IsNull())
             return;
         PVX->SetObject(ws_.store()->object, ws_.store()->temp_dir);
-        QSize size = PVX->PreferredSize();
-        if (PVX->ShowsPicture()) {
-            // The page picture as an A4 page at the screen's resolution, never enlarged beyond its pixels.
-            const QScreen *screen = Owner()->screen();
-            const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
-            const xPreviewLayout a4 = LayoutObjectPreview(QSizeF(), dpi, dpi);
-            size = size.scaled(a4.size.boundedTo(size), Qt::KeepAspectRatio);
-        }
-        PVX->setGeometry(0, 0, size.width(), size.height());
-        xPanel2->resize(size);
+        PlaceObjectView();
         PVX->show();
         break;
     }
     }
+}
+
+void xPreviewPane::PlaceObjectView()
+{
+    QSize size = PVX->PreferredSize();
+    if (PVX->ShowsPicture()) {
+        // The page picture as an A4 page at the screen's resolution, never enlarged beyond its pixels.
+        const QScreen *screen = Owner()->screen();
+        const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
+        const xPreviewLayout a4 = LayoutObjectPreview(QSizeF(), dpi, dpi);
+        size = size.scaled(a4.size.boundedTo(size), Qt::KeepAspectRatio);
+    }
+    PVX->setGeometry(0, 0, size.width(), size.height());
+    xPanel2->resize(size);
 }
 
 void xPreviewPane::ReloadPreview(int id)
@@ -223,12 +237,22 @@ void xPreviewPane::Print(int id, const QString &caption)
             break;
         }
         default:
-            PrintObjectThroughApplication(id);
+            PrintObjectThroughApplication(id, title);
             break;
         }
     } catch (const xError &e) {
         MsgBox::Error(Owner(), e.message());
     }
+}
+
+QRect PrintedImageRect(QSize image, QSize printable)
+{
+    // One image pixel on one printer dot, at the top left of the printable area; an image larger than that
+    // area is scaled down to fit it whole, its proportions kept (at its pixel size a photo came out as its
+    // top left corner).
+    if (image.width() <= printable.width() && image.height() <= printable.height())
+        return QRect(QPoint(0, 0), image);
+    return QRect(QPoint(0, 0), image.scaled(printable, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
 }
 
 void PrintImage(QPrinter &printer, const QImage &image, const QString &title)
@@ -237,8 +261,9 @@ void PrintImage(QPrinter &printer, const QImage &image, const QString &title)
     QPainter p;
     if (!p.begin(&printer))
         throw xError(u"The printer could not be started"_s);
-    // At its own pixel size, one image pixel on one printer dot, at the top left of the page.
-    p.drawImage(QPoint(0, 0), image);
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(PrintedImageRect(image.size(), page.size()), image);
     p.end();
 }
 
@@ -351,6 +376,63 @@ void xPreviewPane::EditExecute(int id, const QString &caption)
     }
 }
 
+bool xPreviewPane::CloseWhileEditing()
+{
+    if (!editing_ || !editing_->Active())
+        return true;
+    const QString text =
+        u"'%1' is still being edited in its application.\n\nYes: write the changes back now and close.\n"
+        u"No: discard the edit and close.\nCancel: wait; the window stays open."_s.arg(edit_caption_);
+    const auto answer =
+        MsgBox::Show(Owner(), QMessageBox::Question, u"Folioquell"_s, text,
+                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
+    if (answer != QMessageBox::Yes && answer != QMessageBox::No)
+        return false;
+    ed_timer->stop();
+    finish_bar->hide();
+    emit EditLockChanged(false);
+    std::shared_ptr<xExternalEdit> edit = std::move(editing_);
+    bool written = false;
+    try {
+        written = edit->Finish(answer == QMessageBox::Yes);
+    } catch (const xError &e) {
+        // The file stays where it is for the next start; the window stays open to say why.
+        editing_ = edit;
+        emit EditLockChanged(true);
+        ed_timer->start();
+        MsgBox::Error(Owner(), e.message());
+        return false;
+    }
+    emit EditEnded(edit_doc_id_, written);
+    return true;
+}
+
+void xPreviewPane::OfferLeftEdits()
+{
+    if (!ws_.store())
+        return;
+    const QString here = EditRecordDatabase(*ws_.store());
+    for (const xLeftEdit &left : SweepWorkingFolders()) {
+        if (left.database != here)
+            continue; // another database's edit waits until that one is open
+        const QString text =
+            u"Folioquell ended while '%1' was being edited, and its working file was changed "
+            u"since.\n\nWrite the changes back into the database?"_s.arg(left.caption);
+        const auto answer =
+            MsgBox::Show(Owner(), QMessageBox::Question, u"Folioquell"_s, text,
+                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
+        try {
+            if (answer == QMessageBox::Yes)
+                WriteBackLeftEdit(*ws_.store(), left);
+            else if (answer == QMessageBox::No)
+                DiscardLeftEdit(left);
+            // Cancel: asked again at the next start.
+        } catch (const xError &e) {
+            MsgBox::Error(Owner(), e.message());
+        }
+    }
+}
+
 void xPreviewPane::ed_timerTimer()
 {
     if (!editing_ || !editing_->Active()) {
@@ -409,34 +491,54 @@ void xPreviewPane::ExportExecute(int id, const QString &caption)
             return;
         // The filter follows the class of the current doc row.
         QString filter_text = ExportFileFilter(*ws_.db().Link(), ws_.store()->class_name);
-        // An object whose own format the document types lack (a .docx beside the table's .DOC) is offered in
-        // that format first, so the exported file opens in other programs.
-        if (current_kind_ == kDocumentKindOle && !ws_.store()->object.IsNull()) {
-            const QString native = QFileInfo(ws_.store()->object.NativeFileName()).suffix().toUpper();
-            if (!native.isEmpty() && !filter_text.contains(u"|*."_s + native + u'|'))
-                filter_text.prepend(ws_.store()->object.UserTypeName() + u"(*."_s + native + u")|*."_s +
-                                    native + u'|');
-        }
         QStringList entries;
         const QStringList parts = filter_text.split(u'|');
         for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
             entries.append(parts[i] + u'|' + parts[i + 1] + u'|');
-        const QStringList qt_filters = QtFileDialogFilters(filter_text);
+        // An object is offered in its own format first (a .docx before the table's .DOC, a file kept in a
+        // package, a file without an extension), so the export gives back the very file; a format the
+        // document types lack is added for it.
+        if (current_kind_ == kDocumentKindOle && !ws_.store()->object.IsNull()) {
+            const QString native = QFileInfo(ws_.store()->object.NativeFileName()).suffix().toUpper();
+            if (native.isEmpty()) {
+                entries.prepend(u"Original file(*)|*|"_s);
+            } else {
+                const auto own = std::find_if(entries.begin(), entries.end(), [&native](const QString &e) {
+                    return e.section(u'|', 1, 1).compare(u"*."_s + native, Qt::CaseInsensitive) == 0;
+                });
+                QString entry = own != entries.end() ? *own
+                                                     : ws_.store()->object.UserTypeName() + u"(*."_s +
+                                                           native + u")|*."_s + native + u'|';
+                if (own != entries.end())
+                    entries.erase(own);
+                entries.prepend(entry);
+            }
+        }
+        const QStringList qt_filters = QtFileDialogFilters(entries.join(QString()));
         QString selected = qt_filters.value(0);
-        const QString name =
-            MsgBox::SaveFileName(Owner(), u"Export Document"_s, caption, qt_filters.join(u";;"_s), &selected);
+        // The name proposed with the first filter's extension, in the folder of the last export of this run.
+        if (export_dir_.isEmpty()) {
+            export_dir_ = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+            if (!QFileInfo(export_dir_).isDir())
+                export_dir_ = QDir::homePath();
+        }
+        const QString proposal =
+            QDir(export_dir_)
+                .filePath(ExportPathWithExtension(SanitizeWorkFileName(caption), entries.value(0)));
+        const QString name = MsgBox::SaveFileName(Owner(), u"Export Document"_s, proposal,
+                                                  qt_filters.join(u";;"_s), &selected);
         if (name.isEmpty())
             return;
-        // The chosen filter's extension is appended even when the name ends with it already.
         const qsizetype chosen = std::max<qsizetype>(0, qt_filters.indexOf(selected));
-        const QString path = name + ExportFilterExtension(entries.value(chosen));
+        const QString path = ExportPathWithExtension(name, entries.value(chosen));
+        export_dir_ = QFileInfo(path).absolutePath();
         ExportDocument(*ws_.store(), id, path, !show_preview_);
     } catch (const xError &e) {
         MsgBox::Error(Owner(), e.message());
     }
 }
 
-void xPreviewPane::PrintObjectThroughApplication(int id)
+void xPreviewPane::PrintObjectThroughApplication(int id, const QString &title)
 {
     const xOleObject &o = ws_.store()->object;
     if (o.IsNull())
@@ -444,12 +546,25 @@ void xPreviewPane::PrintObjectThroughApplication(int id)
     const QString file = ws_.store()->temp_dir +
                          SanitizeWorkFileName(u"print-"_s + QString::number(id) + u'-' + o.NativeFileName());
     o.WriteNativeFile(file);
-    // LibreOffice prints to the default printer without a window; else the application's own print.
+    // LibreOffice makes a PDF of it, which goes through the print dialog and the printer as PDFs do.
+    if (LibreOfficeAvailable()) {
+        QString pdf;
+        {
+            BusyScope busy(ws_.windows() ? ws_.windows()->wait_f.get() : nullptr);
+            const auto remove = qScopeGuard([&file] { QFile::remove(file); });
+            pdf = ConvertOfficeToPdf(file, ws_.store()->temp_dir);
+        }
+        const auto remove_pdf =
+            qScopeGuard([&pdf] { QDir(QFileInfo(pdf).absolutePath()).removeRecursively(); });
+        QPrintDialog dialog(printer_.get(), Owner());
+        if (MsgBox::Exec(&dialog) != QDialog::Accepted)
+            return;
+        PrintPdf(*printer_, pdf, title);
+        return;
+    }
+    // Without LibreOffice the document's own application opens it, to be printed from there.
     QStringList command;
-    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
-    if (!soffice.isEmpty()) {
-        command = {soffice, u"--headless"_s, u"-p"_s, file};
-    } else if (const xDocClass *cls = o.DocClass()) {
+    if (const xDocClass *cls = o.DocClass()) {
         const QString entry = DesktopEntryForMimeType(cls->mimeType);
         if (!entry.isEmpty())
             command = DesktopEntryCommand(entry, file);

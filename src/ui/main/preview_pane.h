@@ -10,6 +10,8 @@
 class QImage;
 class QLabel;
 class QPrinter;
+class QRect;
+class QSize;
 class QScrollArea;
 class QTimer;
 class QWidget;
@@ -52,6 +54,12 @@ public:
     void ReloadPreview(int doc_id);
 
     void EditExecute(int doc_id, const QString &caption);
+    // Closing the window while a document is edited in its application: asks whether to wait (the window
+    // stays open), write the working file back now, or discard the edit. False keeps the window open.
+    bool CloseWhileEditing();
+    // At start: edits that a run which ended left behind, for the open database, are offered for writing
+    // back; other leftovers of ended runs are swept.
+    void OfferLeftEdits();
     void ed_timerTimer();
     void EndEdit();
     void ExportExecute(int doc_id, const QString &caption);
@@ -67,8 +75,9 @@ signals:
 
 private:
     QWidget *Owner() const;
+    void PlaceObjectView();
     bool EnsureDocumentLoaded(int id);
-    void PrintObjectThroughApplication(int id);
+    void PrintObjectThroughApplication(int id, const QString &title);
 
     xWorkspace &ws_;
     xMainActions &actions_;
@@ -78,8 +87,12 @@ private:
     int edit_doc_id_ = 0;
     QString edit_caption_;
     std::unique_ptr<QPrinter> printer_;
+    QString export_dir_; // where the last export of this run went; the next one starts there
 };
 
-// An image at its pixel size at the top left of the page; a PDF page after page. Throw xError.
+// Where an image of that many pixels is printed in a printable area of that many printer dots: at its pixel
+// size at the top left, or scaled down to fit whole when it is larger (proportions kept).
+QRect PrintedImageRect(QSize image, QSize printable);
+// An image as PrintedImageRect places it; a PDF page after page. Throw xError.
 void PrintImage(QPrinter &printer, const QImage &image, const QString &title);
 void PrintPdf(QPrinter &printer, const QString &pdf_file, const QString &title);

@@ -60,6 +60,8 @@ public:
 
     // The import dialog's filters, read from the document types once per opened database.
     QStringList ImportFilters();
+    // The document types changed: the filters are read again when next needed.
+    void ForgetImportFilters() { import_filters_.clear(); }
 
 private:
     xRegValues &settings_;

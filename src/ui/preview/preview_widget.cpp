@@ -2,21 +2,26 @@
 // card, and mouse panning with the hand cursors.
 #include "ui/preview/preview_widget.h"
 
+#include "core/shell/errors.h"
+#include "core/shell/units.h"
 #include "core/store/doc_create.h"
+#include "core/store/office_convert.h"
 #include "core/store/ole_object.h"
+#include "ui/shell/theme_icons.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProcess>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <poppler-qt6.h>
 
 using namespace Qt::StringLiterals;
@@ -133,11 +138,6 @@ QHash<QByteArray, QImage> &ConversionCache()
     return cache;
 }
 
-QString SizeText(qint64 bytes)
-{
-    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
-}
-
 } // namespace
 
 xObjectView::xObjectView(QWidget *parent) : QWidget(parent)
@@ -146,24 +146,26 @@ xObjectView::xObjectView(QWidget *parent) : QWidget(parent)
     setAutoFillBackground(true);
 }
 
-QImage xObjectView::RenderFirstPage(const QString &native_file, const QString &work_dir)
+QImage xObjectView::RenderFirstPage(const QString &native_file, const QString &work_dir, qreal ratio,
+                                    const std::function<bool()> &cancelled)
 {
-    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
-    if (soffice.isEmpty())
-        return {};
-    QTemporaryDir out(QDir(work_dir).filePath(u"convert-XXXXXX"_s));
-    if (!out.isValid())
-        return {};
-    QProcess p;
-    // A profile of its own, so a running LibreOffice of the user is neither used nor disturbed.
-    p.start(soffice, {u"-env:UserInstallation=file://"_s + out.path() + u"/profile"_s, u"--headless"_s,
-                      u"--convert-to"_s, u"png"_s, u"--outdir"_s, out.path(), native_file});
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return {};
+    const xOfficeOutput out = ConvertWithLibreOffice(native_file, QFileInfo(native_file).suffix(), u"pdf"_s,
+                                                     work_dir, {}, cancelled);
+    if (!out.ok())
+        return {}; // the card shows the document instead
+    QImage img;
+    if (std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(out.files.first());
+        doc && !doc->isLocked()) {
+        doc->setRenderHint(Poppler::Document::Antialiasing);
+        doc->setRenderHint(Poppler::Document::TextAntialiasing);
+        // At the screen's pixel density: a page 96 dots per inch wide on screen stays sharp at any scale.
+        if (std::unique_ptr<Poppler::Page> page = doc->page(0)) {
+            const double dpi = 96.0 * std::max<qreal>(1.0, ratio);
+            img = page->renderToImage(dpi, dpi);
+            img.setDevicePixelRatio(std::max<qreal>(1.0, ratio));
+        }
     }
-    return QImage(QDir(out.path()).filePath(QFileInfo(native_file).completeBaseName() + u".png"_s));
+    return img;
 }
 
 void xObjectView::SetObject(const xOleObject &object, const QString &work_dir)
@@ -171,32 +173,71 @@ void xObjectView::SetObject(const xOleObject &object, const QString &work_dir)
     picture_ = QImage();
     const QByteArray native = object.NativeBytes();
     const QByteArray key = QCryptographicHash::hash(native, QCryptographicHash::Sha1);
+    shown_key_ = key;
+    // A conversion still running for another document is no longer wanted.
+    const int generation = ++*generation_;
     auto &cache = ConversionCache();
     if (auto it = cache.find(key); it != cache.end()) {
         picture_ = *it;
-    } else if (!QStandardPaths::findExecutable(u"soffice"_s).isEmpty()) {
+    } else if (LibreOfficeAvailable()) {
+        // The card shows at once; LibreOffice renders the first page off this thread, and its picture
+        // replaces the card when it comes (unless another document was shown meanwhile).
         const QString file = QDir(work_dir).filePath(u"preview-"_s + QString::fromLatin1(key.toHex()) + u'.' +
                                                      QFileInfo(object.NativeFileName()).suffix());
         QFile f(file);
         if (f.open(QIODevice::WriteOnly) && f.write(native) == native.size()) {
             f.close();
-            picture_ = RenderFirstPage(file, work_dir);
+            converting_ = true;
+            std::shared_ptr<std::atomic_int> current = generation_;
+            QPointer<xObjectView> self(this);
+            const qreal ratio = devicePixelRatioF();
+            QThreadPool::globalInstance()->start([self, current, generation, key, file, work_dir, ratio] {
+                const QImage page = RenderFirstPage(
+                    file, work_dir, ratio, [current, generation] { return current->load() != generation; });
+                QFile::remove(file);
+                const bool cancelled = current->load() != generation && page.isNull();
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [self, current, generation, key, page, cancelled] {
+                        // A conversion given up for a newer one is tried again when its document returns.
+                        if (!cancelled)
+                            ConversionCache().insert(key, page); // a failed one is not tried again
+                        if (self && current->load() == generation)
+                            self->PictureArrived(page);
+                    },
+                    Qt::QueuedConnection);
+            });
         }
-        QFile::remove(file);
-        cache.insert(key, picture_); // a failed conversion is not tried again either
     }
     const xDocClass *cls = object.DocClass();
-    IconPair icons = ClassIcons(cls);
-    icon_ = QImage::fromData(icons.large);
+    icon_ = ThemeIcon(cls ? cls->iconName : PackageDocClass().iconName);
     const QString type = object.UserTypeName().isEmpty() ? object.ProgId() : object.UserTypeName();
-    card_text_ = type + u'\n' + object.NativeFileName() + u'\n' + SizeText(native.size());
+    card_text_ = type + u'\n' + object.NativeFileName() + u'\n' + ReadableSize(native.size());
     update();
+}
+
+void xObjectView::Clear()
+{
+    ++*generation_;
+    converting_ = false;
+    picture_ = QImage();
+    shown_key_.clear();
+}
+
+void xObjectView::PictureArrived(const QImage &page)
+{
+    converting_ = false;
+    if (page.isNull())
+        return;
+    picture_ = page;
+    update();
+    emit PictureReady();
 }
 
 QSize xObjectView::PreferredSize() const
 {
     if (!picture_.isNull())
-        return picture_.size();
+        return picture_.deviceIndependentSize().toSize();
     return QSize(360, 120);
 }
 
@@ -204,6 +245,7 @@ void xObjectView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     if (!picture_.isNull()) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.fillRect(rect(), Qt::white);
         p.drawImage(rect(), picture_);
         return;
@@ -216,7 +258,7 @@ void xObjectView::paintEvent(QPaintEvent *)
     p.drawRoundedRect(card, 6, 6);
     const QRect icon_rect(card.left() + 16, card.top() + 16, 48, 48);
     if (!icon_.isNull())
-        p.drawImage(icon_rect, icon_);
+        icon_.paint(&p, icon_rect);
     p.setPen(palette().color(QPalette::Text));
     const QStringList lines = card_text_.split(u'\n');
     QRect text_rect(icon_rect.right() + 16, card.top() + 12, card.right() - icon_rect.right() - 28,

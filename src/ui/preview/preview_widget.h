@@ -3,11 +3,14 @@
 #pragma once
 
 #include <QHash>
+#include <QIcon>
 #include <QImage>
 #include <QObject>
 #include <QPoint>
 #include <QString>
 #include <QWidget>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -45,9 +48,10 @@ private:
     int rendered_width_ = 0;
 };
 
-// An embedded document: the first page as LibreOffice renders it when "soffice" is on the PATH (one
-// conversion per document content, kept for the run), otherwise a card with the class icon, the type
-// name, the native file name and its size.
+// An embedded document: a card with the class icon, the type name, the native file name and its size,
+// replaced by the first page as LibreOffice renders it (through PDF, at the screen's pixel density) when it is installed (off the user-interface thread,
+// one conversion per document content kept for the run; showing another document cancels a conversion
+// still running).
 class xObjectView : public QWidget
 {
     Q_OBJECT
@@ -56,21 +60,37 @@ public:
 
     // Shows the object; work_dir is a private folder for the conversion.
     void SetObject(const xOleObject &object, const QString &work_dir);
+    // Forgets the object (a conversion still running for it is given up).
+    void Clear();
     bool ShowsPicture() const { return !picture_.isNull(); }
+    // A page picture is being made for the object shown.
+    bool Converting() const { return converting_; }
+    // The content hash of the object shown.
+    QByteArray ShownContent() const { return shown_key_; }
     QString CardText() const { return card_text_; }
     // The size the view wants: the picture's, else the card's.
     QSize PreferredSize() const;
 
-    // The first page of a document file as LibreOffice renders it; null when LibreOffice is not
-    // installed or the conversion fails.
-    static QImage RenderFirstPage(const QString &native_file, const QString &work_dir);
+    // The first page of a document file, converted to PDF by LibreOffice and rendered at the device pixel
+    // ratio (the image carries it); null when LibreOffice is not installed or the conversion fails.
+    static QImage RenderFirstPage(const QString &native_file, const QString &work_dir, qreal ratio,
+                                  const std::function<bool()> &cancelled = {});
+
+signals:
+    // The page picture replaced the card; the view's preferred size changed.
+    void PictureReady();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void PictureArrived(const QImage &page);
+
+    std::shared_ptr<std::atomic_int> generation_ = std::make_shared<std::atomic_int>(0);
+    bool converting_ = false;
+    QByteArray shown_key_;
     QImage picture_;
-    QImage icon_;
+    QIcon icon_;
     QString card_text_;
 };
 

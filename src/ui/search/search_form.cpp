@@ -2,6 +2,7 @@
 // runs the search through the results panel.
 #include "ui/search/search_form.h"
 
+#include "core/ocr/recognition_queue.h"
 #include "core/shell/lang.h"
 #include "ui/folders/dts_form.h"
 #include "ui/search/search_results_pane.h"
@@ -79,10 +80,14 @@ Tsearch_form::Tsearch_form(QWidget *parent) : xLangDialog(parent)
     CheckBox5 = Named(new QCheckBox(u"Search in MS Word documents"_s), u"CheckBox5"_s);
     CheckBox6 = Named(new QCheckBox(u"Search in Excel documents"_s), u"CheckBox6"_s);
     CheckBox7 = Named(new QCheckBox(u"Search in PDF documents"_s), u"CheckBox7"_s);
+    // The text of scanned pages and imported pictures, as recognised (language file key
+    // search_form_CheckBox8_caption).
+    CheckBox8 = Named(new QCheckBox(u"Search in images (recognised text)"_s), u"CheckBox8"_s);
     auto *types = new QVBoxLayout(GroupBox2);
     types->addWidget(CheckBox5);
     types->addWidget(CheckBox6);
     types->addWidget(CheckBox7);
+    types->addWidget(CheckBox8);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -119,12 +124,13 @@ Tsearch_form::Tsearch_form(QWidget *parent) : xLangDialog(parent)
 }
 
 void Tsearch_form::SetContext(xDocDatabase *db, Tdts_form *chooser, xSearchResultsPane *pane,
-                              bool sort_by_name)
+                              bool sort_by_name, const xRegValues *settings)
 {
     db_ = db;
     chooser_ = chooser;
     pane_ = pane;
     sort_by_name_ = sort_by_name;
+    settings_ = settings;
 }
 
 xSearchOptions Tsearch_form::Options() const
@@ -138,6 +144,12 @@ xSearchOptions Tsearch_form::Options() const
     o.word = CheckBox5->isChecked();
     o.excel = CheckBox6->isChecked();
     o.pdf = CheckBox7->isChecked();
+    o.images = CheckBox8->isChecked();
+    // Pictures and scanned pages whose text is missing are read before the search, whether or not the
+    // background recognition runs.
+    if (o.pdf || o.images)
+        o.ocr_languages = settings_ ? OcrLanguages(*settings_)
+                                    : UsableOcrLanguages(QString::fromLatin1(kDefaultOcrLanguages));
     o.selected_folder = RadioButton2->isChecked();
     o.folder_id = chosen_folder;
     o.include_subfolders = include_subfolders;

@@ -13,6 +13,7 @@ class QPushButton;
 class QRadioButton;
 class Tdts_form;
 class xDocDatabase;
+class xRegValues;
 class xSearchResultsPane;
 
 class Tsearch_form : public xLangDialog
@@ -22,9 +23,10 @@ public:
     explicit Tsearch_form(QWidget *parent = nullptr);
 
     // What the dialog works with: the database (for "Select..."), the folder chooser, the results panel
-    // that runs the search, and whether the chooser sorts folders by name.
-    void SetContext(xDocDatabase *db, Tdts_form *chooser, xSearchResultsPane *pane,
-                    bool sort_by_name = false);
+    // that runs the search, whether the chooser sorts folders by name, and the settings that name the
+    // languages of text recognition ("ocr_langs"; without them the default languages).
+    void SetContext(xDocDatabase *db, Tdts_form *chooser, xSearchResultsPane *pane, bool sort_by_name = false,
+                    const xRegValues *settings = nullptr);
 
     QLabel *Label1 = nullptr;
     QLineEdit *Edit1 = nullptr;
@@ -38,6 +40,7 @@ public:
     QLineEdit *Edit2 = nullptr;
     QGroupBox *GroupBox2 = nullptr;
     QCheckBox *CheckBox5 = nullptr, *CheckBox6 = nullptr, *CheckBox7 = nullptr;
+    QCheckBox *CheckBox8 = nullptr; // "Search in images (recognised text)"
 
     // The folder chosen with "Select..." (0: none, or the last choice was cancelled) and whether its
     // subfolders are included.
@@ -63,4 +66,5 @@ private:
     Tdts_form *chooser_ = nullptr;
     xSearchResultsPane *pane_ = nullptr;
     bool sort_by_name_ = false;
+    const xRegValues *settings_ = nullptr;
 };

@@ -8,8 +8,10 @@
 #include "core/shell/errors.h"
 #include "core/shell/lang.h"
 #include "core/store/ico_format.h"
+#include "ui/docs/doc_list_view.h"
 #include "ui/shell/apply_language.h"
 #include "ui/shell/message_box.h"
+#include "ui/shell/readable_colors.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -58,6 +60,9 @@ xSearchResultsPane::xSearchResultsPane(QWidget *parent) : QWidget(parent)
     const int widths[] = {140, 180, 80, 140, 140};
     for (int c = 0; c < 5; ++c)
         s_results->setColumnWidth(c, widths[c]);
+    // Drawn as the document list draws them: readable sizes, names cut in the middle, dates whole.
+    s_results->setItemDelegate(new xDocItemDelegate(s_results, 2));
+    FitDocColumns(s_results, 3, 4, 2);
     s_results->setContextMenuPolicy(Qt::CustomContextMenu);
     s_results->installEventFilter(this);
 
@@ -69,8 +74,7 @@ xSearchResultsPane::xSearchResultsPane(QWidget *parent) : QWidget(parent)
     Button1->setAutoRaise(true);
     SetHint(Button1, u"Close Search Results"_s);
     auto *title = new QWidget(this);
-    title->setAutoFillBackground(true);
-    title->setBackgroundRole(QPalette::Mid);
+    UseCaptionColors(title);
     auto *title_layout = new QHBoxLayout(title);
     title_layout->setContentsMargins(0, 0, 0, 0);
     title_layout->addWidget(Label1, 1);

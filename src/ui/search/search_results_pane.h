@@ -1,7 +1,7 @@
 // xSearchResultsPane: the search results panel at the bottom of the main window (xPanel3 with its title
 // Label1, the close button Button1 "x" and the list s_results), the search run behind the dialog's "Ok"
-// (texts extracted first where needed, with progress and "Stop" in the status bar) and the background
-// indexer of the open database.
+// (texts extracted and pictures recognised first where needed, with progress and "Stop" in the status bar)
+// and the background indexer of the open database.
 #pragma once
 
 #include "core/search/search.h"

@@ -1,12 +1,15 @@
-// Window TAbout: the About dialog, the product's name and version and an "OK" button.
-// Created once at start-up and shown by the Help menu's "&About PVX..." command.
+// Window TAbout: the About dialog: the product's name and version, Qt and the libraries in use, the home
+// page, and an "OK" button. Created once at start-up and shown by the Help menu's "&About PVX..." command.
 #include "ui/shell/about_form.h"
 
+#include "core/shell/library_versions.h"
 #include "ui/shell/apply_language.h"
+#include "ui/shell/help_links.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -33,6 +36,19 @@ TAbout::TAbout(QWidget *parent) : xLangDialog(parent)
     about->setObjectName(u"Comments"_s);
     about->setAlignment(Qt::AlignCenter);
 
+    // What the program runs on, as the libraries report it: the first thing a bug report needs.
+    QStringList lines;
+    for (const xLibraryVersion &lib : LibraryVersions())
+        lines.append(lib.name + u' ' + lib.version);
+    auto *libraries = new QPlainTextEdit(lines.join(u'\n'), this);
+    libraries->setObjectName(u"Libraries"_s);
+    libraries->setReadOnly(true);
+    libraries->setFixedHeight(libraries->fontMetrics().lineSpacing() * 7 + 12);
+
+    auto *home = new QLabel(u"<a href=\"%1\">%1</a>"_s.arg(QLatin1String(kHomePageUrl)), this);
+    home->setOpenExternalLinks(true);
+    home->setAlignment(Qt::AlignCenter);
+
     auto *ok = new QPushButton(u"OK"_s, this);
     ok->setObjectName(u"OKButton"_s);
     ok->setDefault(true);
@@ -47,9 +63,12 @@ TAbout::TAbout(QWidget *parent) : xLangDialog(parent)
     layout->addWidget(product);
     layout->addWidget(version);
     layout->addWidget(about);
+    layout->addWidget(home);
+    layout->addSpacing(4);
+    layout->addWidget(libraries);
     layout->addSpacing(8);
     layout->addLayout(buttons);
-    setFixedSize(sizeHint().expandedTo(QSize(300, 160)));
+    setFixedSize(sizeHint().expandedTo(QSize(340, 300)));
 
     ApplyLanguage(this);
 }

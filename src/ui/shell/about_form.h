@@ -1,4 +1,4 @@
-// Window TAbout: the About dialog, the product's name and version and an "OK" button.
+// Window TAbout: the About dialog: the product's name and version, the libraries in use, an "OK" button.
 // Created once at start-up and shown by the Help menu's "&About PVX..." command.
 #pragma once
 

@@ -1,10 +1,8 @@
-// Where the Help menu points: the manual shipped with the program, the home page and the support address.
-// Kept in one place so they can be changed without touching the commands.
+// Where the Help menu points: the manual shipped with the program, the project's home page and its support
+// address (both set in the top CMakeLists.txt). Kept in one place so the commands hold no addresses.
 #pragma once
 
-inline constexpr const char *kHomePageUrl = FOLIOQUELL_HOMEPAGE; // the project's, from CMake
-inline constexpr const char *kSupportEmail = "support@marlquent.com";
-// The HTML manual: a "help" folder beside the program or in a data folder of the program.
-inline constexpr const char *kManualFolder = "help";
+inline constexpr const char *kHomePageUrl = FOLIOQUELL_HOMEPAGE;
+inline constexpr const char *kSupportEmail = FOLIOQUELL_SUPPORT_EMAIL;
+// The manual's first page: its contents and the overview of the main window.
 inline constexpr const char *kManualIndex = "index.html";
-inline constexpr const char *kManualOverview = "overview.html";

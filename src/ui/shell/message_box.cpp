@@ -21,6 +21,7 @@ struct Hooks
     QQueue<QStringList> file_names;
     QQueue<std::function<int(QDialog *)>> dialogs;
     QList<Record> recorded;
+    FileDialogRecord last_file_dialog;
     bool unattended = false;
 };
 
@@ -38,10 +39,11 @@ QMessageBox::StandardButton FirstButton(QMessageBox::StandardButtons buttons)
     return QMessageBox::NoButton;
 }
 
-// A queued file name list, or nothing when the real dialog is to be shown.
-bool TakeFileNames(QStringList *out)
+// A queued file name list, or nothing when the real dialog is to be shown. The dialog is recorded either way.
+bool TakeFileNames(QStringList *out, const QString &caption, const QString &dir, const QString &filter)
 {
     Hooks &h = hooks();
+    h.last_file_dialog = {caption, dir, filter};
     if (!h.file_names.isEmpty()) {
         *out = h.file_names.dequeue();
         return true;
@@ -92,7 +94,7 @@ QMessageBox::StandardButton Question(QWidget *parent, const QString &caption, co
 QString OpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
 {
     QStringList names;
-    if (TakeFileNames(&names))
+    if (TakeFileNames(&names, caption, dir, filter))
         return names.value(0);
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
@@ -100,7 +102,7 @@ QString OpenFileName(QWidget *parent, const QString &caption, const QString &dir
 QStringList OpenFileNames(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
 {
     QStringList names;
-    if (TakeFileNames(&names))
+    if (TakeFileNames(&names, caption, dir, filter))
         return names;
     return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
 }
@@ -109,7 +111,7 @@ QStringList OpenFileNames(QWidget *parent, const QString &caption, const QString
                           QString *selected_filter, QFileDialog::Options options)
 {
     QStringList names;
-    if (TakeFileNames(&names))
+    if (TakeFileNames(&names, caption, dir, filter))
         return names;
     return QFileDialog::getOpenFileNames(parent, caption, dir, filter, selected_filter, options);
 }
@@ -117,7 +119,7 @@ QStringList OpenFileNames(QWidget *parent, const QString &caption, const QString
 QString SaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
 {
     QStringList names;
-    if (TakeFileNames(&names))
+    if (TakeFileNames(&names, caption, dir, filter))
         return names.value(0);
     return QFileDialog::getSaveFileName(parent, caption, dir, filter);
 }
@@ -126,7 +128,7 @@ QString SaveFileName(QWidget *parent, const QString &caption, const QString &dir
                      QString *selected_filter)
 {
     QStringList names;
-    if (TakeFileNames(&names)) {
+    if (TakeFileNames(&names, caption, dir, filter)) {
         const QString name = names.value(0);
         const QString file = QFileInfo(name).fileName();
         for (const QString &entry : filter.split(u";;"_s)) {
@@ -150,7 +152,7 @@ QString SaveFileName(QWidget *parent, const QString &caption, const QString &dir
 QString ExistingDirectory(QWidget *parent, const QString &caption, const QString &dir)
 {
     QStringList names;
-    if (TakeFileNames(&names))
+    if (TakeFileNames(&names, caption, dir, QString()))
         return names.value(0);
     return QFileDialog::getExistingDirectory(parent, caption, dir);
 }
@@ -185,6 +187,11 @@ void SetUnattended(bool on)
     hooks().unattended = on;
 }
 
+const FileDialogRecord &LastFileDialog()
+{
+    return hooks().last_file_dialog;
+}
+
 const QList<Record> &Recorded()
 {
     return hooks().recorded;
@@ -197,6 +204,7 @@ void ClearHooks()
     h.file_names.clear();
     h.dialogs.clear();
     h.recorded.clear();
+    h.last_file_dialog = {};
     h.unattended = false;
 }
 

@@ -21,6 +21,14 @@ struct Record
     QString text;
 };
 
+// The last file dialog the program asked for: its caption, the folder or file name proposed, its filters.
+struct FileDialogRecord
+{
+    QString caption;
+    QString dir;
+    QString filter;
+};
+
 // Shows a message box and returns the button chosen. With a queued answer the box is not shown.
 QMessageBox::StandardButton Show(QWidget *parent, QMessageBox::Icon icon, const QString &caption,
                                  const QString &text, QMessageBox::StandardButtons buttons = QMessageBox::Ok,
@@ -62,6 +70,7 @@ void QueueAnswer(QMessageBox::StandardButton answer);
 void QueueFileNames(const QStringList &names);
 void SetUnattended(bool on);
 const QList<Record> &Recorded();
+const FileDialogRecord &LastFileDialog();
 void ClearHooks(); // drops queued answers and the record, leaves unattended mode off
 
 } // namespace MsgBox

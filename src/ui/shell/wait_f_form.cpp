@@ -18,7 +18,10 @@ namespace {
 // A small hourglass, drawn so that no image file is needed.
 QPixmap HourglassPicture()
 {
-    QPixmap pm(32, 32);
+    // Drawn at the screen's pixel density, so it stays sharp at any scale.
+    const qreal ratio = qApp->devicePixelRatio();
+    QPixmap pm(QSize(32, 32) * ratio);
+    pm.setDevicePixelRatio(ratio);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);

@@ -1,7 +1,11 @@
-// Tests of folioquell-cli search and reindex run as a process: a word inside a PDF, a .docx, an .odt and a
-// spreadsheet cell found among other documents, the options, the folder restriction and reindex.
+// Tests of folioquell-cli search and reindex run as a process: a word inside a PDF, a .docx, an .odt, a
+// spreadsheet cell and a picture's recognised text found among other documents, the options, the folder
+// restriction and reindex.
+#include "core/ocr/text_recognition.h"
 #include "support/cli_process.h"
 #include "support/office_fixtures.h"
+#include "support/test_sources.h"
+#include "support/text_page.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -68,6 +72,10 @@ void tst_cli_search::initTestCase()
     QCOMPARE(Run({u"import"_s, u"--folder"_s, deep, WriteFile(u"deep.docx"_s, Docx({u"a flamingo below"_s}))})
                  .status,
              0);
+    // Document 7, a picture, is recognised by the import (the settings' default) when Tesseract is there.
+    const QString picture = home_.filePath(u"scan.png"_s);
+    QVERIFY(PageWithText(u"Pelican feeding schedule"_s).save(picture, "PNG"));
+    QCOMPARE(Run({u"import"_s, u"--folder"_s, top, picture}).out.trimmed(), u"7"_s);
 }
 
 void tst_cli_search::search_data()
@@ -93,12 +101,20 @@ void tst_cli_search::search_data()
         << QStringList{u"--word"_s, u"--folder"_s, u"1"_s, u"--subfolders"_s, u"flamingo"_s}
         << QStringList{u"2"_s, u"3"_s, u"5"_s, u"6"_s};
     QTest::newRow("nothing") << QStringList{u"--pdf"_s, u"albatross"_s} << QStringList{};
+    QTest::newRow("images") << QStringList{u"--images"_s, u"pelican"_s} << QStringList{u"7"_s};
+    QTest::newRow("images not asked")
+        << QStringList{u"--word"_s, u"--excel"_s, u"--pdf"_s, u"pelican"_s} << QStringList{};
 }
 
 void tst_cli_search::search()
 {
     QFETCH(QStringList, args);
     QFETCH(QStringList, ids);
+    if (args.contains(u"--images"_s) && !OcrAvailable()) {
+        if (fq_test::ServicesRequired())
+            QFAIL("Tesseract's language data are not installed (scripts/install-deps.sh installs them)");
+        QSKIP("Tesseract's language data are not installed");
+    }
     QCOMPARE(Ids(args), ids);
 }
 
@@ -109,9 +125,12 @@ void tst_cli_search::reindex()
     QVERIFY2(again.out.startsWith(u"0 documents extracted"_s), qPrintable(again.out));
     const CliResult all = Run({u"reindex"_s, u"--all"_s});
     QCOMPARE(all.status, 0);
-    QVERIFY2(all.out.startsWith(u"5 documents extracted; 0 documents have no text"_s), qPrintable(all.out));
+    // Five documents with text to extract, and the picture when its text can be recognised.
+    const QString expected = OcrAvailable() ? u"6 documents extracted; 0 documents have no text"_s
+                                            : u"5 documents extracted; 0 documents have no text"_s;
+    QVERIFY2(all.out.startsWith(expected), qPrintable(all.out));
     QCOMPARE(Ids({u"--pdf"_s, u"--no-name"_s, u"colony"_s}), QStringList{u"1"_s});
 }
 
-QTEST_GUILESS_MAIN(tst_cli_search)
+QTEST_MAIN(tst_cli_search)
 #include "tst_cli_search.moc"

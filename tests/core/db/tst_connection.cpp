@@ -1,9 +1,9 @@
 // Tests of the data sources: provider recognition, connection string parsing and masking, data link
 // files, the local SQLite database and real PostgreSQL / MariaDB connections.
 // needs: servers
-#include "core/shell/errors.h"
 #include "core/db/conn_string.h"
 #include "core/db/connection.h"
+#include "core/shell/errors.h"
 #include "support/test_sources.h"
 
 #include <QFile>
@@ -214,6 +214,18 @@ private slots:
             << u"Password Hint=abc;Pwds=1"_s << u"Password Hint=abc;Pwds=1"_s;
         QTest::newRow("unterminated quote")
             << u"User=a;Password=\"open;x=y"_s << u"User=a;Password=********"_s;
+        QTest::newRow("password inside extended properties")
+            << u"Provider=MSDASQL;Extended Properties=\"DSN=x;UID=u;PWD=inner\";User ID=v"_s
+            << u"Provider=MSDASQL;Extended Properties=\"DSN=x;UID=u;PWD=********\";User ID=v"_s;
+        QTest::newRow("jet database password")
+            << u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb;Jet OLEDB:Database Password=jet1"_s
+            << u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb;Jet OLEDB:Database Password=********"_s;
+        QTest::newRow("odbc braces with a semicolon")
+            << u"Extended Properties='DRIVER={x};PWD={se;cr}}et};UID=u'"_s
+            << u"Extended Properties='DRIVER={x};PWD=********;UID=u'"_s;
+        QTest::newRow("other secret keys")
+            << u"sslpassword=k1;Passwd=k2;Key Passphrase=k3;User=u"_s
+            << u"sslpassword=********;Passwd=********;Key Passphrase=********;User=u"_s;
     }
 
     void maskPasswords()
@@ -374,7 +386,7 @@ private slots:
                 return q.value(0).toString();
             };
             QCOMPARE(pragma(u"journal_mode"_s), u"wal"_s);
-            QCOMPARE(pragma(u"synchronous"_s), u"1"_s); // NORMAL
+            QCOMPARE(pragma(u"synchronous"_s), u"2"_s); // FULL: a stored document survives a power cut
             QCOMPARE(pragma(u"foreign_keys"_s), u"0"_s);
             QCOMPARE(pragma(u"busy_timeout"_s), u"0"_s);
             QVERIFY(q.exec(u"CREATE TABLE t (a INTEGER)"_s));
@@ -500,7 +512,37 @@ private slots:
         }
         QSqlDatabase::removeDatabase(u"tst_dsn"_s);
     }
+    void databaseDisplayName_data();
+    void databaseDisplayName();
 };
+
+void tst_connection::databaseDisplayName_data()
+{
+    QTest::addColumn<int>("db_type");
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("local folder") << 1 << u"/home/anna/.local/share/Marlquent/Folioquell/"_s
+                                  << u"Folioquell"_s;
+    QTest::newRow("local without slash") << 1 << u"/srv/docs/family"_s << u"family"_s;
+    QTest::newRow("root folder") << 1 << u"/"_s << u"/"_s;
+    QTest::newRow("catalog") << 2 << u"Provider=PostgreSQL;Server=db;Initial Catalog=archive;Password=x"_s
+                             << u"archive"_s;
+    QTest::newRow("database key") << 2 << u"Provider=MariaDB;Server=db;Database=\"docs;2024\";User ID=a"_s
+                                  << u"docs;2024"_s;
+    QTest::newRow("dsn") << 2 << u"Provider=MSDASQL;DSN=my_dsn"_s << u"my_dsn"_s;
+    QTest::newRow("access file") << 2
+                                 << u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\Data\\family.mdb"_s
+                                 << u"family"_s;
+    QTest::newRow("nothing named") << 2 << u"Provider=SQLOLEDB;Server=db"_s << u"OLE DB(MS SQL Server)"_s;
+}
+
+void tst_connection::databaseDisplayName()
+{
+    QFETCH(int, db_type);
+    QFETCH(QString, location);
+    QFETCH(QString, name);
+    QCOMPARE(DatabaseDisplayName(db_type, location), name);
+}
 
 QTEST_GUILESS_MAIN(tst_connection)
 #include "tst_connection.moc"

@@ -1,5 +1,5 @@
 // Tests of CreateDatabase: the statements per provider kind as text, and new databases made on
-// SQLite, PostgreSQL and MariaDB.
+// SQLite, PostgreSQL and MariaDB; the default document types an older database is given on request.
 // needs: servers
 #include "core/db/connection.h"
 #include "support/db_test_util.h"
@@ -26,6 +26,8 @@ private slots:
 
     void newDatabase_data() { AddTestSourceRows(scratch_.path()); }
     void newDatabase();
+    void missingTypesAdded_data() { AddTestSourceRows(scratch_.path()); }
+    void missingTypesAdded();
 };
 
 void tst_create_database::statementsAsText_data()
@@ -63,7 +65,7 @@ void tst_create_database::statementsAsText_data()
     QTest::newRow("mysql doc")
         << 5 << u"doc"_s
         << u"create table doc (name VARCHAR(40), id INTEGER not null, document LONGBLOB, "
-           "doc_type VARCHAR(40), compressed INTEGER, primary key (id))"_s;
+           "doc_type VARCHAR(40), compressed INTEGER, primary key (id)) CHARACTER SET utf8mb4"_s;
     QTest::newRow("other doc_typs")
         << 99 << u"doc_typs"_s
         << u"create table doc_typs (doc_ext VARCHAR(6), doc_type INTEGER, type_name "
@@ -121,7 +123,7 @@ void tst_create_database::insertedTypesForAccessAndMySql()
     for (int kind : {int(kProviderAccess), int(kProviderMySQL)}) {
         const xCreateScript s = CreateDatabaseScript(kind);
         QVERIFY(!s.append_types);
-        QCOMPARE(s.type_inserts.size(), 15);
+        QCOMPARE(s.type_inserts.size(), DefaultDocumentTypes().size());
         QCOMPARE(s.type_inserts.at(3),
                  u"INSERT INTO doc_typs (doc_ext,doc_type,type_name,progid,use_exted,exted_cmd) "
                  "VALUES ('.PPT',1,'PowerPoint Presentation','PowerPont.Show',0,'0')"_s);
@@ -131,10 +133,25 @@ void tst_create_database::insertedTypesForAccessAndMySql()
 void tst_create_database::defaultTypes()
 {
     const auto &types = DefaultDocumentTypes();
-    QCOMPARE(types.size(), 15);
+    // The fifteen of the original first, then the formats of a Linux desktop.
+    QCOMPARE(kOriginalDocumentTypes, 15);
+    QCOMPARE(types.size(), 25);
     QCOMPARE(types.first().ext, u".WRI"_s);
     QCOMPARE(types.at(7).type, 3);
-    QCOMPARE(types.last().type_name, u"TIFF Images"_s);
+    QCOMPARE(types.at(kOriginalDocumentTypes - 1).type_name, u"TIFF Images"_s);
+    QStringList added;
+    QSet<QString> names;
+    for (const xDefaultDocType &t : types) {
+        names.insert(t.type_name);
+        if (added.size() < types.size() - kOriginalDocumentTypes && &t >= &types.at(kOriginalDocumentTypes))
+            added.append(t.ext + u'=' + QString::number(t.type));
+    }
+    QCOMPARE(added, (QStringList{u".DOCX=1"_s, u".XLSX=1"_s, u".PPTX=1"_s, u".ODT=1"_s, u".ODS=1"_s,
+                                 u".ODP=1"_s, u".RTF=1"_s, u".TXT=1"_s, u".JPEG=2"_s, u".TIFF=2"_s}));
+    // SQL Server keys the table by type name: every name is another.
+    QCOMPARE(names.size(), types.size());
+    for (const xDefaultDocType &t : types)
+        QVERIFY(t.ext.size() <= 6 && t.type_name.size() <= 40 && t.progid.size() <= 40);
 }
 
 void tst_create_database::newDatabase()
@@ -195,7 +212,7 @@ void tst_create_database::newDatabase()
         QCOMPARE(t.value(5).toString(), u"0"_s);
     }
     t.finish();
-    QCOMPARE(n, 15);
+    QCOMPARE(n, int(DefaultDocumentTypes().size()));
     QCOMPARE(QueryValue(*link, u"select progid from doc_typs where doc_ext = '.PPT'"_s).toString(),
              u"PowerPont.Show"_s);
 
@@ -205,8 +222,37 @@ void tst_create_database::newDatabase()
     CreateDatabase(source.location, source.db_type);
     link = PrivateLink(source);
     QCOMPARE(QueryValue(*link, u"select count(*) from folders"_s).toInt(), 0);
-    QCOMPARE(QueryValue(*link, u"select count(*) from doc_typs"_s).toInt(), 15);
+    QCOMPARE(QueryValue(*link, u"select count(*) from doc_typs"_s).toInt(),
+             int(DefaultDocumentTypes().size()));
     QCOMPARE(QueryValue(*link, u"select count(*) from counters"_s).toInt(), 2);
+}
+
+void tst_create_database::missingTypesAdded()
+{
+    FQ_FETCH_SOURCE(source);
+    CreateDatabase(source.location, source.db_type);
+    auto link = PrivateLink(source);
+    QVERIFY(MissingDocumentTypes(*link).isEmpty());
+
+    // A database of the original types, where the user named one of their own ".TXT" already.
+    link->Exec(u"delete from doc_typs where doc_ext in ('.DOCX', '.XLSX', '.PPTX', '.ODT', '.ODS', '.ODP', "
+               u"'.RTF', '.TXT', '.JPEG', '.TIFF')"_s);
+    link->Exec(u"insert into doc_typs (doc_ext, doc_type, type_name, progid, use_exted, exted_cmd) "
+               u"values ('.txt', 1, 'My notes', 'Package', 0, '0')"_s);
+    QStringList missing;
+    for (const xDefaultDocType &t : MissingDocumentTypes(*link))
+        missing.append(t.ext);
+    QCOMPARE(missing, (QStringList{u".DOCX"_s, u".XLSX"_s, u".PPTX"_s, u".ODT"_s, u".ODS"_s, u".ODP"_s,
+                                   u".RTF"_s, u".JPEG"_s, u".TIFF"_s}));
+
+    AddDocumentTypes(*link, MissingDocumentTypes(*link));
+    QVERIFY(MissingDocumentTypes(*link).isEmpty());
+    QCOMPARE(QueryValue(*link, u"select count(*) from doc_typs"_s).toInt(),
+             int(DefaultDocumentTypes().size()));
+    QCOMPARE(QueryValue(*link, u"select progid from doc_typs where doc_ext = '.ODS'"_s).toString(),
+             u"LibreOffice.CalcDocument.1"_s);
+    QCOMPARE(QueryValue(*link, u"select type_name from doc_typs where doc_ext = '.txt'"_s).toString(),
+             u"My notes"_s);
 }
 
 QTEST_GUILESS_MAIN(tst_create_database)

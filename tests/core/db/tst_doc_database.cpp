@@ -57,7 +57,7 @@ void tst_doc_database::openBuildsFacades()
     QVERIFY(db.ds_refs()->Active());
     QVERIFY(db.ds_q_elems()->Active());
     QVERIFY(db.ds_doc_types()->Active());
-    QCOMPARE(db.ds_doc_types()->RecordCount(), 15);
+    QCOMPARE(db.ds_doc_types()->RecordCount(), int(DefaultDocumentTypes().size()));
     QVERIFY(!db.ds_cntrs()->Active());
     QVERIFY(!db.ds_folders()->Active());
     QVERIFY(!db.ds_d_cont()->Active());
@@ -92,7 +92,7 @@ void tst_doc_database::defaultLocationIsCreatedOnFirstUse()
     db.OpenDatabase(s);
     QCOMPARE(s.db_path, data + u'/');
     QVERIFY(QFileInfo::exists(QDir(data).filePath(u"pvx.sqlite"_s)));
-    QCOMPARE(db.ds_doc_types()->RecordCount(), 15);
+    QCOMPARE(db.ds_doc_types()->RecordCount(), int(DefaultDocumentTypes().size()));
 }
 
 void tst_doc_database::namedFolderWithoutDatabaseFails()

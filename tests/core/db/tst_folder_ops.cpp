@@ -2,6 +2,8 @@
 // and renaming folders, and deleting a folder's whole sub-tree with its documents in one transaction.
 // needs: servers
 #include "core/db/folder_ops.h"
+#include "core/shell/errors.h"
+#include "support/fault_util.h"
 #include "support/folder_fixture.h"
 
 #include <QStandardPaths>
@@ -31,6 +33,11 @@ private slots:
     void deleteDeclinedOrFailedKeepsAll();
     void deleteFolderOfManyDocuments_data() { AddTestSourceRows(scratch_.path()); }
     void deleteFolderOfManyDocuments();
+    void unicodeNames_data() { AddTestSourceRows(scratch_.path()); }
+    void unicodeNames();
+    void nameWidthCheckedFirst_data() { AddTestSourceRows(scratch_.path()); }
+    void nameWidthCheckedFirst();
+    void fullDiskNamesTheCause();
 };
 
 void tst_folder_ops::loadRows()
@@ -122,16 +129,23 @@ void tst_folder_ops::deleteSubTree()
     AddDocumentRows(*db, 14, 5, u"in E only"_s);
 
     QStringList asked;
-    QVERIFY(DeleteFolderTree(*db, 1, false, [&asked](const QString &name) {
-        asked.append(name);
+    QVERIFY(DeleteFolderTree(*db, 1, false, [&asked](const QString &name, int kept) {
+        asked.append(name + u'/' + QString::number(kept));
         return true;
     }));
-    QCOMPARE(asked, QStringList{u"A"_s}); // the sub-folders go without a question
+    // The sub-folders go without a question; the question knows that one document stays elsewhere.
+    QCOMPARE(asked, QStringList{u"A/1"_s});
     QCOMPARE(QueryColumn(*db->Link(), u"select f_id from folders"_s), QStringList{u"5"_s});
-    QCOMPARE(QueryColumn(*db->Link(), u"select id from doc"_s), QStringList{u"14"_s});
-    QCOMPARE(QueryColumn(*db->Link(), u"select doc_id from doc_refs"_s), QStringList{u"14"_s});
-    // The document that was also in E has gone from E too.
-    QCOMPARE(QueryColumn(*db->Link(), u"select doc_id from referenc"_s), QStringList{u"14"_s});
+    // A document that was also in E keeps its place there (deleting a folder never deletes what the user
+    // placed in another one); documents found only in the tree are gone.
+    QCOMPARE(QueryColumn(*db->Link(), u"select id from doc order by id"_s), (QStringList{u"13"_s, u"14"_s}));
+    QCOMPARE(QueryColumn(*db->Link(), u"select doc_id from doc_refs order by doc_id"_s),
+             (QStringList{u"13"_s, u"14"_s}));
+    QCOMPARE(QueryColumn(*db->Link(), u"select doc_id from referenc order by doc_id"_s),
+             (QStringList{u"13"_s, u"14"_s}));
+    QCOMPARE(QueryColumn(*db->Link(), u"select folder_id from referenc"_s), (QStringList{u"5"_s, u"5"_s}));
+    QVERIFY(FolderDeletionQuestion(u"A"_s, 1).contains(u"1 document(s)"_s));
+    QCOMPARE(FolderDeletionQuestion(u"A"_s, 0), u"Do you want to delete folder 'A'"_s);
 }
 
 void tst_folder_ops::deleteDeclinedOrFailedKeepsAll()
@@ -142,7 +156,7 @@ void tst_folder_ops::deleteDeclinedOrFailedKeepsAll()
     AddFolderRow(*db, 2, 1, u"B"_s);
     AddDocumentRows(*db, 11, 2, u"doc"_s);
 
-    QVERIFY(!DeleteFolderTree(*db, 1, false, [](const QString &) { return false; }));
+    QVERIFY(!DeleteFolderTree(*db, 1, false, [](const QString &, int) { return false; }));
     QCOMPARE(CountRowsWhere(*db, u"folders"_s), 2);
 
     // A failure in the middle (the doc table is gone) undoes the folder rows already deleted.
@@ -171,6 +185,75 @@ void tst_folder_ops::deleteFolderOfManyDocuments()
     QVERIFY(DeleteFolderTree(*db, 1, true, {}));
     QCOMPARE(CountRowsWhere(*db, u"referenc"_s), 0);
     QCOMPARE(CountRowsWhere(*db, u"doc_refs"_s), 0);
+}
+
+// Cyrillic, CJK and emoji names survive every engine, also a MariaDB database whose default character
+// set is latin1.
+void tst_folder_ops::unicodeNames()
+{
+    FQ_FETCH_SOURCE(source);
+    if (source.name == u"mariadb"_s) {
+        auto admin = PrivateLink(source);
+        const QString name = QueryValue(*admin, u"select database()"_s).toString();
+        admin->Exec(u"ALTER DATABASE `"_s + name + u"` CHARACTER SET latin1 COLLATE latin1_swedish_ci"_s);
+    }
+    auto db = OpenNewDatabase(source);
+    int doc = 0;
+    for (const QString &name : {u"Документы €"_s, u"文件夹 書類"_s, u"Photos 📁😀"_s}) {
+        const int id = CreateFolderRecord(*db, -1, name);
+        QCOMPARE(FolderName(*db, id), name);
+        AddDocumentRows(*db, ++doc, id, name);
+        QCOMPARE(
+            QueryValue(*db->Link(), u"select doc_name from doc_refs where doc_id="_s + QString::number(doc))
+                .toString(),
+            name);
+    }
+}
+
+// A name longer than the column is refused with the widths, before an identifier is taken.
+void tst_folder_ops::nameWidthCheckedFirst()
+{
+    FQ_FETCH_SOURCE(source);
+    auto db = OpenNewDatabase(source);
+    const int width = source.db_type == 1 ? 50 : 30;
+    auto counter = [&] {
+        return QueryValue(*db->Link(), u"select cntr_value from counters where cntr_name='folders_counter'"_s)
+            .toInt();
+    };
+    const int before = counter();
+    try {
+        CreateFolderRecord(*db, -1, QString(width + 1, u'x'));
+        QFAIL("a name longer than the column was stored");
+    } catch (const xError &e) {
+        QVERIFY2(e.message().contains(u"too long"_s) && e.message().contains(QString::number(width)),
+                 qPrintable(e.message()));
+    }
+    QCOMPARE(counter(), before);
+    // Exactly the width fits, counted in characters (an emoji is one).
+    const QString full = QString(width - 1, u'y') + u"😀"_s;
+    const int id = CreateFolderRecord(*db, -1, full);
+    QCOMPARE(FolderName(*db, id), full);
+    QVERIFY_THROWS_EXCEPTION(xError, RenameFolder(*db, id, QString(width + 1, u'z')));
+    QCOMPARE(FolderName(*db, id), full);
+}
+
+// A disk that is full when a folder is made: the message names the disk, not only the counter.
+void tst_folder_ops::fullDiskNamesTheCause()
+{
+    const TestSource local = AllTestSources(scratch_.path()).first();
+    auto db = OpenNewDatabase(local);
+    CreateFolderRecord(*db, -1, u"first"_s);
+    {
+        FileSizeLimit full(1024);
+        try {
+            CreateFolderRecord(*db, -1, u"second"_s);
+            QFAIL("a folder was made on a full disk");
+        } catch (const xError &e) {
+            QVERIFY2(e.message().contains(u"disk"_s), qPrintable(e.message()));
+        }
+    }
+    const int id = CreateFolderRecord(*db, -1, u"third"_s);
+    QCOMPARE(FolderName(*db, id), u"third"_s);
 }
 
 QTEST_GUILESS_MAIN(tst_folder_ops)

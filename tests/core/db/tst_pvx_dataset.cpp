@@ -6,6 +6,7 @@
 
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -39,6 +40,9 @@ private slots:
     void locateAndFilter();
     void lockedRow_data() { AddTestSourceRows(scratch_.path()); }
     void lockedRow();
+    void editsOfTwoRecordsNeverWait_data() { AddTestSourceRows(scratch_.path()); }
+    void editsOfTwoRecordsNeverWait();
+    void staleLockTakenOver();
     void rowsThatCannotBeTold_data() { AddTestSourceRows(scratch_.path()); }
     void rowsThatCannotBeTold();
     void readOnlyResultsAndErrors_data() { AddTestSourceRows(scratch_.path()); }
@@ -169,7 +173,7 @@ void tst_pvx_dataset::execSqlKeepsOpenResult()
     QVERIFY(ds->Active());
     QCOMPARE(ds->RecNo(), 2);
     QCOMPARE(ds->FieldByName(u"doc_ext"_s).AsString(), third);
-    QCOMPARE(ds->RecordCount(), 15);
+    QCOMPARE(ds->RecordCount(), int(DefaultDocumentTypes().size()));
     auto link = PrivateLink(source);
     QCOMPARE(QueryValue(*link, u"select use_exted from doc_typs where doc_ext = '.WRI'"_s).toInt(), 1);
 }
@@ -190,9 +194,9 @@ void tst_pvx_dataset::locateAndFilter()
 
     ds->SetFilter(u"doc_type = 2"_s);
     ds->SetFiltered(true);
-    QCOMPARE(ds->RecordCount(), 7);
+    QCOMPARE(ds->RecordCount(), 9); // the seven of the original, .JPEG and .TIFF
     ds->SetFilter(u"doc_ext = '.P*' and doc_type <> 3"_s);
-    QCOMPARE(ds->RecordCount(), 4); // .PPT .PSD .PCX .PNG
+    QCOMPARE(ds->RecordCount(), 5); // .PPT .PSD .PCX .PNG .PPTX
     ds->SetFilter(u"doc_ext = '.PDF' or doc_ext = '.WRI'"_s);
     QCOMPARE(ds->RecordCount(), 2);
     int n = 0;
@@ -200,7 +204,7 @@ void tst_pvx_dataset::locateAndFilter()
         ++n;
     QCOMPARE(n, 2);
     ds->SetFiltered(false);
-    QCOMPARE(ds->RecordCount(), 15);
+    QCOMPARE(ds->RecordCount(), int(DefaultDocumentTypes().size()));
     QVERIFY_THROWS_EXCEPTION(xError, ds->SetFilter(u"doc_ext ~ 1"_s));
 }
 
@@ -229,6 +233,72 @@ void tst_pvx_dataset::lockedRow()
     other.Open();
     QVERIFY(other.Locate(u"cntr_name"_s, u"folders_counter"_s));
     QCOMPARE(other.FieldByName(u"cntr_value"_s).AsInteger(), 41);
+}
+
+// Two users editing two documents never wait for each other, and a third one writes meanwhile; only
+// the same document is refused (an edit holds its record, not the database).
+void tst_pvx_dataset::editsOfTwoRecordsNeverWait()
+{
+    FQ_FETCH_SOURCE(source);
+    auto mine = NewDatabase(source, u"select * from doc where id=1"_s);
+    auto third = PrivateLink(source);
+    for (int id : {1, 2})
+        third->Exec(
+            u"insert into doc (name, id, document, doc_type, compressed) values ('PVX.PDF.1', ?, ?, '0', 0)"_s,
+            {id, QByteArray("old")});
+    xPVXDataSet other(source.db_type);
+    other.SetConnection(PrivateLink(source));
+    other.SetSQL(u"select * from doc where id=2"_s);
+    mine->Open();
+    other.Open();
+    mine->Edit();
+    other.Edit(); // another document: no waiting, no lock error
+    third->Exec(u"insert into folders (f_name, f_id, f_parent) values ('written meanwhile', 1, -1)"_s);
+
+    xPVXDataSet same(source.db_type);
+    same.SetConnection(third);
+    same.SetSQL(u"select * from doc where id=1"_s);
+    same.Open();
+    QVERIFY(!TryEdit(same)); // the same document waits (the lock wait dialog's case)
+
+    mine->FieldByName(u"document"_s).SetValue(QByteArray("mine"));
+    mine->Post();
+    other.FieldByName(u"document"_s).SetValue(QByteArray("other"));
+    other.Post();
+    same.Close();
+    same.Open();
+    QVERIFY(TryEdit(same));
+    same.Cancel();
+    QCOMPARE(QueryValue(*third, u"select document from doc where id=1"_s).toByteArray(), QByteArray("mine"));
+    QCOMPARE(QueryValue(*third, u"select document from doc where id=2"_s).toByteArray(), QByteArray("other"));
+}
+
+// A lock row left by a program that was killed (its process no longer exists) does not hold the record.
+void tst_pvx_dataset::staleLockTakenOver()
+{
+    const TestSource local = AllTestSources(scratch_.path()).first();
+    auto ds = NewDatabase(local, u"select * from doc_typs"_s);
+    ds->Open();
+    QVERIFY(ds->Locate(u"doc_ext"_s, u".PDF"_s));
+    ds->Edit();
+    ds->Cancel();
+    xDbLink &link = *ds->Connection();
+    QCOMPARE(QueryValue(link, u"select count(*) from rec_locks"_s).toInt(), 0); // released at Cancel
+    // A killed program's row: a process identifier that is not running on this machine.
+    link.Exec(
+        u"insert into rec_locks (tbl, rec_key, owner_host, owner_pid, owner_start, owner_conn, locked_at) "
+        u"select 'doc_typs', cast(rowid as text), ?, 999999999, '1', 'gone', ? from doc_typs where "
+        u"doc_ext='.PDF'"_s,
+        {QSysInfo::machineHostName(), QDateTime::currentDateTime()});
+    QVERIFY(TryEdit(*ds));
+    ds->Cancel();
+    // A live owner elsewhere is respected.
+    link.Exec(
+        u"insert into rec_locks (tbl, rec_key, owner_host, owner_pid, owner_start, owner_conn, locked_at) "
+        u"select 'doc_typs', cast(rowid as text), 'another-machine', 1, '1', 'x', ? from doc_typs where "
+        u"doc_ext='.PDF'"_s,
+        {QDateTime::currentDateTime()});
+    QVERIFY(!TryEdit(*ds));
 }
 
 void tst_pvx_dataset::rowsThatCannotBeTold()
@@ -279,7 +349,7 @@ void tst_pvx_dataset::readOnlyResultsAndErrors()
     FQ_FETCH_SOURCE(source);
     auto ds = NewDatabase(source, u"select count(*) as r_count from doc_typs"_s);
     ds->Open();
-    QCOMPARE(ds->FieldByName(u"r_count"_s).AsInteger(), 15);
+    QCOMPARE(ds->FieldByName(u"r_count"_s).AsInteger(), int(DefaultDocumentTypes().size()));
     QVERIFY(!ds->CanModify());
     QVERIFY_THROWS_EXCEPTION(xError, ds->Edit());
     QVERIFY_THROWS_EXCEPTION(xError, ds->FieldByName(u"no_such"_s));

@@ -1,14 +1,14 @@
 // Tests of text recognition: pictures rendered from known text (English and Russian) are read back, stored
-// scans and imported pictures are recognised by the background runner, and what is not a picture gets no
-// text. The runner's results are what the search's text store will keep.
+// scans and imported pictures are recognised by the background runner and kept in the search's text store,
+// and what is not a picture gets no text.
+#include "core/db/text_schema.h"
 #include "core/ocr/recognition_queue.h"
 #include "core/ocr/text_recognition.h"
 #include "core/scan/scan_pdf.h"
 #include "core/shell/reg_vals.h"
 #include "support/store_test_util.h"
+#include "support/text_page.h"
 
-#include <QFont>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -17,22 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A page of large, clean print: what a scanner gives of a typed letter at 150 dpi.
-QImage PageWithText(const QString &text, int dpi = 150)
-{
-    QImage page(1240, 500, QImage::Format_RGB32);
-    page.fill(Qt::white);
-    page.setDotsPerMeterX(int(dpi / 0.0254));
-    page.setDotsPerMeterY(int(dpi / 0.0254));
-    QPainter p(&page);
-    QFont font(u"DejaVu Sans"_s);
-    font.setPixelSize(56);
-    p.setFont(font);
-    p.setPen(Qt::black);
-    p.drawText(page.rect().adjusted(60, 60, -60, -60), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
-    return page;
-}
 
 // Collects the runner's results by document.
 struct Results
@@ -158,6 +142,18 @@ void tst_text_recognition::storedDocuments()
     QVERIFY(!r.ok);
     QCOMPARE(r.reason, u"The document is not a picture"_s);
     QCOMPARE(results.by_id.size(), 4);
+    // What the listener heard is what the text store keeps; the object has no text row at all.
+    auto stored = [&](int id) {
+        return QueryValue(
+                   fx.link(),
+                   u"select body from doc_text where doc_id = %1 and status = %2"_s.arg(id).arg(kTextOk))
+            .toString();
+    };
+    QVERIFY(stored(scan).contains(u"pension"_s, Qt::CaseInsensitive));
+    QCOMPARE(stored(pdf).count(u"cottage"_s, Qt::CaseInsensitive), 2);
+    QVERIFY(stored(imported).contains(u"dentist"_s, Qt::CaseInsensitive));
+    QCOMPARE(QueryValue(fx.link(), u"select count(*) from doc_text where doc_id = %1"_s.arg(object)).toInt(),
+             0);
 
     const xRecognitionResult with_text =
         RecogniseStoredContent(PdfFromScannedPages({{pdf_page, 150}}), false, kPdfClassName, u"eng"_s);

@@ -1,6 +1,6 @@
-// Tests of the indexed search against the linear application of the rules on a generated corpus, on
-// every engine; the folder set at every depth and by any membership; the text tables' upkeep (removal
-// with the document, packing, folding again).
+// Tests of the indexed search against the linear application of the rules on a generated corpus with
+// pictures' recognised texts, on every engine; the folder set at every depth and by any membership; the
+// text tables' upkeep (removal with the document, packing, folding again).
 // needs: servers
 #include "core/db/doc_database.h"
 #include "core/db/doc_refs_ops.h"
@@ -103,6 +103,16 @@ void MakeCorpus(xDbLink &link, int count)
         }
         StoreDocumentText(link, w.doc_id, w.stamp, r);
     }
+    // Pictures' recognised texts, as the recognition stores them (some failed, some not read yet).
+    QRandomGenerator irng(11);
+    for (const xTextWork &w : PendingTextWork(link, {xContentKind::Image}, false, std::nullopt, u"eng"_s)) {
+        const int roll = irng.bounded(6);
+        if (roll == 0)
+            continue;
+        StoreDocumentText(link, w.doc_id, RecognisedStamp(w.stamp, u"eng"_s),
+                          roll == 1 ? xExtractResult::Failure(u"does not decode"_s)
+                                    : xExtractResult::Text(Phrase(irng, 3 + irng.bounded(30))));
+    }
 }
 
 struct Case
@@ -120,7 +130,7 @@ QList<Case> Cases()
     QList<xSearchOptions> sets;
     xSearchOptions o;
     sets.append(o); // name and notes, case-insensitive
-    o.word = o.excel = o.pdf = true;
+    o.word = o.excel = o.pdf = o.images = true;
     sets.append(o);
     o.whole_words = true;
     sets.append(o);
@@ -131,6 +141,10 @@ QList<Case> Cases()
     o = {};
     o.in_name = o.in_notes = false;
     o.pdf = true;
+    sets.append(o);
+    o = {};
+    o.images = true;
+    o.case_insensitive = false;
     sets.append(o);
     o = {};
     o.word = o.excel = true;
@@ -151,7 +165,7 @@ QList<Case> Cases()
 
 QString Describe(const xSearchOptions &o)
 {
-    return u"keyword \"%1\" name %2 notes %3 ci %4 whole %5 word %6 excel %7 pdf %8 folder %9"_s
+    return u"keyword \"%1\" name %2 notes %3 ci %4 whole %5 word %6 excel %7 pdf %8 images %9 folder %10"_s
         .arg(o.keyword)
         .arg(o.in_name)
         .arg(o.in_notes)
@@ -160,6 +174,7 @@ QString Describe(const xSearchOptions &o)
         .arg(o.word)
         .arg(o.excel)
         .arg(o.pdf)
+        .arg(o.images)
         .arg(o.selected_folder ? QString::number(o.folder_id) + (o.include_subfolders ? u"+"_s : QString())
                                : u"all"_s);
 }

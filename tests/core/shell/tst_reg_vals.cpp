@@ -115,7 +115,7 @@ void tst_RegVals::listOrderAndTypes()
         QStringLiteral("win_left"),     QStringLiteral("win_top"),         QStringLiteral("win_right"),
         QStringLiteral("win_bot"),      QStringLiteral("lang_file"),       QStringLiteral("sort_folders"),
         QStringLiteral("preview_size"), QStringLiteral("conn_timeout"),    QStringLiteral("pwd_notice_shown"),
-        QStringLiteral("ocr_images"),   QStringLiteral("ocr_langs")};
+        QStringLiteral("ocr_images"),   QStringLiteral("ocr_langs"),       QStringLiteral("doc_types_asked")};
     QStringList names;
     for (const auto &item : values.items())
         names.append(item.name);
@@ -238,6 +238,10 @@ void tst_RegVals::storedNamesIgnoreCase()
     values.Load();
     QCOMPARE(values.AsInteger(QStringLiteral("Maximized")), 2);
     QCOMPARE(values.AsInteger(QStringLiteral("ViewStyle")), 3);
+    // What the file held and what came from the defaults, as the first start's layout needs to know.
+    QVERIFY(values.IsStored(QStringLiteral("Maximized")) && values.IsStored(QStringLiteral("ViewStyle")));
+    QVERIFY(!values.IsStored(QStringLiteral("win_right")));
+    QCOMPARE(values.AsInteger(QStringLiteral("win_right")), 640);
 }
 
 void tst_RegVals::typedAccessConverts()

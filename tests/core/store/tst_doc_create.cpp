@@ -244,10 +244,8 @@ void tst_doc_create::embeddedObjects()
     };
     const QList<Case> cases = {
         // Not a compound file, so the bytes are packaged under the extension's class.
-        {u"letter.doc"_s, "{\\rtf1 saved as .doc}", u"Word.Document.8"_s,
-         u"Word 97-2003 Document"_s},
-        {u"letter.docx"_s, EmptyDocument(xTemplateKind::Docx), u"Word.Document.12"_s,
-         u"Word Document"_s},
+        {u"letter.doc"_s, "{\\rtf1 saved as .doc}", u"Word.Document.8"_s, u"Word 97-2003 Document"_s},
+        {u"letter.docx"_s, EmptyDocument(xTemplateKind::Docx), u"Word.Document.12"_s, u"Word Document"_s},
         {u"letter.odt"_s, EmptyDocument(xTemplateKind::Odt), u"LibreOffice.WriterDocument.1"_s,
          u"OpenDocument Text"_s},
         {u"data.xyz"_s, QByteArray("\x00\x01\x02 binary \xff", 12), u"Package"_s, u"Package"_s},
@@ -284,11 +282,16 @@ void tst_doc_create::fromClass()
     QVERIFY(fx.saver->LoadDocument(id));
     QCOMPARE(fx.saver->object.NativeBytes(), EmptyDocument(xTemplateKind::Ods));
 
-    // A class with no empty document stores nothing.
-    QVERIFY_THROWS_EXCEPTION(
-        xError, AddDocumentFromClass(t, u"Deck"_s, QString(), u"PowerPoint.Show.8"_s, kTestFolder));
+    // A class with no empty document (the catch-all Package) stores nothing.
+    QVERIFY_THROWS_EXCEPTION(xError,
+                             AddDocumentFromClass(t, u"Deck"_s, QString(), u"Package"_s, kTestFolder));
     QCOMPARE(fx.count(u"doc"_s), 1);
     QCOMPARE(fx.count(u"doc_refs"_s), 1);
+
+    // A quick document's entry records 0 in printable.
+    const int quick = AddDocumentFromClass(t, u"Sheet"_s, QString(), u"Excel.Sheet.12"_s, kTestFolder, 0);
+    QCOMPARE(fx.entryValue(quick, u"printable"_s).toInt(), 0);
+    QCOMPARE(fx.entryValue(quick, u"doc_type"_s).toString(), u"Excel Worksheet"_s);
 }
 
 void tst_doc_create::fromScanner()

@@ -8,6 +8,8 @@
 #include "core/store/image_codec.h"
 #include "support/store_test_util.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -57,6 +59,7 @@ private slots:
     void embeddedWriteBack();
     void lockedRowWaits_data() { AddTestSourceRows(scratch_.path()); }
     void lockedRowWaits();
+    void leftEditWrittenBackAtNextStart();
 };
 
 void tst_doc_edit::sanitize_data()
@@ -189,6 +192,54 @@ void tst_doc_edit::embeddedWriteBack()
     QCOMPARE(fx.saver->class_name, u"Word.Document.12"_s);
     QCOMPARE(fx.entryValue(id, u"doc_size"_s).toInt(), int(fx.blob(id).size()));
     QVERIFY(qAbs(fx.entryValue(id, u"d_modified"_s).toDateTime().secsTo(QDateTime::currentDateTime())) < 60);
+}
+
+// A run that ends (killed) while an image is open in its editor leaves the working file: the next start
+// finds it, offers it with its name and writes it back; a leftover with nothing edited is swept.
+void tst_doc_edit::leftEditWrittenBackAtNextStart()
+{
+    const TestSource local = AllTestSources(scratch_.path()).first();
+    StoreFixture fx(local);
+    const QString photo = WriteImage(file(u"left_photo.jpg"_s), TestPicture(), "JPEG");
+    xDocTarget t = fx.target(true);
+    const int id = AddDocumentFromFile(t, photo, QString(), kTestFolder);
+    const QString edited = WriteImage(file(u"left_edited.jpg"_s), TestPicture(30, 20), "JPEG");
+    const QString editor = WriteEditor(file(u"left_editor.sh"_s), edited);
+    const QString folder = QDir::cleanPath(fx.saver->temp_dir);
+    QString work;
+    {
+        xExternalEdit edit(*fx.saver);
+        QVERIFY(edit.ExtractForEditing(id, u"Holiday.jpg"_s, false, editor));
+        work = edit.WorkFile();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(work).lastModified().date().year() == 2030, 20000);
+    } // the run ends before the edit does: neither the edit nor the store deletes the working file
+    fx.saver.reset();
+    QVERIFY(QFileInfo::exists(work));
+    // That run's process has ended: its owner record names a process that is not running.
+    WriteFile(folder + u"/.owner"_s, "pid=999999999\nstart=1\n");
+    // Another ended run's folder with nothing edited in it.
+    const QString other =
+        QDir(QDir::tempPath()).filePath(u"folioquell-swept%1"_s.arg(QCoreApplication::applicationPid()));
+    QVERIFY(QDir().mkpath(other));
+    WriteFile(other + u"/.owner"_s, "pid=999999999\nstart=1\n");
+    WriteFile(other + u"/42.pdf"_s, "%PDF-1.4 preview copy");
+
+    const QList<xLeftEdit> left = SweepWorkingFolders();
+    QVERIFY(!QFileInfo::exists(other));
+    const auto it =
+        std::find_if(left.begin(), left.end(), [&](const xLeftEdit &e) { return e.folder == folder; });
+    QVERIFY(it != left.end());
+    QCOMPARE(it->caption, u"Holiday"_s);
+    QCOMPARE(it->doc_id, id);
+
+    fx.saver = std::make_unique<xOleDocSaver>(*fx.db->ds_d_cont()); // the next start
+    QCOMPARE(it->database, EditRecordDatabase(*fx.saver));
+    QVERIFY(WriteBackLeftEdit(*fx.saver, *it));
+    QByteArray stored = fx.blob(id);
+    if (fx.docValue(id, u"compressed"_s).toInt() == 1)
+        stored = DecompressContent(stored);
+    QCOMPARE(stored, ReadAll(edited));
+    QVERIFY(!QFileInfo::exists(folder));
 }
 
 void tst_doc_edit::lockedRowWaits()

@@ -181,13 +181,15 @@ void tst_doc_saver::brokenAndEmptyContents()
     fx.insertDoc(103, u"Package"_s, QByteArray(), 1);
     QVERIFY_THROWS_EXCEPTION(xError, s.LoadDocument(103));
 
-    // Not a bzip2 stream: the library's error name.
+    // Not a bzip2 stream: the library's error name, with the document and what it means.
     fx.insertDoc(104, u"PVX.PDF.1"_s, "%PDF-1.4 not compressed at all", 1);
     try {
         s.LoadDocument(104);
         QFAIL("a BLOB that is not bzip2 loaded");
     } catch (const xError &e) {
-        QCOMPARE(e.message(), u"BZ_DATA_ERROR_MAGIC"_s);
+        QCOMPARE(e.message(),
+                 u"The stored content of document 104 cannot be decompressed: BZ_DATA_ERROR_MAGIC "
+                 u"(it is not bzip2 data: the row's compressed flag is wrong, or the row is damaged)"_s);
     }
 
     // A JPEG that does not decode shows as an empty image, never as the previous one.

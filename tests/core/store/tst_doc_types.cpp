@@ -13,7 +13,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kDefaultImportFilter =
+// The import filter of a database of the original fifteen types.
+const QString kOriginalImportFilter =
     u"All Files(*.*)|*.*|All Documents|*.WRI;*.DOC;*.XLS;*.PPT;*.PSD;*.CDR;*.WPD;*.PDF;*.JPG;*.PCX;*.TGA;"
     u"*.BMP;*.GIF;*.PNG;*.TIF;|WordPad Documents(*.WRI)|*.WRI|Microsoft Word Documents(*.DOC)|*.DOC|"
     u"Microsoft Excel Workbooks(*.XLS)|*.XLS|PowerPoint Presentation(*.PPT)|*.PPT|"
@@ -21,14 +22,25 @@ const QString kDefaultImportFilter =
     u"WordPerfect Documents(*.WPD)|*.WPD|Adobe PDF Documents(*.PDF)|*.PDF|JPG Images(*.JPG)|*.JPG|"
     u"PCX Images(*.PCX)|*.PCX|TGA Images(*.TGA)|*.TGA|BMP Images(*.BMP)|*.BMP|GIF Images(*.GIF)|*.GIF|"
     u"PNG Images(*.PNG)|*.PNG|TIFF Images(*.TIF)|*.TIF"_s;
+// A new database's: the formats of a Linux desktop follow the fifteen.
+const QString kDefaultImportFilter =
+    QString(kOriginalImportFilter)
+        .replace(u"*.TIF;|"_s,
+                 u"*.TIF;*.DOCX;*.XLSX;*.PPTX;*.ODT;*.ODS;*.ODP;*.RTF;*.TXT;*.JPEG;*.TIFF;|"_s) +
+    u"|Word Documents(*.DOCX)|*.DOCX|Excel Workbooks(*.XLSX)|*.XLSX|"
+    u"PowerPoint Presentations(*.PPTX)|*.PPTX|OpenDocument Texts(*.ODT)|*.ODT|"
+    u"OpenDocument Spreadsheets(*.ODS)|*.ODS|OpenDocument Presentations(*.ODP)|*.ODP|"
+    u"Rich Text Documents(*.RTF)|*.RTF|Text Documents(*.TXT)|*.TXT|JPEG Images(*.JPEG)|*.JPEG|"
+    u"TIFF Image Files(*.TIFF)|*.TIFF"_s;
 
-// Whether a Qt dialog filter offers the file name, as the dialog matches it.
+// Whether a Qt dialog filter offers the file name, as Qt's file dialog matches it: in any letter case.
 bool Offers(const QString &qt_filter, const QString &file_name)
 {
     static const QRegularExpression patterns(u"\\(([^()]*)\\)$"_s);
     const QStringList list = patterns.match(qt_filter).captured(1).split(u' ', Qt::SkipEmptyParts);
     for (const QString &p : list) {
-        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(p));
+        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(p),
+                                    QRegularExpression::CaseInsensitiveOption);
         if (re.match(file_name).hasMatch())
             return true;
     }
@@ -57,7 +69,7 @@ void tst_doc_types::onDatabase()
 
     const QList<QPair<QString, int>> kinds = {
         {u"letter.doc"_s, 1}, {u"/scans/page.Tif"_s, 2}, {u"paper.pdf"_s, 3},
-        {u"notes.txt"_s, 0},  {u"archive.tar.gz"_s, 0},  {u"it's.o'doc"_s, 0},
+        {u"notes.txt"_s, 1},  {u"archive.tar.gz"_s, 0},  {u"it's.o'doc"_s, 0},
         {u"README"_s, 0},     {u"name."_s, 0},           {u"pic.jpeg.jpg"_s, 2},
     };
     for (const auto &[name, kind] : kinds)
@@ -70,12 +82,21 @@ void tst_doc_types::onDatabase()
 
     QCOMPARE(ImportFileFilter(link), kDefaultImportFilter);
     QCOMPARE(ExportFileFilter(link, u"PVX.PDF.1"_s), u"Adobe PDF Documents(*.PDF)|*.PDF|"_s);
-    QCOMPARE(ExportFileFilter(link, u"Word.Document.8"_s), u"Microsoft Word Documents(*.DOC)|*.DOC|"_s);
-    // The default row reads "PowerPont.Show", so a presentation finds nothing.
-    QCOMPARE(ExportFileFilter(link, u"PowerPoint.Show.8"_s), QString());
+    QCOMPARE(ExportFileFilter(link, u"Word.Document.8"_s),
+             u"Microsoft Word Documents(*.DOC)|*.DOC|Word Documents(*.DOCX)|*.DOCX|"_s);
+    // The .PPT row reads "PowerPont.Show", so a presentation finds the .PPTX row only.
+    QCOMPARE(ExportFileFilter(link, u"PowerPoint.Show.8"_s), u"PowerPoint Presentations(*.PPTX)|*.PPTX|"_s);
+    QCOMPARE(ExportFileFilter(link, u"LibreOffice.WriterDocument.1"_s),
+             u"OpenDocument Texts(*.ODT)|*.ODT|"_s);
     QVERIFY(ExportFileFilter(link, u"PVX.Image.1"_s).startsWith(u"JPG Images(*.JPG)|*.JPG|PCX Images"_s));
     // No "." : every row.
-    QCOMPARE(ExportFileFilter(link, u"Package"_s).count(u'|'), 30);
+    QCOMPARE(ExportFileFilter(link, u"Package"_s).count(u'|'), 50);
+
+    // A database of the original fifteen types offers those (an upgrade adds the others on request).
+    link.Exec(
+        u"delete from doc_typs where doc_ext in ('.DOCX', '.XLSX', '.PPTX', '.ODT', '.ODS', '.ODP', '.RTF', "
+        u"'.TXT', '.JPEG', '.TIFF')"_s);
+    QCOMPARE(ImportFileFilter(link), kOriginalImportFilter);
 
     link.Exec(u"delete from doc_typs"_s);
     QCOMPARE(ImportFileFilter(link), u"All Files(*.*)|*.*|All Documents|"_s);
@@ -86,10 +107,11 @@ void tst_doc_types::onDatabase()
 void tst_doc_types::qtFilters()
 {
     const QStringList f = QtFileDialogFilters(kDefaultImportFilter);
-    QCOMPARE(f.size(), 17);
-    QCOMPARE(f[0], u"All Files(*.*) (*)"_s);
-    QVERIFY(f[1].startsWith(u"All Documents (*.[wW][rR][iI] *.[dD][oO][cC] "_s));
-    QCOMPARE(f[9], u"Adobe PDF Documents(*.PDF) (*.[pP][dD][fF])"_s);
+    QCOMPARE(f.size(), 27);
+    QCOMPARE(f[0], u"All Files (*)"_s);
+    QVERIFY(f[1].startsWith(u"All Documents (*.wri *.doc "_s));
+    QCOMPARE(f[9], u"Adobe PDF Documents (*.pdf)"_s);
+    QCOMPARE(f[17], u"Word Documents (*.docx)"_s);
     // File names match in any letter case; names without a dot fall under All Files only.
     QVERIFY(Offers(f[9], u"a.pdf"_s));
     QVERIFY(Offers(f[9], u"B.PDF"_s));
@@ -101,9 +123,10 @@ void tst_doc_types::qtFilters()
 
     // The export filter's closing "|" makes no empty entry; an empty list part makes none either.
     QCOMPARE(QtFileDialogFilters(u"Adobe PDF Documents(*.PDF)|*.PDF|"_s),
-             QStringList{u"Adobe PDF Documents(*.PDF) (*.[pP][dD][fF])"_s});
-    QCOMPARE(QtFileDialogFilters(u"All Files(*.*)|*.*|All Documents|"_s),
-             QStringList{u"All Files(*.*) (*)"_s});
+             QStringList{u"Adobe PDF Documents (*.pdf)"_s});
+    QCOMPARE(QtFileDialogFilters(u"All Files(*.*)|*.*|All Documents|"_s), QStringList{u"All Files (*)"_s});
+    // A type name the user gave without patterns stays whole.
+    QCOMPARE(QtFileDialogFilters(u"Scans (2024)|*.TIF|"_s), QStringList{u"Scans (2024) (*.tif)"_s});
     QCOMPARE(QtFileDialogFilters(QString()), QStringList());
 }
 

@@ -4,6 +4,7 @@
 #include "core/store/doc_classes.h"
 #include "core/store/doc_templates.h"
 #include "core/store/ole_object.h"
+#include "support/office_fixtures.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -95,30 +96,7 @@ QByteArray CompObj(const QByteArray &userType, const QByteArray &progId)
 
 QMap<QString, QByteArray> UnzipAll(const QByteArray &zipBytes, QStringList *order = nullptr)
 {
-    QMap<QString, QByteArray> parts;
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t *src = zip_source_buffer_create(zipBytes.constData(), zipBytes.size(), 0, &error);
-    zip_t *za = src ? zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
-    if (!za) {
-        if (src)
-            zip_source_free(src);
-        return parts;
-    }
-    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
-        zip_stat_t st;
-        zip_stat_index(za, i, 0, &st);
-        QByteArray data(qsizetype(st.size), Qt::Uninitialized);
-        zip_file_t *f = zip_fopen_index(za, i, 0);
-        if (f && zip_fread(f, data.data(), st.size) == zip_int64_t(st.size))
-            parts.insert(QString::fromUtf8(st.name), data);
-        if (f)
-            zip_fclose(f);
-        if (order)
-            order->append(QString::fromUtf8(st.name));
-    }
-    zip_close(za);
-    return parts;
+    return fq_office::Unzip(zipBytes, order);
 }
 
 } // namespace
@@ -376,6 +354,16 @@ void tst_ole_object::templates_data()
     QTest::newRow("xlsx") << int(xTemplateKind::Xlsx) << QString()
                           << QStringList{u"[Content_Types].xml"_s, u"_rels/.rels"_s, u"xl/workbook.xml"_s,
                                          u"xl/_rels/workbook.xml.rels"_s, u"xl/worksheets/sheet1.xml"_s};
+    QTest::newRow("odp") << int(xTemplateKind::Odp) << u"application/vnd.oasis.opendocument.presentation"_s
+                         << odf;
+    QTest::newRow("pptx") << int(xTemplateKind::Pptx) << QString()
+                          << QStringList{u"[Content_Types].xml"_s,
+                                         u"_rels/.rels"_s,
+                                         u"ppt/presentation.xml"_s,
+                                         u"ppt/slides/slide1.xml"_s,
+                                         u"ppt/slideMasters/slideMaster1.xml"_s,
+                                         u"ppt/slideLayouts/slideLayout1.xml"_s,
+                                         u"ppt/theme/theme1.xml"_s};
 }
 
 void tst_ole_object::templates()
@@ -420,6 +408,9 @@ void tst_ole_object::createFromClass()
             QVERIFY_THROWS_EXCEPTION(xError, xOleObject::CreateFromClass(c.progId));
             continue;
         }
+        // The legacy forms need LibreOffice; tst_doc_templates makes them.
+        if (TemplateIsConverted(c.templateKind))
+            continue;
         const xOleObject o =
             xOleObject::LoadCompoundFile(xOleObject::CreateFromClass(c.progId).SaveCompoundFile());
         QCOMPARE(o.ProgId(), c.progId);

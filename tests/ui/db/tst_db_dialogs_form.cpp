@@ -23,6 +23,7 @@ private slots:
 
 void tst_db_dialogs_form::infoShowsFigures()
 {
+    QLocale::setDefault(QLocale::c()); // sizes are written in the user's locale
     Tdb_info dialog;
     QCOMPARE(dialog.windowTitle(), u"Database Information"_s);
     QCOMPARE(dialog.findChild<QLabel *>(u"Label1"_s)->text(), u"Database location:"_s);
@@ -39,12 +40,21 @@ void tst_db_dialogs_form::infoShowsFigures()
     dialog.SetInfo(info);
     dialog.show();
     QCOMPARE(dialog.findChild<QLabel *>(u"db_location"_s)->text(), u"/home/u/db"_s);
-    QCOMPARE(dialog.findChild<QLabel *>(u"db_size"_s)->text(), u"4096 bytes"_s);
+    // Readable units first, the exact bytes beside them.
+    QCOMPARE(dialog.findChild<QLabel *>(u"db_size"_s)->text(), u"4.0 kB (4096 bytes)"_s);
     QCOMPARE(dialog.findChild<QLabel *>(u"total_docs"_s)->text(), u"0"_s);
     QCOMPARE(dialog.findChild<QLabel *>(u"total_folders"_s)->text(), u"3"_s);
     info.size = -1;
     dialog.SetInfo(info);
     QCOMPARE(dialog.findChild<QLabel *>(u"db_size"_s)->text(), u"Unknown"_s);
+    // A long location is shown whole, wrapped inside the dialog.
+    info.location = u"/home/u"_s + QString(u"/a-folder-with-a-long-name"_s).repeated(12);
+    dialog.SetInfo(info);
+    auto *location = dialog.findChild<QLabel *>(u"db_location"_s);
+    QCOMPARE(location->text(), info.location);
+    QVERIFY(dialog.width() < 700);
+    QVERIFY(location->geometry().right() < dialog.width());
+    QTRY_VERIFY(location->height() >= 3 * location->fontMetrics().lineSpacing());
     dialog.findChild<QPushButton *>(u"Button1"_s)->click();
     QVERIFY(!dialog.isVisible());
 }

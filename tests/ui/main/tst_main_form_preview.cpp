@@ -1,10 +1,12 @@
 // Main window with an open local database: the preview of an image, a PDF and an office document, the
-// preview switch, editing an image with an editor command, export and printing an image to a PDF file.
+// preview switch, editing an image with an editor command, export (the name's extension, the filters, the
+// folder kept for the run) and printing an image to a PDF file (a large one fitted to the page).
 #include "core/shell/paths.h"
 #include "core/shell/reg_vals.h"
 #include "core/store/compression.h"
 #include "support/folder_fixture.h"
 #include "support/main_window_fixture.h"
+#include "support/test_sources.h"
 #include "ui/docs/doc_list_model.h"
 #include "ui/docs/doc_list_view.h"
 #include "ui/folders/folder_tree.h"
@@ -15,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QItemSelectionModel>
@@ -22,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -31,10 +35,14 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <csignal>
 #include <memory>
+#include <sys/types.h>
+#include <poppler-qt6.h>
 
 using namespace Qt::StringLiterals;
 
@@ -136,10 +144,17 @@ private slots:
     void previewFollowsSelection();
     void previewSwitchReloads();
     void editImageWithEditorCommand();
+    void exportAppendsFilterExtension_data();
     void exportAppendsFilterExtension();
     void printImageToPdfFile();
+    void printedImageFits_data();
+    void printedImageFits();
+    void printLargeImageWhole();
+    void printOfficeDocumentAsPdf();
     void panWithTheMouse();
     void finishEditingBar();
+    void closeWhileEditing_data();
+    void closeWhileEditing();
 };
 
 void TestMainFormPreview::previewFollowsSelection()
@@ -229,20 +244,117 @@ void TestMainFormPreview::editImageWithEditorCommand()
     QCOMPARE(form_->preview().pvx_img->size(), QSize(30, 20));
 }
 
+void TestMainFormPreview::closeWhileEditing_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("wait") << int(QMessageBox::Cancel);
+    QTest::newRow("write back now") << int(QMessageBox::Yes);
+    QTest::newRow("discard") << int(QMessageBox::No);
+}
+
+// Closing the window while the image is open in its editor asks first: waiting keeps the window and the
+// working file; writing back stores the edited file; discarding keeps the stored picture. The editor
+// keeps running in every case (it is the user's program).
+void TestMainFormPreview::closeWhileEditing()
+{
+    QFETCH(int, answer);
+    OpenWindow(u"close"_s + QString::number(answer));
+    const QString edited = file(u"close_edited.jpg"_s);
+    QVERIFY(Picture(30, 20, qRgb(0, 0, 255)).save(edited, "JPEG"));
+    const QString pid_file = file(u"editor_%1.pid"_s.arg(answer));
+    const QString editor = Write(file(u"slow_editor_%1.sh"_s.arg(answer)),
+                                 (u"#!/bin/sh\necho $$ > '"_s + pid_file + u"'\ncp '"_s + edited +
+                                  u"' \"$1\"\ntouch -m -d '2030-01-01' \"$1\"\nexec sleep 60\n"_s)
+                                     .toUtf8());
+    QFile::setPermissions(editor, QFile::permissions(editor) | QFileDevice::ExeOwner);
+    settings_.Set(u"img_sys_editor"_s, false);
+    settings_.Set(u"img_editor"_s, editor);
+    auto stored = [&] {
+        QSqlQuery q = form_->workspace().db().Link()->Exec(
+            u"select document, compressed from doc where id=?"_s, {photo_});
+        if (!q.next())
+            return QByteArray();
+        QByteArray b = q.value(0).toByteArray();
+        return q.value(1).toInt() == 1 ? DecompressContent(b) : b;
+    };
+    const QByteArray original = stored();
+
+    SelectDocument(photo_);
+    form_->actions().Edit->trigger();
+    QVERIFY(form_->preview().ed_timer->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pid_file) && QFileInfo(pid_file).size() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(form_->workspace().store()->temp_dir).exists(), 1000);
+    const QString work_dir = form_->workspace().store()->temp_dir;
+    QTRY_VERIFY_WITH_TIMEOUT(QDir(work_dir).entryList({u"*.jpg"_s}, QDir::Files).size() == 1, 10000);
+    const QString work_file = work_dir + QDir(work_dir).entryList({u"*.jpg"_s}, QDir::Files).first();
+    // The editor has saved (its last step dates the file in 2030).
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(work_file).lastModified().date().year() == 2030, 10000);
+    QCOMPARE(ReadAll(work_file), ReadAll(edited));
+
+    MsgBox::QueueAnswer(QMessageBox::StandardButton(answer));
+    form_->close();
+    QVERIFY(MsgBox::Recorded().last().text.contains(u"is still being edited"_s));
+    if (answer == QMessageBox::Cancel) {
+        QVERIFY(form_->isVisible());
+        QVERIFY(form_->preview().ed_timer->isActive());
+        QVERIFY(QFile::exists(work_file));
+        QCOMPARE(stored(), original);
+        MsgBox::QueueAnswer(QMessageBox::No);
+        form_->close();
+    } else if (answer == QMessageBox::Yes) {
+        QCOMPARE(stored(), ReadAll(edited));
+    } else {
+        QCOMPARE(stored(), original);
+    }
+    QVERIFY(!form_->isVisible());
+    QVERIFY(!QFile::exists(work_file));
+    // The editor was not ended by closing the window; the test ends the one it started.
+    QFile pid(pid_file);
+    QVERIFY(pid.open(QIODevice::ReadOnly));
+    const qint64 editor_pid = pid.readAll().trimmed().toLongLong();
+    QVERIFY(editor_pid > 0);
+    QVERIFY(::kill(pid_t(editor_pid), 0) == 0);
+    ::kill(pid_t(editor_pid), SIGTERM);
+}
+
+void TestMainFormPreview::exportAppendsFilterExtension_data()
+{
+    QTest::addColumn<QString>("typed");   // the name given in the dialog
+    QTest::addColumn<QString>("written"); // the file the export writes
+    // The filter the name matches is the chosen one; its extension is added only when the name lacks it.
+    QTest::newRow("ends with it") << u"exported.docx"_s << u"exported.docx"_s;
+    QTest::newRow("in capitals") << u"EXPORTED.DOCX"_s << u"EXPORTED.DOCX"_s;
+    QTest::newRow("without one") << u"exported"_s << u"exported.docx"_s;
+}
+
 void TestMainFormPreview::exportAppendsFilterExtension()
 {
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
     OpenWindow(u"export"_s);
     SelectDocument(docx_);
-    // The document types know .DOC only; the object's own .DOCX is offered first. The name as typed ends
-    // in .docx: the filter's extension is appended all the same, and the object is written as its native
-    // file.
     // The native file as it was stored (selecting the document loaded it into the store).
     const QByteArray stored = form_->workspace().store()->object.NativeBytes();
     QVERIFY(!stored.isEmpty());
-    MsgBox::QueueFileNames({file(u"exported.docx"_s)});
+    const QString dir = file(u"out_"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
+    QVERIFY(QDir().mkpath(dir));
+    MsgBox::QueueFileNames({QDir(dir).filePath(typed)});
     form_->actions().Export->trigger();
-    QCOMPARE(ReadAll(file(u"exported.docx.DOCX"_s)), stored);
-    QVERIFY(!QFile::exists(file(u"exported.docx"_s)));
+    // The object's own format is offered first, as a type name with a plain pattern; the name proposed
+    // carries its extension in lower case.
+    const MsgBox::FileDialogRecord first = MsgBox::LastFileDialog();
+    const QStringList filters = first.filter.split(u";;"_s);
+    QCOMPARE(filters.value(0), u"Word Documents (*.docx)"_s);
+    QVERIFY(filters.contains(u"Microsoft Word Documents (*.doc)"_s));
+    QVERIFY(!first.filter.contains(u'['));
+    QVERIFY2(first.dir.endsWith(u"/export_letter.docx"_s), qPrintable(first.dir));
+    QCOMPARE(ReadAll(QDir(dir).filePath(written)), stored);
+    QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList{written});
+
+    // The next export of the run starts in that folder.
+    MsgBox::QueueFileNames({});
+    form_->actions().Export->trigger();
+    QCOMPARE(MsgBox::LastFileDialog().dir, QDir(dir).filePath(u"export_letter.docx"_s));
 }
 
 void TestMainFormPreview::printImageToPdfFile()
@@ -254,6 +366,108 @@ void TestMainFormPreview::printImageToPdfFile()
     PrintImage(printer, Picture(50, 40, qRgb(1, 2, 3)), u"PVX - photo"_s);
     QVERIFY(ReadAll(out).startsWith("%PDF"));
     QCOMPARE(printer.docName(), u"PVX - photo"_s);
+}
+
+void TestMainFormPreview::printedImageFits_data()
+{
+    QTest::addColumn<QSize>("image");
+    QTest::addColumn<QSize>("page");
+    QTest::addColumn<QRect>("printed");
+    QTest::newRow("small stays at its size") << QSize(50, 40) << QSize(1000, 1400) << QRect(0, 0, 50, 40);
+    QTest::newRow("exactly the page") << QSize(1000, 1400) << QSize(1000, 1400) << QRect(0, 0, 1000, 1400);
+    QTest::newRow("wide photo") << QSize(6000, 4000) << QSize(1000, 1400) << QRect(0, 0, 1000, 666);
+    QTest::newRow("tall scan") << QSize(2000, 5600) << QSize(1000, 1400) << QRect(0, 0, 500, 1400);
+    QTest::newRow("wider only") << QSize(1200, 100) << QSize(1000, 1400) << QRect(0, 0, 1000, 83);
+}
+
+void TestMainFormPreview::printedImageFits()
+{
+    QFETCH(QSize, image);
+    QFETCH(QSize, page);
+    QFETCH(QRect, printed);
+    QCOMPARE(PrintedImageRect(image, page), printed);
+}
+
+void TestMainFormPreview::printLargeImageWhole()
+{
+    // A photo far larger than an A4 page, with a red square in each corner: the printed page shows all four.
+    QImage photo(6000, 4000, QImage::Format_RGB32);
+    photo.fill(qRgb(250, 250, 250));
+    {
+        QPainter p(&photo);
+        for (const QPoint &c : {QPoint(0, 0), QPoint(5600, 0), QPoint(0, 3600), QPoint(5600, 3600)})
+            p.fillRect(QRect(c, QSize(400, 400)), QColor(220, 0, 0));
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setResolution(300); // a printer of 300 dots per inch: the photo has twice the dots of the page
+    const QString out = file(u"printed-large.pdf"_s);
+    printer.setOutputFileName(out);
+    PrintImage(printer, photo, u"PVX - photo"_s);
+
+    std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(out);
+    QVERIFY(doc);
+    QCOMPARE(doc->numPages(), 1);
+    const QImage page = doc->page(0)->renderToImage(72, 72);
+    // The printable area in points, where the picture begins; it is as wide as that area.
+    const QRectF area = printer.pageLayout().paintRect(QPageLayout::Point);
+    const double scale = area.width() / photo.width();
+    const auto red = [&page](QPointF at) {
+        const QColor c = page.pixelColor(at.toPoint());
+        return c.red() > 180 && c.green() < 80 && c.blue() < 80;
+    };
+    for (const QPointF &corner :
+         {QPointF(200, 200), QPointF(5800, 200), QPointF(200, 3800), QPointF(5800, 3800)})
+        QVERIFY2(red(area.topLeft() + corner * scale),
+                 qPrintable(u"corner %1,%2"_s.arg(corner.x()).arg(corner.y())));
+    // Nothing of it goes beyond the printable area, and its proportions are kept.
+    QVERIFY(!red(area.topLeft() + QPointF(200, 4200) * scale));
+}
+
+void TestMainFormPreview::printOfficeDocumentAsPdf()
+{
+    if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty()) {
+        if (fq_test::ServicesRequired())
+            QFAIL("LibreOffice is not installed");
+        QSKIP("LibreOffice is not installed; office documents are not printed here");
+    }
+    OpenWindow(u"office"_s);
+    const QString rtf =
+        Write(file(u"office_letter.rtf"_s),
+              "{\\rtf1\\ansi{\\fonttbl\\f0\\fswiss Helvetica;}\\f0\\pard Dear landlord, the keys "
+              "are in the box.\\par}");
+    const int id = form_->AddDocumentFromFile(rtf, QString(), 1);
+    QVERIFY(id > 0);
+    form_->TreeView1Change();
+    SelectDocument(id);
+    QCOMPARE(form_->preview().current_kind(), 1);
+    // LibreOffice makes a PDF of it; the print dialog and the printer are those of PDFs (here a PDF file in
+    // place of a printer).
+    const QString out = file(u"printed-office.pdf"_s);
+    bool asked = false;
+    MsgBox::QueueDialog([&](QDialog *dialog) {
+        auto *print = qobject_cast<QPrintDialog *>(dialog);
+        asked = print != nullptr;
+        if (print) {
+            print->printer()->setOutputFormat(QPrinter::PdfFormat);
+            print->printer()->setOutputFileName(out);
+        }
+        return int(QDialog::Accepted);
+    });
+    form_->actions().Print1->trigger();
+    QVERIFY(asked);
+    std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(out);
+    QVERIFY(doc);
+    QVERIFY(doc->numPages() >= 1);
+    // The page is printed as a picture of the converted page: its ink is there.
+    const QImage page = doc->page(0)->renderToImage(72, 72);
+    int dark = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            dark += qGray(page.pixel(x, y)) < 128;
+    QVERIFY2(dark > 50, qPrintable(QString::number(dark)));
+    QVERIFY(MsgBox::Recorded().isEmpty());
 }
 
 void TestMainFormPreview::panWithTheMouse()

@@ -21,7 +21,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -142,7 +144,9 @@ void TestMainFormTree::treeLoadsUnderRoot()
 {
     OpenWindow();
     QTreeWidgetItem *root = form_->folders().TreeView1->topLevelItem(0);
-    QCOMPARE(root->text(0), Db().db_caption());
+    // The root shows the database's name (its folder's last part); the whole location is the tooltip.
+    QCOMPARE(root->text(0), QFileInfo(QDir::cleanPath(Db().Location())).fileName());
+    QCOMPARE(root->toolTip(0), QDir::toNativeSeparators(Db().Location()));
     QCOMPARE(FolderNodeId(root), -1);
     QCOMPARE(FolderNodeImage(root), 6);
     QCOMPARE(root->childCount(), 0);

@@ -5,6 +5,8 @@
 #include "core/db/folder_ops.h"
 #include "core/shell/paths.h"
 #include "core/shell/reg_vals.h"
+#include "core/store/doc_templates.h"
+#include "core/store/office_convert.h"
 #include "core/store/ole_object.h"
 #include "support/folder_fixture.h"
 #include "support/main_window_fixture.h"
@@ -147,6 +149,8 @@ private slots:
     void previewClearedByEveryListChange();
     void blankFolderNameRefused();
     void editWithoutApplication();
+    void exportGivesTheOwnFile();
+    void officePreviewNeverBlocks();
 };
 
 void TestUserPath::commandsInEveryView_data()
@@ -184,7 +188,7 @@ void TestUserPath::commandsInEveryView()
     const QString out = file(u"export%1"_s.arg(style));
     MsgBox::QueueFileNames({out});
     a.Export->trigger();
-    QVERIFY(QFileInfo(out + u".JPG"_s).size() > 0);
+    QVERIFY(QFileInfo(out + u".jpg"_s).size() > 0); // the filter's extension added in lower case
 
     // Print, to a PDF file in place of a printer.
     const QString printed = file(u"printed%1.pdf"_s.arg(style));
@@ -328,6 +332,59 @@ void TestUserPath::editWithoutApplication()
     const QString text = MsgBox::Recorded().last().text;
     QVERIFY2(text.contains(u"application/pdf"_s) && text.contains(u"xdg-mime"_s), qPrintable(text));
     QVERIFY(QDir(form_->workspace().store()->temp_dir).entryList(QDir::Files).filter(u"pages"_s).isEmpty());
+}
+
+// A file without an extension comes back as its own bytes, offered first in the save dialog.
+void TestUserPath::exportGivesTheOwnFile()
+{
+    OpenWindow(u"own"_s);
+    const QByteArray bytes("plain notes, no extension\n");
+    const int readme = form_->AddDocumentFromFile(WriteBytes(file(u"README"_s), bytes), QString(), 1);
+    form_->TreeView1Change();
+    QVERIFY(form_->SelectDocumentById(readme));
+    const QString out = file(u"readme_copy"_s);
+    MsgBox::QueueFileNames({out});
+    form_->actions().Export->trigger();
+    QFile exported(out);
+    QVERIFY(exported.open(QIODevice::ReadOnly));
+    QCOMPARE(exported.readAll(), bytes);
+}
+
+// The first page of an office document is rendered off the window's thread: the card shows at once, the
+// picture replaces it, a newer selection cancels an older conversion, and a document seen before is instant.
+void TestUserPath::officePreviewNeverBlocks()
+{
+    if (!LibreOfficeAvailable()) {
+        if (qEnvironmentVariable("FOLIOQUELL_REQUIRE_SERVICES") == u"1"_s)
+            QFAIL("LibreOffice is not installed");
+        QSKIP("LibreOffice is not installed");
+    }
+    OpenWindow(u"office"_s);
+    const QString other = WriteBytes(file(u"other.odt"_s), EmptyDocument(xTemplateKind::Odt));
+    const int odt = form_->AddDocumentFromFile(other, QString(), 1);
+    form_->TreeView1Change();
+    xObjectView *view = form_->preview().PVX;
+
+    QVERIFY(form_->SelectDocumentById(docx_));
+    QVERIFY(Shown(view));
+    QVERIFY(!view->ShowsPicture()); // the card, at once
+    QVERIFY(view->Converting());
+    const QByteArray docx_key = view->ShownContent();
+    // Another document before the first picture came: the first conversion is given up.
+    QVERIFY(form_->SelectDocumentById(odt));
+    const QByteArray odt_key = view->ShownContent();
+    QTRY_VERIFY_WITH_TIMEOUT(view->ShowsPicture(), 120000);
+    QCOMPARE(view->ShownContent(), odt_key);
+    QVERIFY(view->width() > 360); // the page's size, not the card's
+
+    // Back to the first document: converted now (it was cancelled before), then instant on a third visit.
+    QVERIFY(form_->SelectDocumentById(docx_));
+    QCOMPARE(view->ShownContent(), docx_key);
+    QTRY_VERIFY_WITH_TIMEOUT(view->ShowsPicture(), 120000);
+    QVERIFY(form_->SelectDocumentById(odt));
+    QVERIFY(form_->SelectDocumentById(docx_));
+    QVERIFY(view->ShowsPicture());
+    QVERIFY(!view->Converting());
 }
 
 QTEST_MAIN(TestUserPath)

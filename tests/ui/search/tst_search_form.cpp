@@ -1,14 +1,19 @@
 // Widget tests of the search dialog and the results panel, offscreen: controls and their first state,
 // Enter and Escape, texts 1038 and 1040, the folder choice reaching every depth, a PDF's text found after
-// its extraction, and "x".
+// its extraction, a picture found by its recognised text, and "x".
 #include "core/db/doc_database.h"
 #include "core/db/schema.h"
+#include "core/ocr/text_recognition.h"
+#include "core/shell/reg_vals.h"
 #include "support/office_fixtures.h"
+#include "support/test_sources.h"
+#include "support/text_page.h"
 #include "ui/folders/dts_form.h"
 #include "ui/search/search_form.h"
 #include "ui/search/search_results_pane.h"
 #include "ui/shell/message_box.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -64,6 +69,7 @@ private slots:
     void nothingFound();
     void folderChoiceReachesEveryDepth();
     void pdfContentAndClose();
+    void imageContent();
 };
 
 void tst_search_form::initTestCase()
@@ -95,6 +101,7 @@ void tst_search_form::init()
     form_->Button3->setEnabled(false);
     form_->chosen_folder = 0;
     form_->CheckBox7->setChecked(false);
+    form_->CheckBox8->setChecked(false);
 }
 
 void tst_search_form::controls_data()
@@ -120,6 +127,7 @@ void tst_search_form::controls_data()
     QTest::newRow("CheckBox5") << u"CheckBox5"_s << u"Search in MS Word documents"_s << 0 << true;
     QTest::newRow("CheckBox6") << u"CheckBox6"_s << u"Search in Excel documents"_s << 0 << true;
     QTest::newRow("CheckBox7") << u"CheckBox7"_s << u"Search in PDF documents"_s << 0 << true;
+    QTest::newRow("CheckBox8") << u"CheckBox8"_s << u"Search in images (recognised text)"_s << 0 << true;
 }
 
 void tst_search_form::controls()
@@ -245,6 +253,36 @@ void tst_search_form::pdfContentAndClose()
     QVERIFY(pane_->isHidden());
     QCOMPARE(list->topLevelItemCount(), 0);
     QCOMPARE(pane_->Label1->text(), u"Search results"_s);
+}
+
+void tst_search_form::imageContent()
+{
+    if (!OcrAvailable(u"eng"_s)) {
+        if (fq_test::ServicesRequired())
+            QFAIL("Tesseract's English data are not installed (scripts/install-deps.sh installs them)");
+        QSKIP("Tesseract's English data are not installed");
+    }
+    // A picture as the store keeps it (JPEG), whose text nobody has read yet.
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(PageWithText(u"Pelican feeding schedule"_s).save(&buffer, "JPG", 90));
+    AddDocument(4, 5, u"Scan"_s, u"PVX.Image.1"_s, jpeg);
+    // The settings name the languages.
+    xRegValues settings(dir_.filePath(u"PVX.conf"_s));
+    settings.Load();
+    settings.Set(u"ocr_langs"_s, u"eng"_s);
+    form_->SetContext(&db_, chooser_.get(), pane_.get(), false, &settings);
+    form_->Edit1->setText(u"pelican"_s);
+    form_->CheckBox7->setChecked(true);
+    QCOMPARE(Search(), 0); // not a PDF
+    form_->CheckBox8->setChecked(true);
+    QCOMPARE(form_->Options().ocr_languages, u"eng"_s);
+    QCOMPARE(Search(), 1); // recognised first, off this thread
+    QCOMPARE(pane_->s_results->topLevelItem(0)->text(0), u"Scan"_s);
+    form_->CheckBox8->setChecked(false);
+    QCOMPARE(Search(), 0); // the text is there, but not searched
+    form_->SetContext(&db_, chooser_.get(), pane_.get());
 }
 
 QTEST_MAIN(tst_search_form)

@@ -1,0 +1,192 @@
+// Sharper pictures of listed documents, made from their stored contents on a thread with a connection of its
+// own and kept for the run beside the stored icons.
+#include "ui/docs/sharp_icons.h"
+
+#include "core/db/db_link.h"
+#include "core/store/compression.h"
+#include "core/store/doc_classes.h"
+#include "core/store/doc_saver.h"
+#include "core/store/file_kind.h"
+#include "core/store/ico_format.h"
+#include "ui/shell/theme_icons.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImageReader>
+#include <QSqlQuery>
+#include <poppler-qt6.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr size_t kMaxWaiting = 256; // requests beyond these (the list scrolled on) are dropped, oldest first
+
+// The picture of one document at side pixels: an image or the first page of a PDF, or the icon name of an
+// embedded document's class.
+void MakePicture(xDbLink &link, int doc_id, int side, QImage *picture, QString *icon_name)
+{
+    QSqlQuery q = link.Exec(u"select name, document, compressed from doc where id=?"_s, {doc_id});
+    if (!q.next())
+        return;
+    const QString name = q.value(0).toString();
+    const int kind = KindOfClassName(name);
+    if (kind != kDocumentKindImage && kind != kDocumentKindPdf) {
+        const xDocClass *cls = DocClassByProgId(name);
+        *icon_name = cls ? cls->iconName : PackageDocClass().iconName;
+        return;
+    }
+    QByteArray content = q.value(1).toByteArray();
+    if (q.value(2).toInt() == 1)
+        content = DecompressContent(content);
+    QImage img;
+    if (kind == kDocumentKindImage) {
+        QBuffer buffer(&content);
+        QImageReader reader(&buffer);
+        // Decoded straight at the size wanted (JPEG scales while it decodes).
+        if (const QSize full = reader.size(); full.width() > side || full.height() > side)
+            reader.setScaledSize(full.scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        img = reader.read();
+    } else {
+        std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(content);
+        if (!doc || doc->isLocked() || doc->numPages() < 1)
+            return;
+        doc->setRenderHint(Poppler::Document::Antialiasing);
+        std::unique_ptr<Poppler::Page> page = doc->page(0);
+        if (!page)
+            return;
+        const QSizeF points = page->pageSizeF();
+        const qreal longest = std::max(points.width(), points.height());
+        if (!(longest > 0))
+            return;
+        const qreal dpi = 72.0 * side / longest;
+        img = page->renderToImage(dpi, dpi);
+    }
+    if (!img.isNull())
+        *picture = FitIconImage(img, side);
+}
+
+} // namespace
+
+xSharpIcons::xSharpIcons(QObject *parent) : QObject(parent) {}
+
+xSharpIcons::~xSharpIcons()
+{
+    Stop();
+}
+
+void xSharpIcons::Stop()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+        jobs_.clear();
+    }
+    wake_.notify_all();
+    if (thread_.joinable())
+        thread_.join();
+    stop_ = false;
+    busy_ = 0;
+}
+
+void xSharpIcons::SetSource(int db_type, const QString &location)
+{
+    if (db_type == db_type_ && location == location_)
+        return;
+    Stop();
+    db_type_ = db_type;
+    location_ = location;
+    ++source_;
+    pictures_.clear();
+    pending_.clear();
+    failed_.clear();
+    if (location_.isEmpty())
+        return;
+    thread_ = std::thread([this, db_type, location] {
+        std::shared_ptr<xDbLink> link;
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+                if (stop_)
+                    break;
+                // The latest request first: what the user looks at now.
+                job = jobs_.back();
+                jobs_.pop_back();
+                ++busy_;
+            }
+            QImage picture;
+            QString icon_name;
+            try {
+                if (!link)
+                    link = db_type == 1 ? xDbLink::LocalPrivate(location) : xDbLink::Server(location);
+                MakePicture(*link, job.doc_id, job.side, &picture, &icon_name);
+            } catch (...) {
+                // Nothing to show: the stored icon serves.
+            }
+            QMetaObject::invokeMethod(
+                this,
+                [this, job, picture, icon_name] {
+                    Deliver(job.key, job.source, picture, icon_name, job.side);
+                },
+                Qt::QueuedConnection);
+            {
+                std::lock_guard lock(mutex_);
+                --busy_;
+            }
+            wake_.notify_all();
+        }
+        link.reset(); // closed on the thread that used it
+    });
+}
+
+QPixmap xSharpIcons::Find(int doc_id, const QString &version, int side)
+{
+    if (location_.isEmpty() || doc_id <= 0 || side <= 0)
+        return {};
+    const QString key = u"%1|%2|%3"_s.arg(doc_id).arg(side).arg(version);
+    if (const QPixmap *found = pictures_.object(key))
+        return *found;
+    if (pending_.contains(key) || failed_.contains(key))
+        return {};
+    pending_.insert(key);
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back({doc_id, side, key, source_});
+        while (jobs_.size() > kMaxWaiting) {
+            pending_.remove(jobs_.front().key);
+            jobs_.pop_front();
+        }
+    }
+    wake_.notify_all();
+    return {};
+}
+
+void xSharpIcons::Deliver(const QString &key, quint64 source, const QImage &picture, const QString &icon_name,
+                          int side)
+{
+    if (source != source_)
+        return;
+    pending_.remove(key);
+    QPixmap pixmap;
+    if (!icon_name.isEmpty())
+        pixmap = ThemeIcon(icon_name).pixmap(QSize(side, side), 1.0);
+    else if (!picture.isNull())
+        pixmap = QPixmap::fromImage(picture);
+    if (pixmap.isNull()) {
+        failed_.insert(key);
+        return;
+    }
+    pictures_.insert(key, new QPixmap(pixmap));
+    emit Ready();
+}
+
+void xSharpIcons::WaitIdle()
+{
+    {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return jobs_.empty() && busy_ == 0; });
+    }
+    QCoreApplication::processEvents();
+}
