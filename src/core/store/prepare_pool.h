@@ -71,8 +71,8 @@ private:
     Prepare prepare_;
     int ahead_;
     mutable std::mutex mutex_;
-    std::condition_variable work_;  // a file can be started, or the pool ends
-    std::condition_variable ready_; // a file is prepared
+    std::condition_variable work_;            // a file can be started, or the pool ends
+    std::condition_variable ready_;           // a file is prepared
     std::deque<std::shared_ptr<Item>> items_; // in the order added; the front is taken next
     int started_ = 0;                         // items_ [0, started_) are in work or done
     qint64 waiting_bytes_ = 0;                // of the prepared files not taken
