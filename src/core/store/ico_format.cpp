@@ -8,6 +8,9 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QtEndian>
+
+#include <algorithm>
 
 #include <Magick++.h>
 
@@ -151,6 +154,38 @@ QImage FitIconImage(const QImage &picture, int side)
     return icon;
 }
 
+namespace {
+
+quint32 Le32(const QByteArray &bytes, qsizetype at)
+{
+    return qFromLittleEndian<quint32>(bytes.constData() + at);
+}
+
+// Qt's writer leaves the padding at the end of each AND-mask row unset (any narrower than 32 pixels):
+// cleared, so the same picture always gives the same icon bytes (icons are cached and compared by them).
+void ClearMaskPadding(QByteArray &ico)
+{
+    if (ico.size() < 22)
+        return;
+    const qsizetype at = Le32(ico, 18);
+    if (at + 40 > ico.size() || qFromLittleEndian<quint16>(ico.constData() + at + 14) != 32)
+        return;
+    const qsizetype w = Le32(ico, at + 4), h = Le32(ico, at + 8) / 2;
+    const qsizetype row = (w + 31) / 32 * 4, used = (w + 7) / 8;
+    const qsizetype mask = at + 40 + w * h * 4;
+    if (w <= 0 || h <= 0 || mask + row * h > ico.size())
+        return;
+    char *data = ico.data();
+    for (qsizetype y = 0; y < h; ++y) {
+        char *r = data + mask + y * row;
+        if (w % 8)
+            r[used - 1] = char(uchar(r[used - 1]) & uchar(0xFF << (8 - w % 8)));
+        std::fill(r + used, r + row, char(0));
+    }
+}
+
+} // namespace
+
 QByteArray EncodeIco(const QImage &image)
 {
     if (image.isNull())
@@ -166,6 +201,7 @@ QByteArray EncodeIco(const QImage &image)
     // 32-bit ARGB makes the plugin write a 32-bit entry whatever the source format was.
     if (!writer.write(image.convertToFormat(QImage::Format_ARGB32)))
         throw xError(u"Cannot write the icon: %1"_s.arg(writer.errorString()));
+    ClearMaskPadding(out);
     return out;
 }
 

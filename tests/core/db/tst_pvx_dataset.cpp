@@ -377,11 +377,12 @@ void tst_pvx_dataset::wholeTableReadWhenFirstNeeded()
     ds->Open();
     QVERIFY(ds->Active());
     QCOMPARE(ds->FieldCount(), 6); // the columns are known at once
+    const int types = QueryValue(*ds->Connection(), u"select count(*) from doc_typs"_s).toInt();
     // Opening a whole table reads none of its rows: a row stored after the opening is among them.
     ds->Connection()->Exec(
         u"insert into doc_typs (doc_ext, doc_type, type_name, progid, use_exted, exted_cmd) "
         u"values ('.ZZZ', 1, 'Later', 'Later.Document', 0, '0')"_s);
-    QCOMPARE(ds->RecordCount(), 16);
+    QCOMPARE(ds->RecordCount(), types + 1);
     QVERIFY(ds->Locate(u"doc_ext"_s, u".ZZZ"_s));
     QCOMPARE(ds->FieldByName(u"type_name"_s).AsString(), u"Later"_s);
 
@@ -389,7 +390,7 @@ void tst_pvx_dataset::wholeTableReadWhenFirstNeeded()
     ds->Close();
     ds->Open();
     ds->AppendRecord({u".YYY"_s, 2, u"Appended"_s, u"Appended.Image"_s, 0, u"0"_s});
-    QCOMPARE(ds->RecordCount(), 17);
+    QCOMPARE(ds->RecordCount(), types + 2);
     QCOMPARE(ds->FieldByName(u"doc_ext"_s).AsString(), u".YYY"_s);
     int appended = 0;
     for (ds->First(); !ds->Eof(); ds->Next())
