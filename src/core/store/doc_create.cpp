@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
@@ -228,26 +229,27 @@ IconPair BuiltInClassIcons(const xDocClass *cls)
 
 IconPair PdfIcons(const QString &path)
 {
-    const IconPair drawn = DrawnIcons(u"application-pdf"_s);
+    // The drawn icon only when the page gives none (drawing it costs as much as rendering a small page).
+    const auto drawn = [] { return DrawnIcons(u"application-pdf"_s); };
     // A file without a PDF header anywhere near its start is not handed to the renderer at all.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || !file.read(1024).contains("%PDF-"))
-        return drawn;
+        return drawn();
     file.close();
     std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(path);
     if (!doc || doc->isLocked() || doc->numPages() < 1)
-        return drawn;
+        return drawn();
     std::unique_ptr<Poppler::Page> page = doc->page(0);
     if (!page)
-        return drawn;
+        return drawn();
     const QSizeF points = page->pageSizeF();
     const qreal longest = std::max(points.width(), points.height());
     if (!(longest > 0))
-        return drawn;
+        return drawn();
     // Rendered straight at thumbnail size, whatever the page's size.
     const qreal dpi = 72.0 * kPdfThumbSide / longest;
     const QImage thumb = page->renderToImage(dpi, dpi);
-    return thumb.isNull() ? drawn : MakeIconPair(thumb);
+    return thumb.isNull() ? drawn() : MakeIconPair(thumb);
 }
 
 IconPair NewDocumentIcons(const xOleDocSaver &doc_saver, const QString &pdf_file)
@@ -363,6 +365,7 @@ xBatchImportResult ImportFilesInBatches(xDocTarget &target, const QStringList &p
             pool.Add(paths[k]);
     };
     queue_from(0);
+    QHash<QString, IconPair> class_icons;
     struct Pending
     {
         qsizetype index;
@@ -448,6 +451,14 @@ xBatchImportResult ImportFilesInBatches(xDocTarget &target, const QStringList &p
             xPreparePool::Result prepared = pool.Take();
             if (!prepared.doc)
                 throw xError(prepared.error);
+            xNewContent &content = prepared.doc->content;
+            if (prepared.doc->icons.large.isEmpty() && content.kind == kDocumentKindOle) {
+                // An embedded object's icons are its class's: made once per class in an import.
+                auto icons = class_icons.constFind(content.class_name);
+                if (icons == class_icons.constEnd())
+                    icons = class_icons.insert(content.class_name, ClassIcons(content.object.DocClass()));
+                prepared.doc->icons = *icons;
+            }
             const QString warning = prepared.doc->warning;
             const int id = StorePreparedDocument(target, *prepared.doc, notes, folder_id);
             pending.append({i, id, warning, target.doc_saver.kind == kDocumentKindImage});
