@@ -1,6 +1,8 @@
 // Benchmark of the document list: listing a folder of 1,000 and of 10,000 documents with their icons
-// on a local database - the listing statement, decoding the icons, filling and sorting the model, and
-// the first layout of the icon and details views. Prints figures; asserts nothing about speed.
+// on a local database - the listing statement, filling and sorting the model, and the icon and details
+// views laid out and painted (which reads and decodes the icons of the rows they show), beside SQLite's
+// own time for the same rows. Prints figures; asserts nothing about speed.
+#include "bench_util.h"
 #include "core/db/doc_database.h"
 #include "core/db/doc_refs_ops.h"
 #include "core/db/schema.h"
@@ -57,27 +59,31 @@ void Measure(xDocDatabase &db, int folder, const char *label)
     QElapsedTimer t;
     t.start();
     const QVector<xDocListRow> rows = ListFolderDocuments(db, folder);
-    const qint64 read_ms = t.restart();
-    QVector<DocListEntry> entries = DocListModel::EntriesFromRows(rows);
-    const qint64 icons_ms = t.restart();
-    view.model()->SetEntries(std::move(entries));
+    const qint64 read_us = t.nsecsElapsed() / 1000;
+    t.restart();
+    view.model()->SetIconReader([&db](const QList<int> &ids) { return ReadDocumentIcons(db, ids); });
+    view.model()->SetEntries(DocListModel::EntriesFromRows(rows));
     view.model()->Sort(DocListModel::ColName);
-    const qint64 model_ms = t.restart();
+    const qint64 model_us = t.nsecsElapsed() / 1000;
+    t.restart();
     view.SetViewStyle(DocListView::LargeIcons);
     view.icons()->doItemsLayout();
+    view.icons()->viewport()->repaint();
     QApplication::processEvents();
-    const qint64 icon_view_ms = t.restart();
+    const qint64 icon_view_us = t.nsecsElapsed() / 1000;
+    t.restart();
     view.SetViewStyle(DocListView::Details);
     view.details()->doItemsLayout();
+    view.details()->viewport()->repaint();
     QApplication::processEvents();
-    const qint64 details_ms = t.restart();
-    std::printf(
-        "%-26s %6d documents: read %4lld ms, icons %4lld ms, model+sort %4lld ms, large icons view %4lld "
-        "ms, details view %4lld ms, total %5lld ms\n",
-        label, int(rows.size()), static_cast<long long>(read_ms), static_cast<long long>(icons_ms),
-        static_cast<long long>(model_ms), static_cast<long long>(icon_view_ms),
-        static_cast<long long>(details_ms),
-        static_cast<long long>(read_ms + icons_ms + model_ms + icon_view_ms + details_ms));
+    const qint64 details_us = t.nsecsElapsed() / 1000;
+    const double total_ms = (read_us + model_us + icon_view_us + details_us) / 1000.0;
+    const double sqlite_ms = bench::SqliteListingMs(db.Location(), folder);
+    std::printf("%-26s %6d documents: read %6.1f ms, model+sort %5.1f ms, large icons view painted %5.1f ms, "
+                "details view painted %5.1f ms, total %6.1f ms; SQLite's own time for the rows %5.1f ms "
+                "(read %.1fx, total %.1fx)\n",
+                label, int(rows.size()), read_us / 1000.0, model_us / 1000.0, icon_view_us / 1000.0,
+                details_us / 1000.0, total_ms, sqlite_ms, read_us / 1000.0 / sqlite_ms, total_ms / sqlite_ms);
 }
 
 } // namespace

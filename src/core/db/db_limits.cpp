@@ -98,11 +98,20 @@ qint64 MaxDocumentBytes(xDbLink &link)
 
 void CheckDocumentSize(xDbLink &link, qint64 bytes, const QString &what)
 {
-    const qint64 limit = MaxDocumentBytes(link);
-    if (bytes > limit)
+    DocumentSizeLimit(link).Check(bytes, what);
+}
+
+xDocumentSizeLimit DocumentSizeLimit(xDbLink &link)
+{
+    return {MaxDocumentBytes(link), EngineName(link)};
+}
+
+void xDocumentSizeLimit::Check(qint64 bytes, const QString &what) const
+{
+    if (bytes > max_bytes)
         throw xError(
             u"%1 is too large to store: it needs %2, and %3 holds documents of at most %4. "
-            u"Nothing was stored."_s.arg(what, ByteCountText(bytes), EngineName(link), ByteCountText(limit)));
+            u"Nothing was stored."_s.arg(what, ByteCountText(bytes), engine, ByteCountText(max_bytes)));
 }
 
 qint64 StoredSizeBound(qint64 file_bytes)

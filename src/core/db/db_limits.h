@@ -16,6 +16,17 @@ qint64 MaxDocumentBytes(xDbLink &link);
 // and the database's limit.
 void CheckDocumentSize(xDbLink &link, qint64 bytes, const QString &what);
 
+// The same check with the limit read once on the connection's thread, for files checked on other
+// threads (an import's workers).
+struct xDocumentSizeLimit
+{
+    qint64 max_bytes = 0;
+    QString engine; // how the messages name the database
+    // Throws xError as CheckDocumentSize does.
+    void Check(qint64 bytes, const QString &what) const;
+};
+xDocumentSizeLimit DocumentSizeLimit(xDbLink &link);
+
 // The largest stored form a file of file_bytes bytes can become (an embedded object's storage and bzip2's
 // worst case add a little): what is checked before a file is read.
 qint64 StoredSizeBound(qint64 file_bytes);

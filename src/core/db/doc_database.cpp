@@ -119,6 +119,7 @@ void xDocDatabase::OpenDatabase(xDbSettings &settings)
         db_caption_ = dir;
         if (!link_->IsReadOnly()) {
             UpgradeLocalDatabase(*link_);
+            EnsureListingIndex(*link_);
             AddTextTables(*link_);
         }
         ds_refs_->Open();
@@ -130,6 +131,7 @@ void xDocDatabase::OpenDatabase(xDbSettings &settings)
         link_ = xDbLink::Server(settings.ado_conn_str);
         BuildFacades(xPVXDataSet::kServer);
         db_caption_ = u"OLE DB"_s + ProviderLabel(provider_kind_);
+        EnsureListingIndex(*link_);
         AddTextTables(*link_);
         ds_refs_->Open();
         ds_q_elems_->Open();

@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +22,8 @@ const char *const kDocListingStatement =
 namespace {
 
 constexpr int kDeleteLockWaitMs = 10000;
+// Identifiers per "in (...)" list: engines limit the length of an expression.
+constexpr int kIdsPerStatement = 200;
 
 void RequireOpen(xDocDatabase &db)
 {
@@ -90,38 +93,72 @@ IconPair MakeBuiltin(int kind)
 
 } // namespace
 
+namespace {
+
+// The time stamps of a listing. Making a local date-time from its parts asks the C library for the time
+// zone's offset each time, which would cost more than reading the rows; the offset of an hour is asked
+// once, and the date-times carry it (the same instants, dates and times as local ones).
+class xListingTimes
+{
+public:
+    QDateTime Of(const QVariant &value)
+    {
+        QDate date;
+        QTime time;
+        if (value.typeId() != QMetaType::QString || !PlainIsoDateTime(value.toString(), &date, &time))
+            return DateTimeOfValue(value);
+        const qint64 hour = date.toJulianDay() * 24 + time.hour();
+        auto it = offsets_.constFind(hour);
+        if (it == offsets_.cend())
+            it = offsets_.insert(hour, QDateTime(date, QTime(time.hour(), 30)).offsetFromUtc());
+        return QDateTime(date, time, Qt::OffsetFromUTC, *it);
+    }
+
+private:
+    QHash<qint64, int> offsets_;
+};
+
+} // namespace
+
 QVector<xDocListRow> ListFolderDocuments(xDocDatabase &db, int folder_id)
 {
-    auto ds = db.NewDataSet(QString::fromLatin1(kDocListingStatement) + Num(folder_id));
-    ds->Open();
-    const int c_id = ds->FieldIndex(u"doc_id"_s), c_name = ds->FieldIndex(u"doc_name"_s),
-              c_type = ds->FieldIndex(u"doc_type"_s), c_created = ds->FieldIndex(u"d_created"_s),
-              c_modified = ds->FieldIndex(u"d_modified"_s), c_l = ds->FieldIndex(u"l_icon"_s),
-              c_s = ds->FieldIndex(u"s_icon"_s), c_size = ds->FieldIndex(u"doc_size"_s);
-    if (c_id < 0 || c_name < 0)
-        throw xError(u"The document listing has no doc_id or doc_name column"_s);
+    RequireOpen(db);
+    // The listing statement with the columns a list shows, none of its BLOB columns (notes and icons),
+    // read straight from the engine: the rows are only passed on, never changed through a record set.
+    QSqlQuery q =
+        db.Link()->Exec(u"select doc_refs.doc_id as doc_id, doc_refs.doc_name, doc_refs.doc_type, "
+                        u"doc_refs.d_created, doc_refs.d_modified, doc_refs.doc_size from doc_refs, "
+                        u"referenc where doc_refs.doc_id=referenc.doc_id and referenc.folder_id="_s +
+                        Num(folder_id));
     QVector<xDocListRow> rows;
-    rows.reserve(ds->RecordCount());
-    for (ds->First(); !ds->Eof(); ds->Next()) {
+    xListingTimes times;
+    while (q.next()) {
         xDocListRow r;
-        r.doc_id = ds->Fields(c_id).AsInteger();
-        r.name = ds->Fields(c_name).AsString();
-        if (c_type >= 0)
-            r.type = ds->Fields(c_type).AsString();
-        if (c_size >= 0)
-            r.size = ds->Fields(c_size).AsLargeInt();
-        if (c_created >= 0)
-            r.created = ds->Fields(c_created).AsDateTime();
-        if (c_modified >= 0)
-            r.modified = ds->Fields(c_modified).AsDateTime();
-        if (c_l >= 0)
-            r.l_icon = ds->Fields(c_l).AsBytes();
-        if (c_s >= 0)
-            r.s_icon = ds->Fields(c_s).AsBytes();
+        r.doc_id = q.value(0).toInt();
+        r.name = q.value(1).toString();
+        r.type = q.value(2).toString();
+        r.created = times.Of(q.value(3));
+        r.modified = times.Of(q.value(4));
+        r.size = q.value(5).toLongLong();
         rows.append(std::move(r));
     }
-    ds->Close();
     return rows;
+}
+
+QHash<int, IconPair> ReadDocumentIcons(xDocDatabase &db, const QList<int> &doc_ids)
+{
+    RequireOpen(db);
+    QHash<int, IconPair> icons;
+    for (qsizetype from = 0; from < doc_ids.size(); from += kIdsPerStatement) {
+        QStringList ids;
+        for (qsizetype i = from; i < std::min(doc_ids.size(), from + kIdsPerStatement); ++i)
+            ids.append(Num(doc_ids[i]));
+        QSqlQuery q = db.Link()->Exec(u"select doc_id, l_icon, s_icon from doc_refs where doc_id in ("_s +
+                                      ids.join(u',') + u')');
+        while (q.next())
+            icons.insert(q.value(0).toInt(), IconPair{q.value(1).toByteArray(), q.value(2).toByteArray()});
+    }
+    return icons;
 }
 
 bool ReadEntryChange(xDocDatabase &db, int doc_id, qint64 *size, QDateTime *modified)

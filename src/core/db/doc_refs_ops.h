@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QVector>
 #include <functional>
@@ -13,7 +15,9 @@
 class xDocDatabase;
 class xPVXDataSet;
 
-// The statement that lists a folder's documents; the folder's identifier follows it.
+// The statement that lists a folder's documents with every column of their entries, icons and notes
+// included; the folder's identifier follows it. The list reads its rows without the BLOB columns
+// (ListFolderDocuments) and the icons of the rows it shows (ReadDocumentIcons).
 extern const char *const kDocListingStatement;
 
 // One listed document, as its doc_refs row holds it.
@@ -25,12 +29,18 @@ struct xDocListRow
     qint64 size = 0; // 0: not known
     QDateTime created;
     QDateTime modified;
-    QByteArray l_icon; // Windows icon file bytes, possibly empty or unreadable
+    QByteArray l_icon; // Windows icon file bytes, possibly empty or unreadable (not read by a listing)
     QByteArray s_icon;
 };
 
-// The documents placed in the folder (one per referenc row), in the order the listing returns them.
+// The documents placed in the folder (one per referenc row), in the order the listing returns them,
+// without their icons: the statement reads the listing's small columns, which the listing index holds,
+// so a folder of many thousand documents lists without reading a row that carries icons.
 QVector<xDocListRow> ListFolderDocuments(xDocDatabase &db, int folder_id);
+
+// The stored icons of the documents (large, small), by identifier; documents without an entry are left
+// out. Read a few hundred at a time.
+QHash<int, IconPair> ReadDocumentIcons(xDocDatabase &db, const QList<int> &doc_ids);
 
 // The size and time of the last change of a document's entry (after an edit was written back); false
 // when the entry has gone.

@@ -127,27 +127,37 @@ QMetaType::Type SqliteDeclaredType(const QString &decl)
     return QMetaType::UnknownType;
 }
 
-QDateTime ToDateTime(const QVariant &v)
+// The digits of text[from, from + n) as a number, -1 when one is not a digit.
+int Digits(QStringView text, int from, int n)
 {
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate().startOfDay();
-    const QString s = v.toString().trimmed();
-    for (Qt::DateFormat f : {Qt::ISODateWithMs, Qt::ISODate}) {
-        QDateTime dt = QDateTime::fromString(s, f);
-        if (dt.isValid())
-            return dt;
+    int value = 0;
+    for (int i = from; i < from + n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
     }
-    for (const char *f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd"}) {
-        QDateTime dt = QDateTime::fromString(s, QString::fromLatin1(f));
-        if (dt.isValid())
-            return dt;
-    }
-    return {};
+    return value;
 }
+
+} // namespace
+
+bool PlainIsoDateTime(QStringView s, QDate *date, QTime *time)
+{
+    if ((s.size() != 19 && s.size() != 23) || s[4] != u'-' || s[7] != u'-' ||
+        (s[10] != u'T' && s[10] != u' ') || s[13] != u':' || s[16] != u':' ||
+        (s.size() == 23 && s[19] != u'.'))
+        return false;
+    const int y = Digits(s, 0, 4), mo = Digits(s, 5, 2), d = Digits(s, 8, 2), h = Digits(s, 11, 2),
+              mi = Digits(s, 14, 2), sec = Digits(s, 17, 2), ms = s.size() == 23 ? Digits(s, 20, 3) : 0;
+    if (y < 0 || mo < 0 || d < 0 || h < 0 || mi < 0 || sec < 0 || ms < 0)
+        return false;
+    *date = QDate(y, mo, d);
+    *time = QTime(h, mi, sec, ms);
+    return date->isValid() && time->isValid();
+}
+
+namespace {
 
 // A byte stream over one BLOB field; what is written reaches the field when the stream closes.
 class xBlobStream : public QBuffer
@@ -177,6 +187,32 @@ private:
 };
 
 } // namespace
+
+QDateTime DateTimeOfValue(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().startOfDay();
+    const QString s = v.toString().trimmed();
+    QDate date;
+    QTime time;
+    if (PlainIsoDateTime(s, &date, &time))
+        return QDateTime(date, time);
+    for (Qt::DateFormat f : {Qt::ISODateWithMs, Qt::ISODate}) {
+        QDateTime dt = QDateTime::fromString(s, f);
+        if (dt.isValid())
+            return dt;
+    }
+    for (const char *f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd"}) {
+        QDateTime dt = QDateTime::fromString(s, QString::fromLatin1(f));
+        if (dt.isValid())
+            return dt;
+    }
+    return {};
+}
 
 // ---------------------------------------------------------------------------------------------
 // xField
@@ -243,7 +279,7 @@ QString xField::AsString() const
 
 QDateTime xField::AsDateTime() const
 {
-    return ToDateTime(Value());
+    return DateTimeOfValue(Value());
 }
 
 QByteArray xField::AsBytes() const
@@ -542,31 +578,30 @@ void xPVXDataSet::Open()
     }
 
     if (!table_.isEmpty()) {
-        // Only the non-BLOB columns are fetched now; BLOBs are read when a row's field is asked for.
-        const QStringList id_exprs = IdSelectExprs();
-        QStringList exprs = id_exprs;
+        // Only the non-BLOB columns are fetched; BLOBs are read when a row's field is asked for.
+        QStringList exprs = IdSelectExprs();
         for (Column &c : cols_) {
             if (c.blob && !prefetch_blobs_)
                 continue;
             c.fetch_index = int(exprs.size());
             exprs.append(link.Quote(c.name));
         }
-        const QString sql = u"select "_s + exprs.join(u", "_s) + u" from "_s + table_ + tail;
-        QSqlQuery q = link.ExecNamed(sql, params_);
-        while (q.next()) {
-            Row r;
-            for (int i = 0; i < id_exprs.size(); ++i)
-                r.id.append(q.value(i));
-            r.values.resize(cols_.size());
-            r.loaded.fill(true, cols_.size());
-            for (int c = 0; c < cols_.size(); ++c) {
-                if (cols_[c].fetch_index < 0)
-                    r.loaded[c] = false;
-                else
-                    r.values[c] = q.value(cols_[c].fetch_index);
+        fetch_sql_ = u"select "_s + exprs.join(u", "_s) + u" from "_s + table_ + tail;
+        state_ = State::Browse;
+        modified_ = false;
+        // A whole table (the facades the database keeps open) is read when its rows are first needed: a
+        // facade that is never walked never reads its table. The table and its columns exist (they were
+        // just described), so nothing is left that could fail later but the reading itself.
+        fetch_pending_ = true;
+        if (!tail.trimmed().isEmpty() || !params_.isEmpty()) {
+            try {
+                FetchRows();
+            } catch (...) {
+                Close();
+                throw;
             }
-            rows_.append(std::move(r));
         }
+        return;
     } else {
         table_.clear();
         id_mode_ = IdMode::None;
@@ -592,8 +627,32 @@ void xPVXDataSet::Open()
     RebuildVisible();
 }
 
+void xPVXDataSet::FetchRows()
+{
+    fetch_pending_ = false;
+    QSqlQuery q = Link().ExecNamed(fetch_sql_, params_);
+    const int ids = int(IdSelectExprs().size());
+    rows_.clear();
+    while (q.next()) {
+        Row r;
+        for (int i = 0; i < ids; ++i)
+            r.id.append(q.value(i));
+        r.values.resize(cols_.size());
+        r.loaded.fill(true, cols_.size());
+        for (int c = 0; c < cols_.size(); ++c) {
+            if (cols_[c].fetch_index < 0)
+                r.loaded[c] = false;
+            else
+                r.values[c] = q.value(cols_[c].fetch_index);
+        }
+        rows_.append(std::move(r));
+    }
+    RebuildVisible();
+}
+
 void xPVXDataSet::Close()
 {
+    fetch_pending_ = false;
     if (state_ == State::Edit) {
         EndTransaction(true); // releases the lock only: an edit writes nothing before Post
         try {
@@ -629,6 +688,7 @@ void xPVXDataSet::SetActive(bool active)
 void xPVXDataSet::First()
 {
     RequireActive();
+    FetchPending();
     if (state_ != State::Browse)
         modified_ ? Post() : Cancel();
     cur_ = visible_.isEmpty() ? -1 : 0;
@@ -639,6 +699,7 @@ void xPVXDataSet::First()
 void xPVXDataSet::Last()
 {
     RequireActive();
+    FetchPending();
     if (state_ != State::Browse)
         modified_ ? Post() : Cancel();
     cur_ = int(visible_.size()) - 1;
@@ -649,6 +710,7 @@ void xPVXDataSet::Last()
 void xPVXDataSet::Next()
 {
     RequireActive();
+    FetchPending();
     if (state_ != State::Browse)
         modified_ ? Post() : Cancel();
     if (cur_ + 1 < visible_.size()) {
@@ -663,6 +725,7 @@ void xPVXDataSet::Next()
 void xPVXDataSet::Prior()
 {
     RequireActive();
+    FetchPending();
     if (state_ != State::Browse)
         modified_ ? Post() : Cancel();
     if (cur_ > 0) {
@@ -676,6 +739,7 @@ void xPVXDataSet::Prior()
 
 xPVXDataSet::Row *xPVXDataSet::CurrentRow()
 {
+    FetchPending();
     if (cur_ < 0 || cur_ >= visible_.size())
         return nullptr;
     return &rows_[visible_[cur_]];
@@ -768,7 +832,7 @@ QVariant CoerceColumnValue(QMetaType::Type column_type, const QVariant &value)
         return value;
     case QMetaType::QDateTime:
         if (value.typeId() == QMetaType::QString) {
-            const QDateTime dt = ToDateTime(value);
+            const QDateTime dt = DateTimeOfValue(value);
             return dt.isValid() ? QVariant(dt) : value;
         }
         return value;
@@ -798,6 +862,7 @@ void xPVXDataSet::WriteValue(int col, const QVariant &value)
 bool xPVXDataSet::Locate(const QString &columns, const QVariantList &values, int options)
 {
     RequireActive();
+    FetchPending();
     if (state_ != State::Browse)
         modified_ ? Post() : Cancel();
     QVector<int> idx;
@@ -888,14 +953,14 @@ void xPVXDataSet::SetFilter(const QString &expression)
 {
     ParseFilter(expression); // refuse a malformed expression now, not at the next move
     filter_ = expression;
-    if (Active() && filtered_)
+    if (Active() && filtered_ && !fetch_pending_)
         RebuildVisible();
 }
 
 void xPVXDataSet::SetFiltered(bool filtered)
 {
     filtered_ = filtered;
-    if (Active())
+    if (Active() && !fetch_pending_)
         RebuildVisible();
 }
 
@@ -905,6 +970,8 @@ void xPVXDataSet::SetFiltered(bool filtered)
 void xPVXDataSet::Append()
 {
     RequireActive();
+    // The new row joins the rows read so far, so they are read first.
+    FetchPending();
     if (state_ != State::Browse)
         modified_ ? Post() : Cancel();
     RequireModifiable();

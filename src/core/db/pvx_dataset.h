@@ -19,6 +19,13 @@ class xPVXDataSet;
 // number text into an integer; a null or invalid value becomes a null.
 QVariant CoerceColumnValue(QMetaType::Type column_type, const QVariant &value);
 
+// A column value as a date and time: a date-time or a date as it is, text in ISO form (with or without
+// milliseconds, "T" or a blank between date and time) or "yyyy-MM-dd"; anything else gives an invalid one.
+QDateTime DateTimeOfValue(const QVariant &value);
+// The parts of "yyyy-MM-ddTHH:mm:ss" with an optional ".zzz" ("T" or a blank), the form the engines give
+// back for the program's own time stamps, read without the general parser; false for any other text.
+bool PlainIsoDateTime(QStringView text, QDate *date, QTime *time);
+
 // One column of the facade's current row (or of the row being edited or appended).
 class xField
 {
@@ -103,6 +110,9 @@ public:
     void SetLockWait(int ms) { lock_wait_ms_ = ms; }
     int LockWait() const { return lock_wait_ms_; }
 
+    // Open runs the statement. A statement over a whole table (a plain select with no condition, like the
+    // facades the database keeps open) only learns its columns here; its rows are read when first needed,
+    // so opening such a facade costs nothing in proportion to the table.
     void Open();
     void Close();
     void SetActive(bool active);
@@ -113,11 +123,27 @@ public:
     void Next();
     void Prior();
     void Last();
-    bool Eof() const { return eof_; }
-    bool Bof() const { return bof_; }
-    int RecordCount() const { return int(visible_.size()); }
+    bool Eof()
+    {
+        FetchPending();
+        return eof_;
+    }
+    bool Bof()
+    {
+        FetchPending();
+        return bof_;
+    }
+    int RecordCount()
+    {
+        FetchPending();
+        return int(visible_.size());
+    }
     // Position of the current row among the visible rows (0-based), -1 when there is none.
-    int RecNo() const { return cur_; }
+    int RecNo()
+    {
+        FetchPending();
+        return cur_;
+    }
 
     int FieldCount() const { return int(cols_.size()); }
     xField Fields(int index);
@@ -192,6 +218,13 @@ private:
     QString IdWhere(const QVariantList &id, QVariantList *params) const;
     QStringList IdSelectExprs() const;
     QVariantList IdFromValues(const QVector<QVariant> &values, const QVariantList &fallback) const;
+    // Reads the rows of an opened statement whose reading was deferred (see Open).
+    void FetchPending()
+    {
+        if (fetch_pending_)
+            FetchRows();
+    }
+    void FetchRows();
     QVariant LoadBlob(Row &row, int col);
     QVariant ReadValue(int col);
     void WriteValue(int col, const QVariant &value);
@@ -212,7 +245,9 @@ private:
     bool prefetch_blobs_ = false;
 
     State state_ = State::Inactive;
-    QString table_; // source table of an updatable result, else empty
+    bool fetch_pending_ = false; // open, but the rows have not been read yet
+    QString fetch_sql_;          // the statement that reads them
+    QString table_;              // source table of an updatable result, else empty
     IdMode id_mode_ = IdMode::None;
     QStringList key_cols_;     // IdMode::Keys: the key columns (or every non-BLOB column of the table)
     bool keys_unique_ = false; // key_cols_ is a declared primary key

@@ -6,6 +6,7 @@
 #include "core/db/pvx_dataset.h"
 #include "core/db/text_schema.h"
 #include "core/shell/errors.h"
+#include "core/shell/log.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -322,6 +323,7 @@ void CreateDatabase(const QString &location, int db_type)
         ds->ExecSQL();
     }
     EnsureTextTables(*ds->Connection());
+    EnsureListingIndex(*ds->Connection());
 
     ds.reset();
     ds = MakeFacade(location, db_type);
@@ -336,5 +338,36 @@ void CreateDatabase(const QString &location, int db_type)
             ds->SetSQL(sql);
             ds->ExecSQL();
         }
+    }
+}
+
+void EnsureListingIndex(xDbLink &link)
+{
+    const QString name = QString::fromLatin1(kListingIndexName);
+    const QString create = u"create index %1 on doc_refs (doc_id, folder_id, doc_name, doc_type, d_created, "
+                           u"d_modified, compressed, doc_size, printable)"_s.arg(name);
+    try {
+        switch (link.engine()) {
+        case xDbLink::Engine::SQLite:
+        case xDbLink::Engine::PostgreSQL:
+            link.Exec(QString(create).replace(u"create index "_s, u"create index if not exists "_s));
+            break;
+        case xDbLink::Engine::MySQL: {
+            // MySQL has no "if not exists" for indexes (MariaDB has): ask the catalogue.
+            QSqlQuery q =
+                link.Exec(u"select count(*) from information_schema.statistics where table_schema = "
+                          u"database() and table_name = 'doc_refs' and index_name = ?"_s,
+                          {name});
+            if (q.next() && q.value(0).toInt() == 0) {
+                q.finish();
+                link.Exec(create);
+            }
+            break;
+        }
+        case xDbLink::Engine::Other:
+            break; // no portable way to ask whether it exists
+        }
+    } catch (const xError &e) {
+        LogLine(u"The listing index was not added: "_s + e.message());
     }
 }

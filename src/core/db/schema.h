@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVector>
 
+class xDbLink;
+
 // One default row of doc_typs.
 struct xDefaultDocType
 {
@@ -51,3 +53,10 @@ xExistingDatabase ExistingDatabaseAt(const QString &location, int db_type);
 // (created when missing); db_type 2: the data source named by the connection string location.
 // An existing database there is replaced. Errors propagate as xError with the engine's message.
 void CreateDatabase(const QString &location, int db_type);
+
+// The document list's own index on doc_refs: the columns a listing shows at once, with doc_id first, so a
+// folder is listed from the index alone and never walks the rows that carry the icons. CreateDatabase
+// makes it; opening a database made before it existed adds it (once). Where the engine refuses (no right
+// to add an index, an unknown engine), the listing works without it, only slower: errors are logged.
+inline constexpr const char *kListingIndexName = "ddoc_list";
+void EnsureListingIndex(xDbLink &link);

@@ -1,10 +1,12 @@
 // The import walks: a found-documents tree root by root in tree order, and a pasted file list with its
-// folders. Files are prepared on the walking thread; the sink stores them where the database lives.
+// folders. Files are prepared on the walking thread (a found-documents tree's on worker threads, ahead of
+// the walk); the sink stores them where the database lives.
 #include "core/import/import_walk.h"
 
 #include "core/db/doc_database.h"
 #include "core/db/folder_ops.h"
 #include "core/shell/errors.h"
+#include "core/store/prepare_pool.h"
 
 #include <QFileInfo>
 
@@ -128,12 +130,37 @@ public:
         }
     }
 
+    // Files the walk will reach, in the order it reaches them, prepared ahead on worker threads.
+    void PrepareAhead(const QStringList &paths)
+    {
+        const xImportOptions options = options_;
+        pool_ = std::make_unique<xPreparePool>([options](const QString &path) {
+            return PrepareDocumentFromFile(path, options.compress, options.bounds);
+        });
+        for (const QString &path : paths)
+            pool_->Add(path);
+    }
+
+    xPreparedDocument Prepare(const QString &path)
+    {
+        if (pool_ && pool_->Pending() > 0) {
+            xPreparePool::Result r = pool_->Take();
+            if (r.path == path) {
+                if (!r.doc)
+                    throw xError(r.error);
+                return std::move(*r.doc);
+            }
+            pool_.reset(); // out of step (never expected): the rest is prepared here
+        }
+        return PrepareDocumentFromFile(path, options_.compress, options_.bounds);
+    }
+
     void ImportFile(const QString &path, int folder)
     {
         ++result.done;
         sink_.FileStarted(path, result.done, found_);
         try {
-            xPreparedDocument doc = PrepareDocumentFromFile(path, options_.compress, options_.bounds);
+            xPreparedDocument doc = Prepare(path);
             const int id = sink_.StoreDocument(doc, folder);
             ++result.imported;
             result.documents.append(id);
@@ -198,7 +225,19 @@ private:
     xImportSink &sink_;
     xImportControl &control_;
     int found_;
+    std::unique_ptr<xPreparePool> pool_;
 };
+
+// The files under node in the order ImportNode reaches them.
+void CollectFiles(const xImportNode &node, QStringList &out)
+{
+    for (const auto &child : node.children) {
+        if (child->kind == kImportFolder)
+            CollectFiles(*child, out);
+        else
+            out.append(child->path);
+    }
+}
 
 } // namespace
 
@@ -206,6 +245,10 @@ xImportResult ImportTree(xImportTree &tree, int dest_id, const xImportOptions &o
                          xImportControl &control)
 {
     xWalk walk(options, sink, control, tree.found_count);
+    QStringList files;
+    for (const auto &root : tree.roots)
+        CollectFiles(*root, files);
+    walk.PrepareAhead(files);
     while (!tree.IsEmpty() && walk.Proceed()) {
         const std::unique_ptr<xImportNode> root = tree.TakeFirstRoot();
         // A root without any file still gets its folder.

@@ -1,6 +1,7 @@
 // Creating single documents: content made in memory first, then the doc, referenc and doc_refs rows in
 // one transaction, so a failure at any step leaves no part of the document behind.
 #include "core/store/doc_create.h"
+#include "core/store/prepare_pool.h"
 
 #include "core/db/db_limits.h"
 #include "core/db/folder_ops.h"
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
@@ -227,26 +229,27 @@ IconPair BuiltInClassIcons(const xDocClass *cls)
 
 IconPair PdfIcons(const QString &path)
 {
-    const IconPair drawn = DrawnIcons(u"application-pdf"_s);
+    // The drawn icon only when the page gives none (drawing it costs as much as rendering a small page).
+    const auto drawn = [] { return DrawnIcons(u"application-pdf"_s); };
     // A file without a PDF header anywhere near its start is not handed to the renderer at all.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || !file.read(1024).contains("%PDF-"))
-        return drawn;
+        return drawn();
     file.close();
     std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(path);
     if (!doc || doc->isLocked() || doc->numPages() < 1)
-        return drawn;
+        return drawn();
     std::unique_ptr<Poppler::Page> page = doc->page(0);
     if (!page)
-        return drawn;
+        return drawn();
     const QSizeF points = page->pageSizeF();
     const qreal longest = std::max(points.width(), points.height());
     if (!(longest > 0))
-        return drawn;
+        return drawn();
     // Rendered straight at thumbnail size, whatever the page's size.
     const qreal dpi = 72.0 * kPdfThumbSide / longest;
     const QImage thumb = page->renderToImage(dpi, dpi);
-    return thumb.isNull() ? drawn : MakeIconPair(thumb);
+    return thumb.isNull() ? drawn() : MakeIconPair(thumb);
 }
 
 IconPair NewDocumentIcons(const xOleDocSaver &doc_saver, const QString &pdf_file)
@@ -262,13 +265,12 @@ IconPair NewDocumentIcons(const xOleDocSaver &doc_saver, const QString &pdf_file
 }
 
 xPreparedDocument PrepareDocumentFromFile(const QString &path, bool compress, const QRect &bounds,
-                                          xDbLink *limits_of, const QString &work_dir)
+                                          const xDocumentSizeLimit *limit, const QString &work_dir)
 {
     // What the file is and whether the database can hold it are known before a byte of it is read.
     const xImportFile file(path, work_dir.isEmpty() ? QDir::tempPath() : work_dir);
-    if (limits_of)
-        CheckDocumentSize(*limits_of, StoredSizeBound(file.Size()),
-                          u"The file "_s + QDir::toNativeSeparators(path));
+    if (limit)
+        limit->Check(StoredSizeBound(file.Size()), u"The file "_s + QDir::toNativeSeparators(path));
     xPreparedDocument doc;
     doc.content = MakeFileContent(file.Path(), compress, bounds);
     doc.name = DocumentNameFromPath(file.Path());
@@ -277,7 +279,9 @@ xPreparedDocument PrepareDocumentFromFile(const QString &path, bool compress, co
     // The icon theme is read on the GUI thread only: an object's icons are made when it is stored.
     if (doc.content.kind == kDocumentKindImage) {
         doc.icons = MakeIconPair(doc.content.image);
-        doc.warning = IncompleteImageWarning(file.Path());
+        // A JPEG kept as its own bytes is known to be whole.
+        if (!doc.content.image_is_reduced)
+            doc.warning = IncompleteImageWarning(file.Path());
     } else if (doc.content.kind == kDocumentKindPdf) {
         doc.icons = PdfIcons(file.Path());
     }
@@ -328,9 +332,9 @@ int AddDocumentFromFile(xDocTarget &target, const QString &path, const QString &
 {
     RequireSameConnection(target);
     // Reading, decoding and compressing happen before the transaction, which then only writes rows.
-    xPreparedDocument doc =
-        PrepareDocumentFromFile(path, target.use_compression, target.doc_saver.container_bounds,
-                                target.doc_saver.content_set().Connection().get(), target.doc_saver.temp_dir);
+    const xDocumentSizeLimit limit = DocumentSizeLimit(*target.doc_saver.content_set().Connection());
+    xPreparedDocument doc = PrepareDocumentFromFile(
+        path, target.use_compression, target.doc_saver.container_bounds, &limit, target.doc_saver.temp_dir);
     if (warning)
         *warning = doc.warning;
     return StorePreparedDocument(target, doc, notes, folder_id);
@@ -338,10 +342,30 @@ int AddDocumentFromFile(xDocTarget &target, const QString &path, const QString &
 
 xBatchImportResult ImportFilesInBatches(xDocTarget &target, const QStringList &paths, const QString &notes,
                                         int folder_id, const xImportStored &on_stored,
-                                        const xImportMessage &on_error, const xImportMessage &on_warning)
+                                        const xImportMessage &on_error, const xImportMessage &on_warning,
+                                        int workers)
 {
     RequireSameConnection(target);
     xDbLink &link = *target.doc_saver.content_set().Connection();
+    // The workers prepare what this thread then stores: they see copies of the settings, never the
+    // connection.
+    const xDocumentSizeLimit limit = DocumentSizeLimit(link);
+    const bool compress = target.use_compression;
+    const QRect bounds = target.doc_saver.container_bounds;
+    const QString work_dir = target.doc_saver.temp_dir;
+    xPreparePool pool(
+        [&limit, compress, bounds, work_dir](const QString &path) {
+            return PrepareDocumentFromFile(path, compress, bounds, &limit, work_dir);
+        },
+        workers);
+    // Files from `from` on go to the pool again (at the start, and after a lost batch is started again).
+    auto queue_from = [&](qsizetype from) {
+        pool.Clear();
+        for (qsizetype k = from; k < paths.size(); ++k)
+            pool.Add(paths[k]);
+    };
+    queue_from(0);
+    QHash<QString, IconPair> class_icons;
     struct Pending
     {
         qsizetype index;
@@ -406,6 +430,7 @@ xBatchImportResult ImportFilesInBatches(xDocTarget &target, const QStringList &p
         // The loop's ++i makes it the first file of the lost batch, or this file again.
         *i = (pending.isEmpty() ? *i : pending.first().index) - 1;
         pending.clear();
+        queue_from(*i + 1);
         return true;
     };
     // A batch whose commit failed: its files were not stored.
@@ -423,8 +448,19 @@ xBatchImportResult ImportFilesInBatches(xDocTarget &target, const QStringList &p
                 batch.emplace(link, kNewDocumentLockWaitMs);
                 batch_age.start();
             }
-            QString warning;
-            const int id = AddDocumentFromFile(target, paths[i], notes, folder_id, &warning);
+            xPreparePool::Result prepared = pool.Take();
+            if (!prepared.doc)
+                throw xError(prepared.error);
+            xNewContent &content = prepared.doc->content;
+            if (prepared.doc->icons.large.isEmpty() && content.kind == kDocumentKindOle) {
+                // An embedded object's icons are its class's: made once per class in an import.
+                auto icons = class_icons.constFind(content.class_name);
+                if (icons == class_icons.constEnd())
+                    icons = class_icons.insert(content.class_name, ClassIcons(content.object.DocClass()));
+                prepared.doc->icons = *icons;
+            }
+            const QString warning = prepared.doc->warning;
+            const int id = StorePreparedDocument(target, *prepared.doc, notes, folder_id);
             pending.append({i, id, warning, target.doc_saver.kind == kDocumentKindImage});
             if (pending.size() >= kImportBatchDocuments || batch_age.elapsed() >= kImportBatchMs) {
                 committing = true;

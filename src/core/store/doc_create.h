@@ -2,6 +2,7 @@
 // doc_refs, its place in referenc), written in one transaction, with the entry's type text and icons.
 #pragma once
 
+#include "core/db/db_limits.h"
 #include "core/store/doc_classes.h"
 #include "core/store/doc_saver.h"
 #include "core/store/ico_format.h"
@@ -57,10 +58,11 @@ struct xPreparedDocument
 // A file made ready for import: the content as MakeFileContent makes it, the name without the last
 // extension, the file's modification time, the icons of an image or a PDF; bounds go into an embedded
 // object's stored header. The file is checked before it is read (see xImportFile; work_dir holds the link
-// to a name that is not UTF-8) and, given the connection limits_of (on its own thread), refused when that
-// database could not hold it. Throws xError.
+// to a name that is not UTF-8) and, given a database's limit (DocumentSizeLimit), refused when that
+// database could not hold it. Touches no database, so any thread may call it. Throws xError.
 xPreparedDocument PrepareDocumentFromFile(const QString &path, bool compress, const QRect &bounds = QRect(),
-                                          xDbLink *limits_of = nullptr, const QString &work_dir = {});
+                                          const xDocumentSizeLimit *limit = nullptr,
+                                          const QString &work_dir = {});
 
 // Writes the three rows of a prepared document into the folder in one transaction, on the thread of the
 // target's connection, and leaves it the store's current document. Returns the new identifier. Throws
@@ -91,7 +93,10 @@ struct xBatchImportResult
     QString stop_message;     // says so, with how many files were stored
 };
 
-// Imports the files in the given order. Documents are committed in batches (a few dozen, or half a
+// Imports the files in the given order. The files are prepared (read, decoded, encoded, icons made,
+// compressed) on `workers` threads (0: one per processor core, -1: none, all on this thread), a bounded
+// number ahead of the writer, while this thread alone stores them, in the given order, so identifiers
+// follow that order whatever the workers do. Documents are committed in batches (a few dozen, or half a
 // second's worth): a document is reported through on_stored only once it is committed, so a document
 // reported stored survives a crash or a power cut. A file that fails goes to on_error (nothing of it is
 // stored) and the others go on; on_warning gets the warnings of stored documents. A server connection
@@ -99,8 +104,8 @@ struct xBatchImportResult
 // fails the import stops with a message saying how many files were stored.
 xBatchImportResult ImportFilesInBatches(xDocTarget &target, const QStringList &paths, const QString &notes,
                                         int folder_id, const xImportStored &on_stored,
-                                        const xImportMessage &on_error,
-                                        const xImportMessage &on_warning = {});
+                                        const xImportMessage &on_error, const xImportMessage &on_warning = {},
+                                        int workers = 0);
 
 // Imports the files from the last to the first, the order the import command has always used. A file
 // that fails goes to on_error with its message (nothing of it is stored) and the others go on; a stored

@@ -18,8 +18,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QMimeDatabase>
 #include <QHash>
+#include <QMimeDatabase>
 #include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
@@ -852,9 +852,19 @@ bool ExportDocument(xOleDocSaver &saver, int id, const QString &path, bool load)
         return false;
     const QString ext = QFileInfo(path).suffix().toLower();
     switch (saver.kind) {
-    case kDocumentKindImage:
-        SaveImageFile(saver.image, path);
+    case kDocumentKindImage: {
+        // A JPEG export is the stored JPEG itself: no second encoding, and a photo keeps its metadata.
+        xPVXDataSet &ds = saver.content_set();
+        QByteArray bytes = ds.FieldByName(u"document"_s).AsBytes();
+        if (ds.FieldByName(u"compressed"_s).AsInteger() == 1)
+            bytes = DecompressContent(bytes);
+        if ((ext == u"jpg"_s || ext == u"jpeg"_s) && IsJpeg(bytes)) {
+            WriteFileBytes(path, bytes);
+            return true;
+        }
+        SaveImageFile(saver.image.isNull() ? DecodeJpeg(bytes) : saver.image, path);
         return true;
+    }
     case kDocumentKindPdf: {
         // The stored bytes themselves, decompressed; the preview's working file holds the same.
         xPVXDataSet &ds = saver.content_set();
@@ -872,8 +882,8 @@ bool ExportDocument(xOleDocSaver &saver, int id, const QString &path, bool load)
         // The document's own bytes whenever the target is its kind of file; a file kept in a package has
         // no other form anyone could open, and a file without an extension goes to a name without one.
         const bool packaged = saver.object.ProgId() == u"Package"_s;
-        const bool native = packaged || ext == native_ext ||
-                            (!ext.isEmpty() && cls && cls->extensions.contains(ext));
+        const bool native =
+            packaged || ext == native_ext || (!ext.isEmpty() && cls && cls->extensions.contains(ext));
         if (native)
             saver.object.WriteNativeFile(path);
         else

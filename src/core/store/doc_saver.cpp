@@ -40,6 +40,22 @@ void WriteWholeFile(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
+namespace {
+
+// The picture icons are made from: a few times their size, so they scale down smoothly.
+constexpr int kIconSourceSide = 256;
+
+// The whole file when it starts as a JPEG does, else nothing (other images are read by their decoder).
+QByteArray ReadJpegFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.peek(3) != QByteArrayLiteral("\xFF\xD8\xFF"))
+        return {};
+    return file.readAll();
+}
+
+} // namespace
+
 xNewContent MakeFileContent(const QString &path, bool compress, const QRect &bounds)
 {
     if (QFileInfo fi(path); !fi.isFile() || !fi.isReadable())
@@ -54,12 +70,24 @@ xNewContent MakeFileContent(const QString &path, bool compress, const QRect &bou
         c.class_name = c.object.ProgId();
         stored = EncodeForm1(c.object.SaveCompoundFile(), bounds);
         break;
-    case kDocumentKindImage:
+    case kDocumentKindImage: {
         c.class_name = kImageClassName;
+        // A photo that is already a baseline JPEG keeps its own bytes: re-encoding would lose quality and
+        // its metadata (date, camera, orientation). Its icons come from a reduced decode.
+        QByteArray bytes = ReadJpegFile(path);
+        if (IsStorableJpeg(bytes)) {
+            c.image = DecodeJpegReduced(bytes, kIconSourceSide);
+            if (!c.image.isNull()) {
+                c.image_is_reduced = true;
+                stored = std::move(bytes);
+                break;
+            }
+        }
         // A file that does not decode is refused here instead of being stored as an empty image.
         c.image = LoadImageFileChecked(path);
         stored = EncodeJpeg(c.image);
         break;
+    }
     default:
         c.class_name = kPdfClassName;
         stored = ReadWholeFile(path);
@@ -296,7 +324,9 @@ void xOleDocSaver::AdoptPrepared(xNewContent content)
     BeginCreation(content.compressed);
     kind = content.kind;
     class_name = std::move(content.class_name);
-    image = std::move(content.image);
+    // A reduced picture is only the icons' source: the document's picture is decoded from its stored
+    // bytes when it is shown, so nothing ever writes the reduced one back.
+    image = content.image_is_reduced ? QImage() : std::move(content.image);
     object = std::move(content.object);
     pending_ = std::move(content.stored);
     prepared_ = true;

@@ -31,13 +31,15 @@ struct xNewContent
 {
     int kind = 1;
     QString class_name;
-    QImage image;      // an image document's picture
-    xOleObject object; // an embedded document's object
-    QByteArray stored; // the stored form, compressed when `compressed` is set
+    QImage image; // an image document's picture (reduced, when image_is_reduced: for icons only)
+    bool image_is_reduced = false; // a JPEG stored as its own bytes; image is a small copy of it
+    xOleObject object;             // an embedded document's object
+    QByteArray stored;             // the stored form, compressed when `compressed` is set
     bool compressed = false;
 };
 
-// The content of the file at path: its kind by its path (KindOfFile), an image decoded and stored as JPEG,
+// The content of the file at path: its kind by its path (KindOfFile), an image decoded and stored as JPEG
+// (a baseline JPEG photo stored as its own bytes, see IsStorableJpeg),
 // a PDF as its bytes, any other file embedded with bounds in its stored header. Throws xError when the file
 // cannot be read or decoded.
 xNewContent MakeFileContent(const QString &path, bool compress, const QRect &bounds = QRect());

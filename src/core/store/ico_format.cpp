@@ -8,6 +8,9 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QtEndian>
+
+#include <algorithm>
 
 #include <Magick++.h>
 
@@ -22,6 +25,56 @@ bool LooksLikeIco(const QByteArray &bytes)
     // ICONDIR: reserved 0, type 1 (icon), at least one entry.
     return bytes.size() >= 6 && bytes.startsWith(QByteArray("\0\0\1\0", 4)) &&
            (uchar(bytes[4]) | (uchar(bytes[5]) << 8)) > 0;
+}
+
+quint32 U32(const QByteArray &b, qsizetype at)
+{
+    return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8 | quint32(uchar(b[at + 2])) << 16 |
+           quint32(uchar(b[at + 3])) << 24;
+}
+
+quint16 U16(const QByteArray &b, qsizetype at)
+{
+    return quint16(uchar(b[at]) | uchar(b[at + 1]) << 8);
+}
+
+// The icons this program writes (one 32-bit entry with its alpha channel) read directly, without an image
+// reader: a list decodes hundreds of them while it paints. Anything else gives a null image and is left to
+// the general readers.
+QImage DecodeOwnIco(const QByteArray &bytes)
+{
+    if (bytes.size() < 6 + 16 + 40 || U16(bytes, 4) != 1)
+        return {};
+    const int side = uchar(bytes[6]) ? uchar(bytes[6]) : 256;
+    const int rows = uchar(bytes[7]) ? uchar(bytes[7]) : 256;
+    const quint32 size = U32(bytes, 14), offset = U32(bytes, 18);
+    if (offset + qint64(size) > bytes.size() || size < 40)
+        return {};
+    // BITMAPINFOHEADER: its size, width, twice the height (pixels and mask), one plane, 32 bits, no
+    // compression.
+    if (U32(bytes, offset) != 40 || qint32(U32(bytes, offset + 4)) != side ||
+        qint32(U32(bytes, offset + 8)) != 2 * rows || U16(bytes, offset + 12) != 1 ||
+        U16(bytes, offset + 14) != 32 || U32(bytes, offset + 16) != 0)
+        return {};
+    const qint64 pixels = qint64(side) * rows * 4;
+    if (40 + pixels > size)
+        return {};
+    QImage image(side, rows, QImage::Format_ARGB32);
+    if (image.isNull())
+        return {};
+    const char *data = bytes.constData() + offset + 40;
+    bool any_alpha = false;
+    for (int y = 0; y < rows; ++y) {
+        // Rows run bottom-up; a 32-bit pixel is B, G, R, A in memory.
+        const auto *src = reinterpret_cast<const uchar *>(data) + qint64(rows - 1 - y) * side * 4;
+        auto *dst = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < side; ++x) {
+            dst[x] = qRgba(src[4 * x + 2], src[4 * x + 1], src[4 * x], src[4 * x + 3]);
+            any_alpha = any_alpha || src[4 * x + 3] != 0;
+        }
+    }
+    // Without alpha the AND mask says what is transparent; the general reader knows how.
+    return any_alpha ? image : QImage();
 }
 
 QImage DecodeWithQt(const QByteArray &bytes, int preferred_side)
@@ -104,6 +157,38 @@ QImage FitIconImage(const QImage &picture, int side)
     return icon;
 }
 
+namespace {
+
+quint32 Le32(const QByteArray &bytes, qsizetype at)
+{
+    return qFromLittleEndian<quint32>(bytes.constData() + at);
+}
+
+// Qt's writer leaves the padding at the end of each AND-mask row unset (any narrower than 32 pixels):
+// cleared, so the same picture always gives the same icon bytes (icons are cached and compared by them).
+void ClearMaskPadding(QByteArray &ico)
+{
+    if (ico.size() < 22)
+        return;
+    const qsizetype at = Le32(ico, 18);
+    if (at + 40 > ico.size() || qFromLittleEndian<quint16>(ico.constData() + at + 14) != 32)
+        return;
+    const qsizetype w = Le32(ico, at + 4), h = Le32(ico, at + 8) / 2;
+    const qsizetype row = (w + 31) / 32 * 4, used = (w + 7) / 8;
+    const qsizetype mask = at + 40 + w * h * 4;
+    if (w <= 0 || h <= 0 || mask + row * h > ico.size())
+        return;
+    char *data = ico.data();
+    for (qsizetype y = 0; y < h; ++y) {
+        char *r = data + mask + y * row;
+        if (w % 8)
+            r[used - 1] = char(uchar(r[used - 1]) & uchar(0xFF << (8 - w % 8)));
+        std::fill(r + used, r + row, char(0));
+    }
+}
+
+} // namespace
+
 QByteArray EncodeIco(const QImage &image)
 {
     if (image.isNull())
@@ -119,6 +204,7 @@ QByteArray EncodeIco(const QImage &image)
     // 32-bit ARGB makes the plugin write a 32-bit entry whatever the source format was.
     if (!writer.write(image.convertToFormat(QImage::Format_ARGB32)))
         throw xError(u"Cannot write the icon: %1"_s.arg(writer.errorString()));
+    ClearMaskPadding(out);
     return out;
 }
 
@@ -126,7 +212,9 @@ QImage DecodeIco(const QByteArray &bytes, int preferred_side)
 {
     if (!LooksLikeIco(bytes))
         return QImage();
-    QImage image = DecodeWithQt(bytes, preferred_side);
+    QImage image = DecodeOwnIco(bytes);
+    if (image.isNull())
+        image = DecodeWithQt(bytes, preferred_side);
     if (image.isNull() || (preferred_side > 0 && image.width() != preferred_side)) {
         // Qt skips entries it cannot read; ImageMagick may have the wanted one.
         QImage other = DecodeWithMagick(bytes, preferred_side);

@@ -15,6 +15,7 @@
 
 #include <Magick++.h>
 
+#include <algorithm>
 #include <mutex>
 
 using namespace Qt::StringLiterals;
@@ -52,6 +53,8 @@ Outcome ReadWithQt(QImageReader &reader, bool by_content, QImage *out, QString *
         reader.setDecideFormatFromContent(true);
     else
         reader.setAutoDetectImageFormat(false);
+    // Pictures are shown and re-encoded the way up their Exif orientation says (a camera held upright).
+    reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (size.isValid() && OverLimit(size.width(), size.height())) {
         *why = TooLargeMessage(size.width(), size.height());
@@ -401,15 +404,76 @@ QString IncompleteImageWarning(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray bytes = file.readAll();
-    if (!bytes.startsWith("\xFF\xD8"))
-        return {};
-    // Entropy-coded data never holds 0xFF 0xD9 (a 0xFF in it is followed by 0x00 or a restart marker), so
-    // a whole file has the end-of-image marker after its last start-of-scan.
-    const qsizetype scan = bytes.lastIndexOf("\xFF\xDA");
-    if (scan >= 0 && bytes.indexOf("\xFF\xD9", scan) >= 0)
+    if (!bytes.startsWith("\xFF\xD8") || JpegIsWhole(bytes))
         return {};
     return u"The picture is incomplete: the JPEG file %1 ends before its image data does, so the missing "
            u"part shows grey. It was stored as it is."_s.arg(QDir::toNativeSeparators(path));
+}
+
+bool JpegIsWhole(const QByteArray &bytes)
+{
+    // Entropy-coded data never holds 0xFF 0xD9 (a 0xFF in it is followed by 0x00 or a restart marker), so
+    // a whole file has the end-of-image marker after its last start-of-scan.
+    const qsizetype scan = bytes.lastIndexOf("\xFF\xDA");
+    return scan >= 0 && bytes.indexOf("\xFF\xD9", scan) >= 0;
+}
+
+bool IsStorableJpeg(const QByteArray &bytes)
+{
+    const auto byte = [&bytes](qsizetype i) { return i < bytes.size() ? quint8(bytes[i]) : quint8(0); };
+    if (byte(0) != 0xFF || byte(1) != 0xD8)
+        return false;
+    bool header = false; // a JFIF or Exif segment before the frame
+    qsizetype i = 2;
+    while (i + 4 <= bytes.size()) {
+        if (byte(i) != 0xFF)
+            return false;
+        const quint8 marker = byte(i + 1);
+        if (marker == 0xFF) { // fill byte
+            ++i;
+            continue;
+        }
+        const qsizetype length = (qsizetype(byte(i + 2)) << 8) | byte(i + 3);
+        if (length < 2 || i + 2 + length > bytes.size())
+            return false;
+        const QByteArray payload = bytes.mid(i + 4, length - 2);
+        if (marker == 0xE0 && payload.startsWith(QByteArrayLiteral("JFIF\0")))
+            header = true;
+        else if (marker == 0xE1 && payload.startsWith(QByteArrayLiteral("Exif\0")))
+            header = true;
+        if (marker == 0xC0) {
+            // Baseline: 8-bit samples, one (grey) or three (colour) components.
+            const int precision = byte(i + 4), components = byte(i + 9);
+            return header && precision == 8 && (components == 1 || components == 3) && JpegIsWhole(bytes);
+        }
+        // Any other frame (extended, progressive, lossless, arithmetic) or a scan before a frame.
+        if ((marker >= 0xC1 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) ||
+            marker == 0xDA || marker == 0xD9)
+            return false;
+        i += 2 + length;
+    }
+    return false;
+}
+
+QImage DecodeJpegReduced(const QByteArray &bytes, int side)
+{
+    InitImageCodecs();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    reader.setAutoDetectImageFormat(false);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (!size.isValid() || OverLimit(size.width(), size.height()))
+        return QImage();
+    // The decoder scales by eighths while it decodes, so a large photo costs a fraction of its full decode.
+    if (std::max(size.width(), size.height()) > side)
+        reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    QImage image;
+    if (!reader.read(&image))
+        return QImage();
+    return image;
 }
 
 QImage DecodeJpeg(const QByteArray &bytes)

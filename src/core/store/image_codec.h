@@ -33,11 +33,21 @@ QImage LoadImageFileChecked(const QString &path);
 // decoder fills the missing part with grey), a sentence saying so; empty for anything else.
 QString IncompleteImageWarning(const QString &path);
 
+// Decoding turns a picture as its Exif orientation says, so it is shown and re-encoded upright.
 // Decodes JPEG bytes held in memory; no other format is tried. Bytes that do not decode, or an image over
 // the limits, give a null image.
 QImage DecodeJpeg(const QByteArray &bytes);
 // True when the bytes start a JPEG file whose header reads.
 bool IsJpeg(const QByteArray &bytes);
+// True when the JPEG bytes reach their end-of-image marker after their last scan (nothing is missing).
+bool JpegIsWhole(const QByteArray &bytes);
+// True when JPEG bytes can be stored as they are, being already the stored form every reader reads: a
+// whole baseline JPEG with a JFIF or Exif header, 8 bits per sample, greyscale or three-component colour.
+// Progressive, extended, lossless, CMYK and header-less JPEGs are not.
+bool IsStorableJpeg(const QByteArray &bytes);
+// JPEG bytes decoded at most side pixels on their longer side (scaled while decoding, so cheap for large
+// photos), turned as their Exif orientation says; a null image when they do not decode.
+QImage DecodeJpegReduced(const QByteArray &bytes, int side);
 // Reads the JPEG header of the bytes and throws xError when it is not one.
 void CheckJpeg(const QByteArray &bytes);
 

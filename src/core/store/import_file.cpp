@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -70,7 +71,10 @@ xImportFile::xImportFile(const QString &path, const QString &work_dir) : path_(p
             if (rc == 0) {
                 // Reached through a link whose name is the same bytes read as Latin-1 ("café"), so the
                 // document gets a readable name and the right kind.
-                const QString dir = QDir(work_dir).filePath(u"import-name"_s);
+                // A folder per link: files of the same name may be prepared at once on several threads.
+                static std::atomic<int> serial{0};
+                const QString dir = QDir(work_dir).filePath(
+                    u"import-name/%1"_s.arg(serial.fetch_add(1, std::memory_order_relaxed)));
                 QDir().mkpath(dir);
                 link_ = QDir(dir).filePath(QString::fromLatin1(name));
                 QFile::remove(link_);
@@ -103,6 +107,8 @@ xImportFile::xImportFile(const QString &path, const QString &work_dir) : path_(p
 
 xImportFile::~xImportFile()
 {
-    if (!link_.isEmpty())
+    if (!link_.isEmpty()) {
         QFile::remove(link_);
+        QDir().rmdir(QFileInfo(link_).absolutePath());
+    }
 }

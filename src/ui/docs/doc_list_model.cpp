@@ -1,9 +1,11 @@
 // Model behind the document list: one row per listed document, five columns (name, type, size, dates).
-// Rows are held in a vector and replaced as a whole, so a folder of many thousand documents lists fast.
+// Rows are held in a vector and replaced as a whole; icons are read for the rows the views show.
 #include "ui/docs/doc_list_model.h"
 
 #include "core/db/doc_refs_ops.h"
+#include "core/shell/errors.h"
 #include "core/shell/lang.h"
+#include "core/shell/log.h"
 
 #include <QHash>
 #include <QLocale>
@@ -13,6 +15,28 @@
 #include <numeric>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// More distinct icons than this are not kept decoded beyond the entries that show them.
+constexpr int kMaxDecodedIcons = 4096;
+
+struct DefaultIcons
+{
+    QIcon large, small;
+};
+
+const DefaultIcons &Defaults()
+{
+    static const DefaultIcons defaults = [] {
+        const IconPair &p = BuiltinDocumentIcons(0);
+        return DefaultIcons{QIcon(QPixmap::fromImage(DecodeIco(p.large))),
+                            QIcon(QPixmap::fromImage(DecodeIco(p.small)))};
+    }();
+    return defaults;
+}
+
+} // namespace
 
 DocListModel::DocListModel(QObject *parent) : QAbstractTableModel(parent)
 {
@@ -76,10 +100,10 @@ QVariant DocListModel::data(const QModelIndex &index, int role) const
         break;
     case Qt::DecorationRole:
         if (index.column() == ColName)
-            return large_icons_ ? e.large_icon : e.small_icon;
+            return large_icons_ ? WithIcons(index.row()).large_icon : WithIcons(index.row()).small_icon;
         break;
     case LargeIconRole:
-        return e.large_icon;
+        return WithIcons(index.row()).large_icon;
     case DocIdRole:
         return e.doc_id;
     }
@@ -173,30 +197,6 @@ void DocListModel::SetSizeAndModified(int row, qint64 size, const QDateTime &mod
 
 QVector<DocListEntry> DocListModel::EntriesFromRows(const QVector<xDocListRow> &rows)
 {
-    struct Pair
-    {
-        QIcon large, small;
-    };
-    static const Pair defaults = [] {
-        const IconPair &p = BuiltinDocumentIcons(0);
-        return Pair{QIcon(QPixmap::fromImage(DecodeIco(p.large))),
-                    QIcon(QPixmap::fromImage(DecodeIco(p.small)))};
-    }();
-    // Most entries of a folder carry the icons of a few document classes: each distinct icon is decoded
-    // once.
-    QHash<QByteArray, QIcon> decoded;
-    const auto icon = [&decoded](const QByteArray &bytes, int side, bool *ok) {
-        auto it = decoded.constFind(bytes);
-        if (it != decoded.cend()) {
-            *ok = !it->isNull();
-            return *it;
-        }
-        const QImage img = bytes.isEmpty() ? QImage() : DecodeIco(bytes, side);
-        const QIcon i = img.isNull() ? QIcon() : QIcon(QPixmap::fromImage(img));
-        decoded.insert(bytes, i);
-        *ok = !i.isNull();
-        return i;
-    };
     QVector<DocListEntry> out;
     out.reserve(rows.size());
     for (const xDocListRow &r : rows) {
@@ -207,17 +207,77 @@ QVector<DocListEntry> DocListModel::EntriesFromRows(const QVector<xDocListRow> &
         e.size = r.size;
         e.created = r.created;
         e.modified = r.modified;
-        bool large_ok = false, small_ok = false;
-        e.large_icon = icon(r.l_icon, 32, &large_ok);
-        e.small_icon = icon(r.s_icon, 16, &small_ok);
-        if (!large_ok || !small_ok) {
-            // Both or neither: the two views never mix an entry's own icon with a default one.
-            e.large_icon = defaults.large;
-            e.small_icon = defaults.small;
-        }
         out.append(std::move(e));
     }
     return out;
+}
+
+bool DocListModel::DecodeIcons(const IconPair &stored, QIcon *large, QIcon *small) const
+{
+    const auto icon = [this](const QByteArray &bytes, int side) {
+        auto it = decoded_.constFind(bytes);
+        if (it != decoded_.cend())
+            return *it;
+        const QImage img = bytes.isEmpty() ? QImage() : DecodeIco(bytes, side);
+        const QIcon i = img.isNull() ? QIcon() : QIcon(QPixmap::fromImage(img));
+        if (decoded_.size() >= kMaxDecodedIcons)
+            decoded_.clear();
+        decoded_.insert(bytes, i);
+        return i;
+    };
+    *large = icon(stored.large, kLargeIconSide);
+    *small = icon(stored.small, kSmallIconSide);
+    if (!large->isNull() && !small->isNull())
+        return true;
+    // Both or neither: the two views never mix an entry's own icon with a default one.
+    *large = Defaults().large;
+    *small = Defaults().small;
+    return false;
+}
+
+void DocListModel::ReadIcons(int first, int last)
+{
+    if (ReadIconsQuietly(first, last))
+        emit dataChanged(index(std::max(first, 0), ColName),
+                         index(std::min(last, int(entries_.size()) - 1), ColName), {Qt::DecorationRole});
+}
+
+bool DocListModel::ReadIconsQuietly(int first, int last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, int(entries_.size()) - 1);
+    QList<int> ids;
+    for (int r = first; r <= last; ++r)
+        if (!entries_.at(r).icons_read)
+            ids.append(entries_.at(r).doc_id);
+    if (ids.isEmpty())
+        return false;
+    QHash<int, IconPair> stored;
+    try {
+        if (icon_reader_)
+            stored = icon_reader_(ids);
+    } catch (const xError &e) {
+        // Icons that cannot be read are shown as the default ones; the list itself stays usable.
+        LogLine(u"Icons of the document list not read: "_s + e.message());
+    }
+    for (int r = first; r <= last; ++r) {
+        DocListEntry &e = entries_[r];
+        if (e.icons_read)
+            continue;
+        DecodeIcons(stored.value(e.doc_id), &e.large_icon, &e.small_icon);
+        e.icons_read = true;
+    }
+    return true;
+}
+
+const DocListEntry &DocListModel::WithIcons(int row) const
+{
+    if (!entries_.at(row).icons_read) {
+        // Asked for while a view paints: the rows around it are read in the same go, so the rows this
+        // paint shows next already have theirs (and no view needs telling).
+        const_cast<DocListModel *>(this)->ReadIconsQuietly(row - kIconRowsBefore, row + kIconRowsAfter);
+    }
+    return entries_.at(row);
 }
 
 namespace {

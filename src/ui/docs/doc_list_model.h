@@ -1,12 +1,18 @@
 // Model behind the document list: one row per listed document, five columns (name, type, size, dates).
-// Rows are held in a vector and replaced as a whole, so a folder of many thousand documents lists fast.
+// Rows are held in a vector and replaced as a whole, so a folder of many thousand documents lists fast;
+// icons are read only for the rows a view shows (and the next few screens), and decoded once per content.
 #pragma once
+
+#include "core/store/ico_format.h"
 
 #include <QAbstractTableModel>
 #include <QDateTime>
+#include <QHash>
 #include <QIcon>
+#include <QList>
 #include <QString>
 #include <QVector>
+#include <functional>
 
 struct xDocListRow;
 
@@ -18,9 +24,14 @@ struct DocListEntry
     qint64 size = 0; // 0: not known
     QDateTime created;
     QDateTime modified;
+    bool icons_read = false; // large_icon and small_icon hold the entry's icons (or the default pair)
     QIcon large_icon;
     QIcon small_icon;
 };
+
+// Reads the stored icons of documents (large, small) by identifier; those it does not find get the
+// default icons.
+using xDocIconReader = std::function<QHash<int, IconPair>(const QList<int> &doc_ids)>;
 
 class DocListModel : public QAbstractTableModel
 {
@@ -65,9 +76,19 @@ public:
     // The size and modification time of a row's document after it changed.
     void SetSizeAndModified(int row, qint64 size, const QDateTime &modified);
 
-    // The entries of listed rows with their icons decoded once (equal icon bytes share one icon); an
-    // entry whose stored icons cannot be read gets the default pair.
+    // The entries of listed rows, their icons not read yet.
     static QVector<DocListEntry> EntriesFromRows(const QVector<xDocListRow> &rows);
+    // Where the icons of entries come from when a view first shows them: a row's icons are read with
+    // those of the rows around it, a block at a time. Without a reader every entry shows the default icons.
+    void SetIconReader(xDocIconReader reader) { icon_reader_ = std::move(reader); }
+    // Reads the icons of rows [first, last] that have none yet, in one go.
+    void ReadIcons(int first, int last);
+    // An icon pair as the list shows it: decoded once per distinct content (equal bytes share one icon);
+    // false when either icon cannot be read, and the pair is then the default one.
+    bool DecodeIcons(const IconPair &stored, QIcon *large, QIcon *small) const;
+    // How many rows are read around a row that a view asks for: some before it, a few screens after it.
+    static constexpr int kIconRowsBefore = 64;
+    static constexpr int kIconRowsAfter = 255;
 
     // Ascending order by a column: 0 name and 1 type case-insensitively (ASCII letters folded), 2 size
     // as a number, 3 and 4 by date and time; an unknown size or date goes first. Equal rows keep their
@@ -84,7 +105,15 @@ signals:
     void NameEdited(int row, const QString &name);
 
 private:
+    const DocListEntry &WithIcons(int row) const;
+    // ReadIcons without telling the views; false when every row had its icons.
+    bool ReadIconsQuietly(int first, int last);
+
     QVector<DocListEntry> entries_;
     QString captions_[ColumnCount];
     bool large_icons_ = false;
+    xDocIconReader icon_reader_;
+    // Decoded icons by their stored bytes; kept across listings, emptied when it grows large (entries
+    // keep the icons they hold).
+    mutable QHash<QByteArray, QIcon> decoded_;
 };

@@ -56,6 +56,10 @@ xDocListPane::xDocListPane(xWorkspace &workspace, xMainActions &actions, QWidget
         CaptionedPane(parent_widget, u"xPanel1"_s, NewCaption(u"Label3"_s, u"Document Notes"_s), d_notes);
 
     DocListModel *model = docs_view->model();
+    // Icons are read for the rows the views show, from the database open at that moment.
+    model->SetIconReader([this](const QList<int> &ids) {
+        return ws_.db().IsOpen() ? ReadDocumentIcons(ws_.db(), ids) : QHash<int, IconPair>();
+    });
     connect(model, &DocListModel::NameEdited, this, &xDocListPane::docs_listEdited);
     connect(docs_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection &selected, const QItemSelection &deselected) {

@@ -4,6 +4,7 @@
 
 #include "core/shell/reg_vals.h"
 #include "ui/docs/cust_nd_form.h"
+#include "ui/docs/doc_list_model.h"
 #include "ui/docs/doc_list_view.h"
 #include "ui/main/app_windows.h"
 #include "ui/main/doc_list_pane.h"
@@ -65,6 +66,8 @@ Tmain_form::Tmain_form(xRegValues &settings, bool silent, QWidget *parent)
 Tmain_form::~Tmain_form()
 {
     DetachBackgroundWork();
+    // The list reads icons through the workspace, which is gone before the widgets close.
+    docs_->docs_view->model()->SetIconReader({});
     // The dialogs go first: none of them may outlive the window whose state it reads.
     windows_.reset();
     ws_->SetWindows(nullptr);

@@ -185,8 +185,9 @@ void tst_create_database::newDatabase()
         i = i.toLower();
     indexes.removeIf([](const QString &i) { return i.contains(u"doc_text"_s); }); // the search's own
     indexes.sort();
-    QCOMPARE(indexes, (QStringList{u"ddoc_id"_s, u"dfolder_id"_s, u"did"_s, u"ff_id"_s, u"rdoc_id"_s,
-                                   u"rfolder_id"_s}));
+    // The six of every database, and the document list's own (EnsureListingIndex).
+    QCOMPARE(indexes, (QStringList{u"ddoc_id"_s, u"ddoc_list"_s, u"dfolder_id"_s, u"did"_s, u"ff_id"_s,
+                                   u"rdoc_id"_s, u"rfolder_id"_s}));
 
     QSqlQuery c = link->Exec(u"select cntr_name, cntr_value from counters"_s);
     QVERIFY(c.next());

@@ -1,9 +1,9 @@
-// Tests of the database object and maintenance: opening by the settings, the default database on
-// first use, the SIZE column upgrade, packing and the information figures.
+// Tests of the database object and maintenance: opening by the settings, the default database on first
+// use, the SIZE column upgrade, the listing index added on opening, packing and the information figures.
 // needs: servers
-#include "core/shell/paths.h"
 #include "core/db/connection.h"
 #include "core/db/doc_database.h"
+#include "core/shell/paths.h"
 #include "support/db_test_util.h"
 
 #include <QDir>
@@ -43,6 +43,8 @@ private slots:
     void packKeepsData();
     void information_data() { AddTestSourceRows(scratch_.path()); }
     void information();
+    void listingIndexAddedOnOpen_data() { AddTestSourceRows(scratch_.path()); }
+    void listingIndexAddedOnOpen();
 };
 
 void tst_doc_database::openBuildsFacades()
@@ -204,6 +206,48 @@ void tst_doc_database::information()
     QVERIFY(folders->Active());
     QCOMPARE(folders->RecordCount(), 3);
     QVERIFY(row_before >= 0);
+}
+
+namespace {
+
+bool HasListingIndex(xDbLink &link)
+{
+    switch (link.engine()) {
+    case xDbLink::Engine::SQLite:
+        return QueryValue(link,
+                          u"select count(*) from sqlite_master where type = 'index' and name = 'ddoc_list'"_s)
+                   .toInt() == 1;
+    case xDbLink::Engine::PostgreSQL:
+        return QueryValue(link, u"select count(*) from pg_indexes where indexname = 'ddoc_list'"_s).toInt() ==
+               1;
+    default:
+        return QueryValue(link, u"select count(distinct index_name) from information_schema.statistics where "
+                                u"table_schema = database() and index_name = 'ddoc_list'"_s)
+                   .toInt() == 1;
+    }
+}
+
+} // namespace
+
+void tst_doc_database::listingIndexAddedOnOpen()
+{
+    FQ_FETCH_SOURCE(source);
+    CreateDatabase(source.location, source.db_type);
+    {
+        // A database made before the document list had its index.
+        auto link =
+            source.db_type == 1 ? xDbLink::LocalPrivate(source.location) : xDbLink::Server(source.location);
+        QVERIFY(HasListingIndex(*link));
+        link->Exec(link->engine() == xDbLink::Engine::MySQL ? u"drop index ddoc_list on doc_refs"_s
+                                                            : u"drop index ddoc_list"_s);
+        QVERIFY(!HasListingIndex(*link));
+    }
+    xDocDatabase db;
+    xDbSettings s = SettingsOf(source);
+    db.OpenDatabase(s);
+    QVERIFY(HasListingIndex(*db.Link()));
+    db.OpenDatabase(s); // and once it is there, opening again changes nothing
+    QVERIFY(HasListingIndex(*db.Link()));
 }
 
 QTEST_GUILESS_MAIN(tst_doc_database)

@@ -68,10 +68,16 @@ void tst_doc_refs_ops::listing()
     QCOMPARE(rows[0].size, 1234);
     QCOMPARE(rows[0].created, when);
     QCOMPARE(rows[0].modified, when.addSecs(60));
-    QCOMPARE(DecodeIco(rows[0].l_icon).size(), QSize(32, 32));
-    QCOMPARE(DecodeIco(rows[0].s_icon).size(), QSize(16, 16));
     QCOMPARE(rows[1].size, 0);
-    QVERIFY(DecodeIco(rows[1].l_icon).isNull()); // the list shows the default icons for it
+    // The listing reads no icons; they are read for the rows a list shows.
+    QVERIFY(rows[0].l_icon.isEmpty() && rows[0].s_icon.isEmpty());
+    const QHash<int, IconPair> read = ReadDocumentIcons(*db, {5, 4, 99});
+    QCOMPARE(read.size(), 2);
+    QCOMPARE(read.value(4).large, icons.large);
+    QCOMPARE(read.value(4).small, icons.small);
+    QCOMPARE(DecodeIco(read.value(4).large).size(), QSize(32, 32));
+    QCOMPARE(DecodeIco(read.value(4).small).size(), QSize(16, 16));
+    QVERIFY(DecodeIco(read.value(5).large).isNull()); // the list shows the default icons for it
 }
 
 void tst_doc_refs_ops::namesAndNotes()

@@ -1,5 +1,5 @@
-// Tests of the record-set facade xPVXDataSet on every engine: changes written back to the table,
-// Locate, filters, BLOB streams, ExecSQL beside an open result, and row locks between connections.
+// Tests of the record-set facade xPVXDataSet on every engine: changes written back, whole tables read when
+// first needed, Locate, filters, BLOB streams, ExecSQL beside an open result, row locks between connections.
 // needs: servers
 #include "core/db/pvx_dataset.h"
 #include "support/db_test_util.h"
@@ -47,6 +47,8 @@ private slots:
     void rowsThatCannotBeTold();
     void readOnlyResultsAndErrors_data() { AddTestSourceRows(scratch_.path()); }
     void readOnlyResultsAndErrors();
+    void wholeTableReadWhenFirstNeeded_data() { AddTestSourceRows(scratch_.path()); }
+    void wholeTableReadWhenFirstNeeded();
 };
 
 void tst_pvx_dataset::rowChanges()
@@ -366,6 +368,42 @@ void tst_pvx_dataset::readOnlyResultsAndErrors()
     ds->Open();
     QVERIFY_THROWS_EXCEPTION(xError, ds->Post()); // not editing
     QVERIFY_THROWS_EXCEPTION(xError, ds->FieldByName(u"doc_ext"_s).SetValue(u".X"_s));
+}
+
+void tst_pvx_dataset::wholeTableReadWhenFirstNeeded()
+{
+    FQ_FETCH_SOURCE(source);
+    auto ds = NewDatabase(source, u"select * from doc_typs"_s);
+    ds->Open();
+    QVERIFY(ds->Active());
+    QCOMPARE(ds->FieldCount(), 6); // the columns are known at once
+    const int types = QueryValue(*ds->Connection(), u"select count(*) from doc_typs"_s).toInt();
+    // Opening a whole table reads none of its rows: a row stored after the opening is among them.
+    ds->Connection()->Exec(
+        u"insert into doc_typs (doc_ext, doc_type, type_name, progid, use_exted, exted_cmd) "
+        u"values ('.ZZZ', 1, 'Later', 'Later.Document', 0, '0')"_s);
+    QCOMPARE(ds->RecordCount(), types + 1);
+    QVERIFY(ds->Locate(u"doc_ext"_s, u".ZZZ"_s));
+    QCOMPARE(ds->FieldByName(u"type_name"_s).AsString(), u"Later"_s);
+
+    // Appending to a whole table that was not read yet keeps every row once.
+    ds->Close();
+    ds->Open();
+    ds->AppendRecord({u".YYY"_s, 2, u"Appended"_s, u"Appended.Image"_s, 0, u"0"_s});
+    QCOMPARE(ds->RecordCount(), types + 2);
+    QCOMPARE(ds->FieldByName(u"doc_ext"_s).AsString(), u".YYY"_s);
+    int appended = 0;
+    for (ds->First(); !ds->Eof(); ds->Next())
+        appended += ds->FieldByName(u"type_name"_s).AsString() == u"Appended"_s;
+    QCOMPARE(appended, 1);
+
+    // A filter set before the rows are read applies to them.
+    ds->Close();
+    ds->Open();
+    ds->SetFilter(u"doc_type = 3"_s);
+    ds->SetFiltered(true);
+    QCOMPARE(ds->RecordCount(), 1);
+    QCOMPARE(ds->FieldByName(u"doc_ext"_s).AsString(), u".PDF"_s);
 }
 
 QTEST_GUILESS_MAIN(tst_pvx_dataset)

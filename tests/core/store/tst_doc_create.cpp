@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -67,6 +69,8 @@ private slots:
     void entryRow();
     void importOrder_data() { AddTestSourceRows(scratch_.path()); }
     void importOrder();
+    void parallelImportMatchesSerial_data();
+    void parallelImportMatchesSerial();
     void failureLeavesNoRows_data() { AddTestSourceRows(scratch_.path()); }
     void failureLeavesNoRows();
     void embeddedObjects_data() { AddTestSourceRows(scratch_.path()); }
@@ -191,6 +195,90 @@ void tst_doc_create::importOrder()
     QCOMPARE(ids[2], ids[0] + 2);
     QCOMPARE(fx.entryValue(ids[0], u"doc_name"_s).toString(), u"third"_s);
     QCOMPARE(fx.entryValue(ids[2], u"doc_name"_s).toString(), u"first"_s);
+}
+
+void tst_doc_create::parallelImportMatchesSerial_data()
+{
+    // Two fresh databases of each engine: one imported into serially, one in parallel.
+    QTest::addColumn<TestSource>("serial");
+    QTest::addColumn<TestSource>("parallel");
+    const QList<TestSource> a = AllTestSources(scratch_.path()), b = AllTestSources(scratch_.path());
+    for (qsizetype i = 0; i < a.size() && i < b.size(); ++i)
+        QTest::newRow(qPrintable(a[i].name)) << a[i] << b[i];
+}
+
+void tst_doc_create::parallelImportMatchesSerial()
+{
+    FQ_FETCH_SOURCE(serial);
+    FQ_FETCH_SOURCE(parallel);
+    // Files of every kind, of very different preparation costs, so the workers finish out of order; one
+    // file in the middle fails.
+    const QString d = scratch_.filePath(u"parallel_"_s + QString::number(++files_));
+    QDir().mkpath(d);
+    QStringList paths;
+    for (int i = 0; i < 12; ++i) {
+        const QString stem = d + u"/f%1"_s.arg(i, 2, 10, QLatin1Char('0'));
+        switch (i % 4) {
+        case 0: {
+            QImage picture(400 + 50 * i, 300, QImage::Format_RGB32);
+            picture.fill(QColor::fromHsv(i * 30, 200, 200));
+            QVERIFY(picture.save(stem + u".png"_s));
+            paths.append(stem + u".png"_s);
+            break;
+        }
+        case 1:
+            MakePdf(stem + u".pdf"_s);
+            paths.append(stem + u".pdf"_s);
+            break;
+        case 2: {
+            QImage photo(64, 48, QImage::Format_RGB32);
+            photo.fill(QColor::fromHsv(i * 20, 100, 250));
+            QVERIFY(photo.save(stem + u".jpg"_s, "JPEG", 80));
+            paths.append(stem + u".jpg"_s);
+            break;
+        }
+        default:
+            paths.append(WriteFile(stem + u".odt"_s, QByteArray(1000 * i, char('a' + i))));
+            break;
+        }
+        SetModified(paths.last(), QDateTime(QDate(2024, 5, 1), QTime(12, i)));
+    }
+    paths.insert(6, WriteFile(d + u"/broken.png"_s, "this is no picture"));
+
+    auto import = [&](const TestSource &source, int workers) {
+        StoreFixture fx(source);
+        xDocTarget t = fx.target(true);
+        QStringList stored_order, failed;
+        const xBatchImportResult r = ImportFilesInBatches(
+            t, paths, u"notes"_s, kTestFolder, [&](const QString &p, int) { stored_order << p; },
+            [&](const QString &p, const QString &) { failed << p; }, {}, workers);
+        QStringList ids;
+        for (int id : r.ids)
+            ids << QString::number(id);
+        QStringList dump;
+        dump << u"ids %1 failed %2"_s.arg(ids.join(u' '), failed.join(u' '));
+        dump << stored_order;
+        for (const QString &sql :
+             {u"select id, name, doc_type, compressed, document from doc order by id"_s,
+              u"select * from doc_refs order by doc_id"_s, u"select * from referenc order by doc_id"_s}) {
+            QSqlQuery q = fx.link().Exec(sql);
+            while (q.next()) {
+                QStringList row;
+                for (int c = 0; c < q.record().count(); ++c) {
+                    const QVariant v = q.value(c);
+                    row << (v.typeId() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex())
+                                                                : v.toString());
+                }
+                dump << row.join(u'|');
+            }
+        }
+        return dump;
+    };
+    const QStringList one = import(serial, -1);
+    const QStringList two = import(parallel, 2);
+    QCOMPARE(two, one);
+    QVERIFY(one.first().endsWith(u"failed "_s + paths[6]));
+    QCOMPARE(one.size(), 1 + 12 + 3 * 12);
 }
 
 void tst_doc_create::failureLeavesNoRows()

@@ -8,6 +8,7 @@
 #include "support/office_fixtures.h"
 #include "support/test_sources.h"
 #include "support/text_page.h"
+#include "ui/docs/doc_list_model.h"
 #include "ui/folders/dts_form.h"
 #include "ui/search/search_form.h"
 #include "ui/search/search_results_pane.h"
@@ -239,7 +240,8 @@ void tst_search_form::pdfContentAndClose()
     QCOMPARE(list->headerItem()->text(3), u"Created"_s);
     QTreeWidgetItem *item = list->topLevelItem(0);
     QCOMPARE(item->text(0), u"Survey"_s);
-    QCOMPARE(item->text(3), u"2024-05-01 09:30:00"_s);
+    // Dates as the document list shows them.
+    QCOMPARE(item->text(3), DocListModel::DateText(QDateTime(QDate(2024, 5, 1), QTime(9, 30))));
     QVERIFY(!item->icon(0).isNull());
     QSignalSpy selected(pane_.get(), &xSearchResultsPane::ResultSelected);
     list->setCurrentItem(item);

@@ -1,0 +1,236 @@
+// Benchmark of folioquell-cli import as a user runs it, whole processes into a new local database: 300
+// one-page PDFs, 300 three-page PDFs, 10,000 small text files and 60 photos of 6 megapixels (JPEG, text
+// recognition off), beside cp of the same files and beside a
+// process that stores the same files as SQLite BLOBs with one durable commit each (WAL, synchronous=FULL).
+// Several builds of the command line can be compared in the same run (--cli PATH, repeatable).
+// --make DIR writes the files only. Prints figures; asserts nothing about speed.
+#include "bench_util.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QTextStream &out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+void MakePdf(const QString &path, int pages, int seed)
+{
+    QPdfWriter writer(path);
+    writer.setResolution(300);
+    QPainter p(&writer);
+    QFont f = p.font();
+    f.setPointSize(11);
+    p.setFont(f);
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0)
+            writer.newPage();
+        p.fillRect(QRect(200, 200, 2000, 300), QColor::fromHsv((seed * 37 + page * 11) % 360, 120, 220));
+        for (int line = 0; line < 40; ++line)
+            p.drawText(
+                200, 700 + line * 55,
+                u"Letter %1, page %2, line %3: the quick brown fox jumps over the lazy dog."_s.arg(seed)
+                    .arg(page + 1)
+                    .arg(line + 1));
+    }
+}
+
+// A photo-like picture: smooth colour fields with fine noise, so JPEG sizes are those of real photos.
+QImage Photo(int w, int h, quint32 seed)
+{
+    QRandomGenerator rng(seed);
+    QImage img(w, h, QImage::Format_RGB32);
+    const int cx = int(rng.bounded(w)), cy = int(rng.bounded(h));
+    for (int y = 0; y < h; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int d = (std::abs(x - cx) + std::abs(y - cy)) / 8;
+            const int n = int(rng.generate() & 31);
+            line[x] = qRgb((x * 255 / w + n) & 255, (y * 255 / h + d + n) & 255, (d * 3 + n) & 255);
+        }
+    }
+    return img;
+}
+
+QStringList Files(const QString &dir)
+{
+    QStringList files;
+    for (const QFileInfo &fi : QDir(dir).entryInfoList(QDir::Files, QDir::Name))
+        files.append(fi.absoluteFilePath());
+    return files;
+}
+
+qint64 TotalSize(const QStringList &files)
+{
+    qint64 total = 0;
+    for (const QString &f : files)
+        total += QFileInfo(f).size();
+    return total;
+}
+
+// Child mode: every file as a BLOB row of its own table, one durable commit per file.
+int BlobChild(const QString &db_path, const QStringList &files)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s);
+    db.setDatabaseName(db_path);
+    if (!db.open())
+        return 1;
+    QSqlQuery q(db);
+    q.exec(u"PRAGMA journal_mode=WAL"_s);
+    q.exec(u"PRAGMA synchronous=FULL"_s);
+    q.exec(u"create table files (id INTEGER primary key, name VARCHAR(80), data BLOB)"_s);
+    QSqlQuery ins(db);
+    ins.prepare(u"insert into files (name, data) values (?, ?)"_s);
+    for (const QString &path : files) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return 1;
+        db.transaction();
+        ins.addBindValue(QFileInfo(path).completeBaseName());
+        ins.addBindValue(f.readAll());
+        if (!ins.exec())
+            return 1;
+        db.commit();
+    }
+    return 0;
+}
+
+void Line(const QString &what, int files, qint64 bytes, const bench::xRun &r, const QString &extra = {})
+{
+    out() << "  " << what.leftJustified(44)
+          << QString::number(files / (r.wall_ms / 1e3), 'f', 0).rightJustified(7) << " files/s "
+          << QString::number(bytes / 1048576.0 / (r.wall_ms / 1e3), 'f', 1).rightJustified(6) << " MB/s "
+          << QString::number(r.wall_ms, 'f', 0).rightJustified(7) << " ms wall "
+          << QString::number(r.cpu_ms, 'f', 0).rightJustified(7) << " ms cpu "
+          << QString::number(r.peak_mib, 'f', 0).rightJustified(5) << " MiB peak" << extra
+          << (r.exit_code == 0 ? QString() : u" (exit %1)"_s.arg(r.exit_code)) << '\n';
+    out().flush();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc > 2 && QByteArray(argv[1]) == "--blob-child") {
+        QCoreApplication app(argc, argv);
+        const QStringList args = app.arguments();
+        return BlobChild(args[2], Files(args[3]));
+    }
+    QGuiApplication app(argc, argv);
+    QStringList clis;
+    QStringList only;
+    QString make_in; // --make DIR: only write the files (one folder per set) there, for a profiler
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == u"--cli"_s && i + 1 < args.size())
+            clis.append(args[++i]);
+        else if (args[i] == u"--only"_s && i + 1 < args.size())
+            only.append(args[++i]);
+        else if (args[i] == u"--make"_s && i + 1 < args.size())
+            make_in = args[++i];
+    }
+    if (clis.isEmpty())
+        clis.append(QCoreApplication::applicationDirPath() + u"/../bin/folioquell-cli"_s);
+
+    QTemporaryDir work;
+    qputenv("XDG_CONFIG_HOME", work.filePath(u"config"_s).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", work.filePath(u"data"_s).toLocal8Bit());
+
+    struct Set
+    {
+        QString name;
+        QString label;
+    };
+    const QList<Set> sets = {{u"pdf1"_s, u"300 one-page PDFs"_s},
+                             {u"pdf3"_s, u"300 three-page PDFs"_s},
+                             {u"text"_s, u"10,000 small text files"_s},
+                             {u"photos"_s, u"60 photos of 6 megapixels"_s}};
+    for (const Set &set : sets) {
+        if (!only.isEmpty() && !only.contains(set.name))
+            continue;
+        const QString src = make_in.isEmpty() ? work.filePath(set.name) : make_in + u'/' + set.name;
+        QDir().mkpath(src);
+        // Text recognition of pictures is a separate, slower step; only the import is measured.
+        QDir().mkpath(work.filePath(u"config/Marlquent"_s));
+        QFile conf(work.filePath(u"config/Marlquent/PVX.conf"_s));
+        conf.open(QIODevice::WriteOnly);
+        conf.write(set.name == u"photos"_s ? "[General]\nocr_images=0\n" : "");
+        conf.close();
+        if (set.name == u"photos"_s) {
+            const int w = int(std::sqrt(6e6 * 1.5)), h = int(6e6 / w);
+            QList<QByteArray> photos;
+            for (int i = 0; i < 6; ++i) {
+                QByteArray jpeg;
+                QBuffer b(&jpeg);
+                b.open(QIODevice::WriteOnly);
+                Photo(w, h, 1000 + i).save(&b, "JPEG", 92);
+                photos.append(jpeg);
+            }
+            for (int i = 0; i < 60; ++i) {
+                QFile f(src + u"/photo%1.jpg"_s.arg(i, 3, 10, QLatin1Char('0')));
+                f.open(QIODevice::WriteOnly);
+                f.write(photos[i % photos.size()]);
+            }
+        } else if (set.name == u"text"_s) {
+            for (int i = 0; i < 10000; ++i) {
+                QFile f(src + u"/note%1.txt"_s.arg(i, 5, 10, QLatin1Char('0')));
+                f.open(QIODevice::WriteOnly);
+                f.write(u"Note %1\nBring the blue folder to the meeting on Tuesday.\n"_s.arg(i).toUtf8());
+            }
+        } else {
+            for (int i = 0; i < 300; ++i)
+                MakePdf(src + u"/letter%1.pdf"_s.arg(i, 3, 10, QLatin1Char('0')),
+                        set.name == u"pdf1"_s ? 1 : 3, i);
+        }
+        if (!make_in.isEmpty())
+            continue;
+        const QStringList files = Files(src);
+        const qint64 bytes = TotalSize(files);
+        out() << '\n' << set.label << ", " << QString::number(bytes / 1048576.0, 'f', 1) << " MB\n";
+        QProcess::execute(u"sync"_s, {});
+        const bench::xRun cp =
+            bench::RunChild(u"/bin/cp"_s, {u"-r"_s, src, work.filePath(set.name + u"_copy"_s)});
+        Line(u"cp -r (baseline)"_s, int(files.size()), bytes, cp);
+        const bench::xRun blobs =
+            bench::RunChild(QCoreApplication::applicationFilePath(),
+                            {u"--blob-child"_s, work.filePath(set.name + u"_blobs.sqlite"_s), src});
+        Line(u"SQLite BLOBs, a durable commit each (baseline)"_s, int(files.size()), bytes, blobs);
+        for (int c = 0; c < clis.size(); ++c) {
+            const QString db = work.filePath(u"%1_db%2"_s.arg(set.name).arg(c));
+            bench::RunChild(clis[c], {u"--local"_s, db, u"create-db"_s});
+            bench::RunChild(clis[c], {u"--local"_s, db, u"mkdir"_s, u"0"_s, u"Inbox"_s});
+            QStringList import_args{u"--local"_s, db, u"import"_s, u"--folder"_s, u"1"_s};
+            import_args += files;
+            const bench::xRun r = bench::RunChild(clis[c], import_args);
+            Line(u"cli %1: import"_s.arg(c), int(files.size()), bytes, r,
+                 u"  %1x the BLOB baseline"_s.arg((blobs.wall_ms / r.wall_ms), 0, 'f', 2));
+            if (set.name == u"text"_s) {
+                const QString db2 = db + u"r"_s;
+                bench::RunChild(clis[c], {u"--local"_s, db2, u"create-db"_s});
+                const bench::xRun rr = bench::RunChild(
+                    clis[c], {u"--local"_s, db2, u"import"_s, u"--folder"_s, u"0"_s, u"--recursive"_s, src});
+                Line(u"cli %1: import --recursive"_s.arg(c), int(files.size()), bytes, rr);
+            }
+        }
+        out() << "  (cli 0.. = " << clis.join(u", "_s) << ")\n";
+        QDir(src).removeRecursively();
+    }
+    return 0;
+}
