@@ -1,6 +1,7 @@
 // Backup benchmark: a local database of 1,000 documents (about 1 GB) backed up into a cabinet and restored
 // by folioquell-cli, beside cp of the same database file in the same run; time, MB/s, the ratio to cp and
 // the peak memory of each process.
+#include "bench_files.h"
 #include "core/db/connection.h"
 #include "core/db/db_link.h"
 #include "core/db/schema.h"
@@ -27,14 +28,9 @@
 extern char **environ;
 
 using namespace Qt::StringLiterals;
+using bench::out;
 
 namespace {
-
-QTextStream &out()
-{
-    static QTextStream s(stdout);
-    return s;
-}
 
 struct Run
 {

@@ -4,6 +4,7 @@
 // process that stores the same files as SQLite BLOBs with one durable commit each (WAL, synchronous=FULL).
 // Several builds of the command line can be compared in the same run (--cli PATH, repeatable).
 // --make DIR writes the files only. Prints figures; asserts nothing about speed.
+#include "bench_files.h"
 #include "bench_util.h"
 
 #include <QBuffer>
@@ -20,52 +21,11 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
+using bench::MakePdf;
+using bench::out;
+using bench::Photo;
 
 namespace {
-
-QTextStream &out()
-{
-    static QTextStream s(stdout);
-    return s;
-}
-
-void MakePdf(const QString &path, int pages, int seed)
-{
-    QPdfWriter writer(path);
-    writer.setResolution(300);
-    QPainter p(&writer);
-    QFont f = p.font();
-    f.setPointSize(11);
-    p.setFont(f);
-    for (int page = 0; page < pages; ++page) {
-        if (page > 0)
-            writer.newPage();
-        p.fillRect(QRect(200, 200, 2000, 300), QColor::fromHsv((seed * 37 + page * 11) % 360, 120, 220));
-        for (int line = 0; line < 40; ++line)
-            p.drawText(
-                200, 700 + line * 55,
-                u"Letter %1, page %2, line %3: the quick brown fox jumps over the lazy dog."_s.arg(seed)
-                    .arg(page + 1)
-                    .arg(line + 1));
-    }
-}
-
-// A photo-like picture: smooth colour fields with fine noise, so JPEG sizes are those of real photos.
-QImage Photo(int w, int h, quint32 seed)
-{
-    QRandomGenerator rng(seed);
-    QImage img(w, h, QImage::Format_RGB32);
-    const int cx = int(rng.bounded(w)), cy = int(rng.bounded(h));
-    for (int y = 0; y < h; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const int d = (std::abs(x - cx) + std::abs(y - cy)) / 8;
-            const int n = int(rng.generate() & 31);
-            line[x] = qRgb((x * 255 / w + n) & 255, (y * 255 / h + d + n) & 255, (d * 3 + n) & 255);
-        }
-    }
-    return img;
-}
 
 QStringList Files(const QString &dir)
 {
@@ -197,7 +157,7 @@ int main(int argc, char **argv)
         } else {
             for (int i = 0; i < 300; ++i)
                 MakePdf(src + u"/letter%1.pdf"_s.arg(i, 3, 10, QLatin1Char('0')),
-                        set.name == u"pdf1"_s ? 1 : 3, i);
+                        set.name == u"pdf1"_s ? 1 : 3, i, 40);
         }
         if (!make_in.isEmpty())
             continue;

@@ -1,5 +1,6 @@
 // Import benchmark: generated photos (JPEG, several megapixels), PDFs and office documents imported into
 // a new local database with compression off and on, beside copying the same files with cp.
+#include "bench_files.h"
 #include "core/db/doc_database.h"
 #include "core/db/schema.h"
 #include "core/store/doc_create.h"
@@ -25,65 +26,18 @@
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
+using bench::MakePdf;
+using bench::out;
+using bench::Photo;
+using bench::WriteBytes;
 
 namespace {
-
-QTextStream &out()
-{
-    static QTextStream s(stdout);
-    return s;
-}
 
 double PeakMiB(int who)
 {
     rusage u{};
     getrusage(who, &u);
     return u.ru_maxrss / 1024.0; // kilobytes on Linux
-}
-
-// A photo-like picture: smooth colour fields with fine noise, so JPEG sizes are those of real photos.
-QImage Photo(int w, int h, quint32 seed)
-{
-    QRandomGenerator rng(seed);
-    QImage img(w, h, QImage::Format_RGB32);
-    const int cx = int(rng.bounded(w)), cy = int(rng.bounded(h));
-    for (int y = 0; y < h; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const int d = (std::abs(x - cx) + std::abs(y - cy)) / 8;
-            const int n = int(rng.generate() & 31);
-            line[x] = qRgb((x * 255 / w + n) & 255, (y * 255 / h + d + n) & 255, (d * 3 + n) & 255);
-        }
-    }
-    return img;
-}
-
-void MakePdf(const QString &path, int pages, int seed)
-{
-    QPdfWriter writer(path);
-    writer.setResolution(300);
-    QPainter p(&writer);
-    QFont f = p.font();
-    f.setPointSize(11);
-    p.setFont(f);
-    for (int page = 0; page < pages; ++page) {
-        if (page > 0)
-            writer.newPage();
-        p.fillRect(QRect(200, 200, 2000, 300), QColor::fromHsv((seed * 37 + page * 11) % 360, 120, 220));
-        for (int line = 0; line < 50; ++line)
-            p.drawText(
-                200, 700 + line * 55,
-                u"Document %1, page %2, line %3: the quick brown fox jumps over the lazy dog."_s.arg(seed)
-                    .arg(page + 1)
-                    .arg(line + 1));
-    }
-}
-
-void WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
 }
 
 // Files of the three kinds in equal parts; returns their total size.

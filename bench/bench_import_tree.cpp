@@ -1,6 +1,7 @@
 // Bulk import benchmark: the import wizard's scan of a tree of 10,000 files in 1,000 folders beside a plain
 // listing of the same tree, and importing a folder through the worker and --recursive beside the plain
 // import.
+#include "bench_files.h"
 #include "core/db/doc_database.h"
 #include "core/db/schema.h"
 #include "core/import/import_walk.h"
@@ -30,21 +31,10 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using bench::out;
+using bench::WriteBytes;
 
 namespace {
-
-QTextStream &out()
-{
-    static QTextStream s(stdout);
-    return s;
-}
-
-void WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
 
 // 1,000 folders (50 holding 19 each) with 10 files each, every third file of no document type.
 void MakeScanTree(const QString &root)

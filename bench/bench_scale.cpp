@@ -3,6 +3,7 @@
 // documents and in one of 100,000 that holds the same folder, beside SQLite's own time for the listing's
 // rows. Several builds of the command line can be compared in the same run (--cli PATH, repeatable).
 // Prints figures; asserts nothing about speed.
+#include "bench_files.h"
 #include "bench_util.h"
 
 #include <QCoreApplication>
@@ -11,14 +12,9 @@
 #include <QTextStream>
 
 using namespace Qt::StringLiterals;
+using bench::out;
 
 namespace {
-
-QTextStream &out()
-{
-    static QTextStream s(stdout);
-    return s;
-}
 
 QString Figures(const bench::xRun &r)
 {

@@ -4,6 +4,7 @@
 // painted with its icons, in the view the settings name. Prints figures; asserts nothing about speed.
 #include "bench_util.h"
 
+#include "bench_files.h"
 #include "core/shell/reg_vals.h"
 #include "ui/docs/doc_list_model.h"
 #include "ui/docs/doc_list_view.h"
@@ -20,14 +21,9 @@
 #include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
+using bench::out;
 
 namespace {
-
-QTextStream &out()
-{
-    static QTextStream s(stdout);
-    return s;
-}
 
 // Counts the paints of a widget.
 class PaintCounter : public QObject

@@ -1,0 +1,73 @@
+// Input files the benchmarks make for themselves: photo-like pictures, text PDFs of a few pages, bytes
+// written whole; and the standard output stream the figures are printed on.
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QFile>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRandomGenerator>
+#include <QString>
+#include <QTextStream>
+
+#include <cstdlib>
+
+namespace bench {
+
+inline QTextStream &out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+// A photo-like picture: smooth colour fields with fine noise, so JPEG sizes are those of real photos.
+inline QImage Photo(int w, int h, quint32 seed)
+{
+    QRandomGenerator rng(seed);
+    QImage img(w, h, QImage::Format_RGB32);
+    const int cx = int(rng.bounded(w)), cy = int(rng.bounded(h));
+    for (int y = 0; y < h; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int d = (std::abs(x - cx) + std::abs(y - cy)) / 8;
+            const int n = int(rng.generate() & 31);
+            line[x] = qRgb((x * 255 / w + n) & 255, (y * 255 / h + d + n) & 255, (d * 3 + n) & 255);
+        }
+    }
+    return img;
+}
+
+// A PDF of text pages, each with a coloured band that differs by seed and page.
+inline void MakePdf(const QString &path, int pages, int seed, int lines_per_page = 50)
+{
+    QPdfWriter writer(path);
+    writer.setResolution(300);
+    QPainter p(&writer);
+    QFont f = p.font();
+    f.setPointSize(11);
+    p.setFont(f);
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0)
+            writer.newPage();
+        p.fillRect(QRect(200, 200, 2000, 300), QColor::fromHsv((seed * 37 + page * 11) % 360, 120, 220));
+        for (int line = 0; line < lines_per_page; ++line)
+            p.drawText(
+                200, 700 + line * 55,
+                QStringLiteral("Document %1, page %2, line %3: the quick brown fox jumps over the lazy dog.")
+                    .arg(seed)
+                    .arg(page + 1)
+                    .arg(line + 1));
+    }
+}
+
+inline void WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+} // namespace bench
