@@ -7,24 +7,12 @@
 #include "core/shell/log.h"
 #include "core/shell/reg_vals.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QHash>
 #include <QSqlQuery>
-
-#include <chrono>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString DatabaseKey(bool local, const QString &location)
-{
-    if (!local)
-        return u"server:"_s + location;
-    const QFileInfo fi(location);
-    return u"local:"_s + QDir::cleanPath(fi.exists() ? fi.canonicalFilePath() : fi.absoluteFilePath());
-}
 
 std::mutex g_registry_mutex;
 QHash<QString, xTextRecognizer *> g_recognizers;
@@ -36,7 +24,8 @@ void QueueTextRecognition(xDbLink &link, const QList<int> &doc_ids)
     if (doc_ids.isEmpty())
         return;
     std::lock_guard<std::mutex> lock(g_registry_mutex);
-    if (xTextRecognizer *r = g_recognizers.value(DatabaseKey(link.IsLocal(), link.Location())))
+    if (xTextRecognizer *r =
+            g_recognizers.value(xDocumentWorker::DatabaseKey(link.IsLocal(), link.Location())))
         r->Enqueue(doc_ids);
 }
 
@@ -118,18 +107,19 @@ QString OcrLanguages(const xRegValues &settings)
 QString RunningRecognitionLanguages(xDbLink &link)
 {
     std::lock_guard<std::mutex> lock(g_registry_mutex);
-    const xTextRecognizer *r = g_recognizers.value(DatabaseKey(link.IsLocal(), link.Location()));
+    const xTextRecognizer *r =
+        g_recognizers.value(xDocumentWorker::DatabaseKey(link.IsLocal(), link.Location()));
     return r ? r->Languages() : QString();
 }
 
 xTextRecognizer::xTextRecognizer(int db_type, const QString &location, const QString &languages)
-    : db_type_(db_type), location_(location), languages_(UsableOcrLanguages(languages))
+    : xDocumentWorker(db_type, location, true), languages_(UsableOcrLanguages(languages))
 {
     {
         std::lock_guard<std::mutex> lock(g_registry_mutex);
         g_recognizers.insert(DatabaseKey(db_type == 1, location), this);
     }
-    thread_ = std::thread([this] { Run(); });
+    Start();
 }
 
 xTextRecognizer::~xTextRecognizer()
@@ -140,37 +130,7 @@ xTextRecognizer::~xTextRecognizer()
         if (g_recognizers.value(key) == this)
             g_recognizers.remove(key);
     }
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stop_ = true;
-    }
-    wake_.notify_all();
-    if (thread_.joinable())
-        thread_.join();
-}
-
-void xTextRecognizer::Enqueue(const QList<int> &doc_ids)
-{
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (int id : doc_ids)
-            if (!queue_.contains(id))
-                queue_.append(id);
-    }
-    wake_.notify_all();
-}
-
-bool xTextRecognizer::Busy() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return working_ || !queue_.isEmpty();
-}
-
-bool xTextRecognizer::WaitIdle(int timeout_ms)
-{
-    std::unique_lock<std::mutex> lock(mutex_);
-    return wake_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
-                          [this] { return !working_ && queue_.isEmpty(); });
+    Stop();
 }
 
 void xTextRecognizer::SetListener(Listener listener)
@@ -181,10 +141,7 @@ void xTextRecognizer::SetListener(Listener listener)
 
 xRecognitionResult xTextRecognizer::ProcessDocument(xDbLink &link, int doc_id)
 {
-    auto stopped = [this] {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return stop_;
-    };
+    auto stopped = [this] { return Stopping(); };
     const QVector<xTextEntry> entries = LoadTextEntries(link, std::nullopt, false, true, QSet<int>{doc_id});
     if (entries.isEmpty())
         return xRecognitionResult::Failure(u"The document no longer exists"_s);
@@ -210,45 +167,31 @@ xRecognitionResult xTextRecognizer::ProcessDocument(xDbLink &link, int doc_id)
     return *r;
 }
 
-void xTextRecognizer::Run()
+void xTextRecognizer::Work(xDbLink &link, const QList<int> &doc_ids)
 {
-    // The connection belongs to this thread; it is made on first need and lives as long as the thread.
-    std::shared_ptr<xDbLink> link;
-    for (;;) {
-        int doc_id = 0;
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [this] { return stop_ || !queue_.isEmpty(); });
-            if (stop_)
-                break;
-            doc_id = queue_.takeFirst();
-            working_ = true;
-        }
-        xRecognitionResult result;
-        try {
-            if (!link)
-                link = db_type_ == 1 ? xDbLink::LocalPrivate(location_) : xDbLink::Server(location_);
-            // A recognition cut short by the end of the run stores nothing; the next run may do it.
-            result = ProcessDocument(*link, doc_id);
-        } catch (const xError &e) {
-            // A failure leaves the document without text; the reason goes to the log, never to a box.
-            result = xRecognitionResult::Failure(e.message());
-            LogLine(u"Text recognition of document %1 failed: %2"_s.arg(doc_id).arg(e.message()));
-        }
-        Listener listener;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            listener = listener_;
-        }
-        if (listener)
-            listener(doc_id, result);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            working_ = false;
-        }
-        wake_.notify_all();
+    // A recognition cut short by the end of the run stores nothing; the next run may do it.
+    for (int doc_id : doc_ids)
+        Tell(doc_id, ProcessDocument(link, doc_id));
+}
+
+void xTextRecognizer::WorkFailed(const QList<int> &doc_ids, const QString &message)
+{
+    // A failure leaves the document without text; the reason goes to the log, never to a box.
+    for (int doc_id : doc_ids) {
+        LogLine(u"Text recognition of document %1 failed: %2"_s.arg(doc_id).arg(message));
+        Tell(doc_id, xRecognitionResult::Failure(message));
     }
-    link.reset();
+}
+
+void xTextRecognizer::Tell(int doc_id, const xRecognitionResult &result)
+{
+    Listener listener;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        listener = listener_;
+    }
+    if (listener)
+        listener(doc_id, result);
 }
 
 std::unique_ptr<xTextRecognizer> MakeTextRecognizer(const xRegValues &settings, int db_type,

@@ -3,16 +3,14 @@
 // and the writing of recognised texts into the search's text store.
 #pragma once
 
+#include "core/db/doc_worker.h"
 #include "core/ocr/text_recognition.h"
 #include "core/search/text_store.h"
 
 #include <QList>
 #include <QString>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 class xDbLink;
 class xRegValues;
@@ -48,22 +46,14 @@ QString RunningRecognitionLanguages(xDbLink &link);
 // languages (ExtractTexts), which stores its text once with its pages without text recognised; so every
 // text row has one writer, the extraction for PDFs and the recognition for pictures. Other kinds get
 // nothing.
-class xTextRecognizer
+class xTextRecognizer : public xDocumentWorker
 {
 public:
     // db_type 1: location is the local database's folder; 2: a connection string. languages are cut to
     // those installed (UsableOcrLanguages).
     xTextRecognizer(int db_type, const QString &location, const QString &languages);
     // Stops the recognition in progress (its document gets no text) and waits for the thread.
-    ~xTextRecognizer();
-    xTextRecognizer(const xTextRecognizer &) = delete;
-    xTextRecognizer &operator=(const xTextRecognizer &) = delete;
-
-    void Enqueue(const QList<int> &doc_ids);
-    // Whether documents are queued or being recognised.
-    bool Busy() const;
-    // Waits until nothing is queued or being recognised (the command line, tests); false on time-out.
-    bool WaitIdle(int timeout_ms);
+    ~xTextRecognizer() override;
 
     // Called on the runner's thread after each document, once its result has been stored: the document's
     // text as stored (a picture's text or a PDF's merged text), or why it has none.
@@ -74,19 +64,13 @@ public:
     const QString &Languages() const { return languages_; }
 
 private:
-    void Run();
+    void Work(xDbLink &link, const QList<int> &doc_ids) override;
+    void WorkFailed(const QList<int> &doc_ids, const QString &message) override;
     xRecognitionResult ProcessDocument(xDbLink &link, int doc_id);
+    void Tell(int doc_id, const xRecognitionResult &result);
 
-    const int db_type_;
-    const QString location_;
     const QString languages_;
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    QList<int> queue_;
     Listener listener_;
-    bool working_ = false;
-    bool stop_ = false;
-    std::thread thread_;
 };
 
 // The runner for the open database when the settings want recognition ("ocr_images", with the languages of

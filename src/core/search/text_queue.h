@@ -2,15 +2,12 @@
 // content calls (import, edit write-back, paste, scan, restore), and the indexer that does the work.
 #pragma once
 
+#include "core/db/doc_worker.h"
 #include "core/search/extract_batch.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
-#include <thread>
 
 class xDbLink;
 
@@ -24,7 +21,7 @@ void QueueTextExtraction(xDbLink &link, const QList<int> &doc_ids);
 // helper batch at a time. One indexer per open database; QueueTextExtraction finds it by the database's
 // location. While a text recognizer runs for the database, a PDF's pages without text of their own are
 // recognised in its languages, and queued pictures are handed to it (QueueTextRecognition).
-class xTextIndexer : public QObject
+class xTextIndexer : public QObject, public xDocumentWorker
 {
     Q_OBJECT
 public:
@@ -33,12 +30,7 @@ public:
     // Stops the work in progress (what was extracted stays) and waits for the thread.
     ~xTextIndexer() override;
 
-    void Enqueue(const QList<int> &doc_ids);
     void SetLimits(const xExtractLimits &limits);
-    // Whether documents are queued or being extracted.
-    bool Busy() const;
-    // Waits until nothing is queued or being extracted (tests and the command line); false on time-out.
-    bool WaitIdle(int timeout_ms);
 
 signals:
     // Emitted from the indexer's thread.
@@ -47,15 +39,9 @@ signals:
     void Failed(const QString &message);
 
 private:
-    void Run();
+    void Work(xDbLink &link, const QList<int> &doc_ids) override;
+    void WorkFailed(const QList<int> &doc_ids, const QString &message) override;
+    void AfterWork(bool idle) override;
 
-    const int db_type_;
-    const QString location_;
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    QList<int> queue_;
-    bool working_ = false;
-    bool stop_ = false;
     xExtractLimits limits_;
-    std::thread thread_;
 };

@@ -1,0 +1,111 @@
+// The queue, thread and connection of a background worker over one database's documents.
+#include "core/db/doc_worker.h"
+
+#include "core/db/db_link.h"
+#include "core/shell/errors.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+
+xDocumentWorker::xDocumentWorker(int db_type, const QString &location, bool one_at_a_time)
+    : db_type_(db_type), location_(location), one_at_a_time_(one_at_a_time)
+{
+}
+
+xDocumentWorker::~xDocumentWorker()
+{
+    Stop();
+}
+
+QString xDocumentWorker::DatabaseKey(bool local, const QString &location)
+{
+    if (!local)
+        return u"server:"_s + location;
+    const QFileInfo fi(location);
+    return u"local:"_s + QDir::cleanPath(fi.exists() ? fi.canonicalFilePath() : fi.absoluteFilePath());
+}
+
+void xDocumentWorker::Start()
+{
+    thread_ = std::thread([this] { Run(); });
+}
+
+void xDocumentWorker::Stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+bool xDocumentWorker::Stopping() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return stop_;
+}
+
+void xDocumentWorker::Enqueue(const QList<int> &doc_ids)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (int id : doc_ids)
+            if (!queue_.contains(id))
+                queue_.append(id);
+    }
+    wake_.notify_all();
+}
+
+bool xDocumentWorker::Busy() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return working_ || !queue_.isEmpty();
+}
+
+bool xDocumentWorker::WaitIdle(int timeout_ms)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return wake_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                          [this] { return !working_ && queue_.isEmpty(); });
+}
+
+void xDocumentWorker::Run()
+{
+    std::shared_ptr<xDbLink> link;
+    for (;;) {
+        QList<int> ids;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [this] { return stop_ || !queue_.isEmpty(); });
+            if (stop_)
+                break;
+            if (one_at_a_time_)
+                ids.append(queue_.takeFirst());
+            else
+                ids.swap(queue_);
+            working_ = true;
+        }
+        try {
+            if (!link)
+                link = db_type_ == 1 ? xDbLink::LocalPrivate(location_) : xDbLink::Server(location_);
+            Work(*link, ids);
+        } catch (const xError &e) {
+            WorkFailed(ids, e.message());
+        }
+        bool idle = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            working_ = false;
+            idle = queue_.isEmpty();
+        }
+        wake_.notify_all();
+        AfterWork(idle);
+    }
+    link.reset();
+}

@@ -1,0 +1,64 @@
+// A thread of its own that works through queued documents of one database with a connection of its own:
+// the common part of the background text extraction and the background text recognition.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class xDbLink;
+
+class xDocumentWorker
+{
+public:
+    xDocumentWorker(const xDocumentWorker &) = delete;
+    xDocumentWorker &operator=(const xDocumentWorker &) = delete;
+    virtual ~xDocumentWorker();
+
+    // Adds documents to the queue (one already queued is not queued twice) and wakes the thread.
+    void Enqueue(const QList<int> &doc_ids);
+    // Whether documents are queued or being worked on.
+    bool Busy() const;
+    // Waits until nothing is queued or being worked on (the command line, tests); false on time-out.
+    bool WaitIdle(int timeout_ms);
+
+    // The key a registry of workers finds a database by: the local folder's canonical path, or the
+    // connection string.
+    static QString DatabaseKey(bool local, const QString &location);
+
+protected:
+    // db_type 1: location is the local database's folder; 2: a connection string. one_at_a_time: Work
+    // gets one document, else everything queued so far.
+    xDocumentWorker(int db_type, const QString &location, bool one_at_a_time);
+    // The last step of a derived class's constructor, and the first of its destructor (the thread calls
+    // the derived class's Work, so it must end before that class does). Stop is harmless twice.
+    void Start();
+    void Stop();
+    // Whether Stop was called: long work polls it to end early.
+    bool Stopping() const;
+
+    // Runs on the worker's thread with its connection, made on first need and kept while the thread lives.
+    virtual void Work(xDbLink &link, const QList<int> &doc_ids) = 0;
+    // Work (or making the connection) threw; the documents stay without what the work would have stored.
+    virtual void WorkFailed(const QList<int> &doc_ids, const QString &message) = 0;
+    // After each round of work; idle when nothing more is queued.
+    virtual void AfterWork(bool /*idle*/) {}
+
+    const int db_type_;
+    const QString location_;
+    // Guards the queue and the flags, and whatever settings a derived class hands to its thread.
+    mutable std::mutex mutex_;
+
+private:
+    void Run();
+
+    const bool one_at_a_time_;
+    std::condition_variable wake_;
+    QList<int> queue_;
+    bool working_ = false;
+    bool stop_ = false;
+    std::thread thread_;
+};
