@@ -82,6 +82,12 @@ xDbLink::xDbLink(QSqlDatabase db, QString location, bool local)
         QSqlQuery q(db);
         q.exec(u"SET NAMES utf8mb4"_s);
     }
+    if (engine_ == Engine::PostgreSQL) {
+        // The server's notices ("relation ... already exists, skipping" for the indexes made when a
+        // database is opened) would reach the terminal through libpq; warnings and errors still come.
+        QSqlQuery q(db);
+        q.exec(u"SET client_min_messages TO warning"_s);
+    }
 }
 
 xDbLink::~xDbLink()

@@ -1,9 +1,11 @@
 // folioquell-cli's folder and document entry commands on every engine: mkdir, tree, link, ls, rm-doc and
-// rm-folder, their output, and their failures for identifiers that do not exist.
+// rm-folder, their output (the program's own, nothing but the rows), and their failures for identifiers that
+// do not exist.
 // needs: servers
 #include "app/cli/cli.h"
 #include "support/folder_fixture.h"
 
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -53,6 +55,15 @@ void tst_cli_folders::commandLine()
     QCOMPARE(CountRowsWhere(*db, u"referenc"_s), 2);
     QCOMPARE(run({u"ls"_s, sub}, &out), 0);
     QCOMPARE(out, u"7\tDoc\tImage\t0\t2024-01-02 03:04:05\t2024-01-02 03:05:05\n"_s);
+    // The program itself, as a script runs it: the rows and nothing else (no server notices about the
+    // indexes an opening makes sure of).
+    QProcess cli;
+    cli.start(qEnvironmentVariable("FOLIOQUELL_BINARY_DIR") + u"/bin/folioquell-cli"_s,
+              conn + QStringList{u"ls"_s, sub});
+    QVERIFY(cli.waitForFinished(60000));
+    QCOMPARE(cli.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(cli.readAllStandardOutput()), out);
+    QCOMPARE(QString::fromUtf8(cli.readAllStandardError()), QString());
     QCOMPARE(run({u"rm-doc"_s, u"7"_s, u"--only-from"_s, sub}), 0);
     QCOMPARE(CountRowsWhere(*db, u"referenc"_s), 1);
 
