@@ -37,14 +37,21 @@ int NextId(xPVXDataSet &ds, int row)
         xDbLink &link = *ds.Connection();
         xDbTransaction txn(link, kCounterLockWaitMs);
         LockCounters(link);
-        const int saved_wait = ds.LockWait();
-        ds.SetLockWait(kCounterLockWaitMs);
+        // The counter's row is read and written inside this write transaction (BEGIN IMMEDIATE on
+        // SQLite), so no other connection could ever see a lock row of it: none is written.
         struct Restore
         {
             xPVXDataSet &ds;
             int wait;
-            ~Restore() { ds.SetLockWait(wait); }
-        } restore{ds, saved_wait};
+            bool lock_rows;
+            ~Restore()
+            {
+                ds.SetLockWait(wait);
+                ds.SetLockRows(lock_rows);
+            }
+        } restore{ds, ds.LockWait(), ds.LockRows()};
+        ds.SetLockWait(kCounterLockWaitMs);
+        ds.SetLockRows(false);
 
         ds.Open();
         // The counter's row is found by its name: servers such as PostgreSQL return an updated row

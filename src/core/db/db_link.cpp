@@ -238,9 +238,22 @@ void xDbLink::RequireOpen()
         Reconnect(QSqlError(u"the server closed the connection"_s, QString(), QSqlError::ConnectionError));
 }
 
+namespace {
+
+bool ChangesSchema(const QString &sql)
+{
+    const QStringView head = QStringView(sql).trimmed().left(6);
+    return head.startsWith(u"create", Qt::CaseInsensitive) ||
+           head.startsWith(u"alter", Qt::CaseInsensitive) || head.startsWith(u"drop", Qt::CaseInsensitive);
+}
+
+} // namespace
+
 QSqlQuery xDbLink::Exec(const QString &sql, const QVariantList &params, bool forward_only)
 {
     RequireOpen();
+    if (ChangesSchema(sql))
+        ++schema_generation_;
     QSqlQuery q(Db());
     q.setForwardOnly(forward_only);
     if (params.isEmpty()) {
@@ -260,6 +273,8 @@ QSqlQuery xDbLink::Exec(const QString &sql, const QVariantList &params, bool for
 QSqlQuery xDbLink::ExecNamed(const QString &sql, const QVariantHash &params)
 {
     RequireOpen();
+    if (ChangesSchema(sql))
+        ++schema_generation_;
     QSqlQuery q(Db());
     q.setForwardOnly(true);
     if (params.isEmpty()) {

@@ -75,6 +75,9 @@ public:
     void Commit(int level);
     void Rollback(int level);
     int Depth() const { return depth_; }
+    // Grows whenever a statement run here may have changed the schema (CREATE, ALTER, DROP), so a table
+    // description taken earlier is known to be stale.
+    int SchemaGeneration() const { return schema_generation_; }
 
     // Quoted column or table name for the engine.
     QString Quote(const QString &identifier) const;
@@ -100,6 +103,7 @@ private:
     bool local_ = false;
     bool read_only_ = false;
     int depth_ = 0;
+    int schema_generation_ = 0;
 };
 
 // A transaction that rolls back unless committed, for work that must happen entirely or not at all.

@@ -318,12 +318,14 @@ void xPVXDataSet::SetConnectionString(const QString &conn_str)
         return;
     Close();
     link_ = xDbLink::Server(conn_str);
+    described_ = {};
 }
 
 void xPVXDataSet::SetConnection(std::shared_ptr<xDbLink> link)
 {
     Close();
     link_ = std::move(link);
+    described_ = {};
 }
 
 void xPVXDataSet::SetSQL(const QString &text)
@@ -574,7 +576,20 @@ void xPVXDataSet::Open()
         if (list != "*"_L1)
             for (const QString &w : list.split(u','))
                 wanted.append(w.trimmed());
-        DescribeTable(wanted);
+        const xDbLink *link_id = link_.get();
+        const int generation = link.SchemaGeneration();
+        if (described_.link == link_id && described_.link && described_.schema_generation == generation &&
+            described_.table == table_ && described_.wanted == wanted) {
+            cols_ = described_.cols;
+            key_cols_ = described_.key_cols;
+            keys_unique_ = described_.keys_unique;
+            id_mode_ = described_.id_mode;
+        } else {
+            described_ = {};
+            DescribeTable(wanted);
+            if (!table_.isEmpty())
+                described_ = {link_id, generation, table_, wanted, cols_, key_cols_, keys_unique_, id_mode_};
+        }
     }
 
     if (!table_.isEmpty()) {
@@ -1050,7 +1065,7 @@ void xPVXDataSet::Edit()
 
 bool xPVXDataSet::UsesLockRows() const
 {
-    return link_ && link_->engine() == xDbLink::Engine::SQLite;
+    return lock_rows_ && link_ && link_->engine() == xDbLink::Engine::SQLite;
 }
 
 QString xPVXDataSet::RecordKey(const Row &row) const

@@ -109,6 +109,11 @@ public:
     // How long Edit waits for another connection's lock before failing with xLockError (default 0).
     void SetLockWait(int ms) { lock_wait_ms_ = ms; }
     int LockWait() const { return lock_wait_ms_; }
+    // Whether Edit on a local database marks the record with a lock row (the default). A caller that
+    // edits and posts inside one write transaction of its own may switch it off: nobody else can write,
+    // or see a lock row, before that transaction ends, so the row would only cost time.
+    void SetLockRows(bool on) { lock_rows_ = on; }
+    bool LockRows() const { return lock_rows_; }
 
     // Open runs the statement. A statement over a whole table (a plain select with no condition, like the
     // facades the database keeps open) only learns its columns here; its rows are read when first needed,
@@ -242,7 +247,22 @@ private:
     QStringList sql_;
     QVariantHash params_;
     int lock_wait_ms_ = 0;
+    bool lock_rows_ = true;
     bool prefetch_blobs_ = false;
+    // The last table description, reused when the same table is opened again on the same connection
+    // (a facade reopened for one row after another describes its table once).
+    struct Description
+    {
+        const xDbLink *link = nullptr;
+        int schema_generation = 0;
+        QString table;
+        QStringList wanted;
+        QVector<Column> cols;
+        QStringList key_cols;
+        bool keys_unique = false;
+        IdMode id_mode = IdMode::None;
+    };
+    Description described_;
 
     State state_ = State::Inactive;
     bool fetch_pending_ = false; // open, but the rows have not been read yet

@@ -413,9 +413,11 @@ QString IncompleteImageWarning(const QString &path)
 bool JpegIsWhole(const QByteArray &bytes)
 {
     // Entropy-coded data never holds 0xFF 0xD9 (a 0xFF in it is followed by 0x00 or a restart marker), so
-    // a whole file has the end-of-image marker after its last start-of-scan.
-    const qsizetype scan = bytes.lastIndexOf("\xFF\xDA");
-    return scan >= 0 && bytes.indexOf("\xFF\xD9", scan) >= 0;
+    // a whole file has the end-of-image marker after its last start-of-scan: no scan starts after the last
+    // end-of-image marker. Searched from the end, where a whole file has that marker, so a photo's
+    // megabytes are not read twice.
+    const qsizetype end = bytes.lastIndexOf("\xFF\xD9");
+    return end >= 0 && bytes.indexOf("\xFF\xDA") >= 0 && bytes.indexOf("\xFF\xDA", end) < 0;
 }
 
 bool IsStorableJpeg(const QByteArray &bytes)
@@ -436,7 +438,7 @@ bool IsStorableJpeg(const QByteArray &bytes)
         const qsizetype length = (qsizetype(byte(i + 2)) << 8) | byte(i + 3);
         if (length < 2 || i + 2 + length > bytes.size())
             return false;
-        const QByteArray payload = bytes.mid(i + 4, length - 2);
+        const QByteArrayView payload = QByteArrayView(bytes).sliced(i + 4, length - 2);
         if (marker == 0xE0 && payload.startsWith(QByteArrayLiteral("JFIF\0")))
             header = true;
         else if (marker == 0xE1 && payload.startsWith(QByteArrayLiteral("Exif\0")))

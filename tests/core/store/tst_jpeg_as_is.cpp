@@ -132,6 +132,8 @@ private slots:
     void keptAndUpright();
     void reencoded_data();
     void reencoded();
+    void wholeOrCut_data();
+    void wholeOrCut();
 };
 
 void tst_jpeg_as_is::keptAndUpright_data()
@@ -206,6 +208,34 @@ void tst_jpeg_as_is::reencoded()
     QVERIFY(IsStorableJpeg(stored)); // the stored form: baseline JFIF, 8-bit colour
     QVERIFY(fx.saver->LoadDocument(id));
     QCOMPARE(fx.saver->image.size(), QSize(48, 32));
+}
+
+// Whether a JPEG reaches its end: also when a thumbnail (a whole JPEG of its own, with its own scan and
+// end marker) rides in the Exif segment, and when bytes follow the end marker.
+void tst_jpeg_as_is::wholeOrCut_data()
+{
+    const QByteArray photo = QtJpeg(Upright(), false);
+    const QByteArray thumb = QtJpeg(Upright().scaled(12, 8), false);
+    QByteArray segment = QByteArray::fromHex("ffe1");
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + thumb;
+    segment += char((payload.size() + 2) >> 8);
+    segment += char((payload.size() + 2) & 0xff);
+    const QByteArray with_thumb = photo.left(2) + segment + payload + photo.mid(2);
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("whole") << photo << true;
+    QTest::newRow("cut") << photo.left(photo.size() - 40) << false;
+    QTest::newRow("bytes after the end") << photo + QByteArray(100, '\0') << true;
+    QTest::newRow("thumbnail, whole") << with_thumb << true;
+    QTest::newRow("thumbnail, photo cut") << with_thumb.left(with_thumb.size() - 40) << false;
+    QTest::newRow("no scan") << photo.left(20) << false;
+}
+
+void tst_jpeg_as_is::wholeOrCut()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, whole);
+    QCOMPARE(JpegIsWhole(bytes), whole);
 }
 
 QTEST_GUILESS_MAIN(tst_jpeg_as_is)
