@@ -2,6 +2,7 @@
 // connection test, which runs off the user-interface thread.
 #include "core/db/conn_builder.h"
 
+#include "core/db/conn_string.h"
 #include "core/db/connection.h"
 #include "core/shell/errors.h"
 
@@ -34,90 +35,65 @@ bool ConnEngineOfProvider(const QString &provider, xConnEngine *engine)
 
 namespace {
 
-const QStringList kHostKeys{u"Data Source"_s, u"Server"_s, u"Host"_s};
-const QStringList kDatabaseKeys{u"Initial Catalog"_s, u"Database"_s};
-const QStringList kUserKeys{u"User ID"_s, u"UID"_s, u"User"_s};
-const QStringList kPasswordKeys{u"Password"_s, u"Pwd"_s};
+// What the connection dialog knows of each engine, in the order it offers them.
+struct EngineInfo
+{
+    xConnEngine engine;
+    const char16_t *provider; // the provider written for it
+    const char16_t *name;     // the name the dialog shows
+    int port;                 // the server's usual port, 0 for none
+    xConnFields fields;       // the fields it needs
+};
+
+constexpr EngineInfo kEngines[] = {
+    {xConnEngine::PostgreSQL, u"PostgreSQL", u"PostgreSQL", 5432, {true, true, true, false}},
+    {xConnEngine::MySQL, u"MySQLProv", u"MariaDB / MySQL", 3306, {true, true, true, false}},
+    {xConnEngine::OdbcDsn, u"MSDASQL.1", u"ODBC data source", 0, {true, true, true, true}},
+    {xConnEngine::SqlServer, u"SQLOLEDB.1", u"Microsoft SQL Server (ODBC)", 1433, {true, true, true, false}},
+    {xConnEngine::Oracle, u"MSDAORA.1", u"Oracle (ODBC)", 1521, {true, true, false, false}},
+    {xConnEngine::Access,
+     u"Microsoft.Jet.OLEDB.4.0",
+     u"Microsoft Access (ODBC)",
+     0,
+     {false, false, true, false}},
+};
+
+const EngineInfo &InfoOf(xConnEngine engine)
+{
+    for (const EngineInfo &e : kEngines)
+        if (e.engine == engine)
+            return e;
+    return kEngines[0];
+}
 
 QString DefaultProvider(xConnEngine engine)
 {
-    switch (engine) {
-    case xConnEngine::PostgreSQL:
-        return u"PostgreSQL"_s;
-    case xConnEngine::MySQL:
-        return u"MySQLProv"_s;
-    case xConnEngine::OdbcDsn:
-        return u"MSDASQL.1"_s;
-    case xConnEngine::SqlServer:
-        return u"SQLOLEDB.1"_s;
-    case xConnEngine::Oracle:
-        return u"MSDAORA.1"_s;
-    case xConnEngine::Access:
-        return u"Microsoft.Jet.OLEDB.4.0"_s;
-    }
-    return {};
+    return QString::fromUtf16(InfoOf(engine).provider);
 }
 
 } // namespace
 
 QList<xConnEngine> ConnEngines()
 {
-    return {xConnEngine::PostgreSQL, xConnEngine::MySQL,  xConnEngine::OdbcDsn,
-            xConnEngine::SqlServer,  xConnEngine::Oracle, xConnEngine::Access};
+    QList<xConnEngine> engines;
+    for (const EngineInfo &e : kEngines)
+        engines.append(e.engine);
+    return engines;
 }
 
 QString ConnEngineName(xConnEngine engine)
 {
-    switch (engine) {
-    case xConnEngine::PostgreSQL:
-        return u"PostgreSQL"_s;
-    case xConnEngine::MySQL:
-        return u"MariaDB / MySQL"_s;
-    case xConnEngine::OdbcDsn:
-        return u"ODBC data source"_s;
-    case xConnEngine::SqlServer:
-        return u"Microsoft SQL Server (ODBC)"_s;
-    case xConnEngine::Oracle:
-        return u"Oracle (ODBC)"_s;
-    case xConnEngine::Access:
-        return u"Microsoft Access (ODBC)"_s;
-    }
-    return {};
+    return QString::fromUtf16(InfoOf(engine).name);
 }
 
 int DefaultPort(xConnEngine engine)
 {
-    switch (engine) {
-    case xConnEngine::PostgreSQL:
-        return 5432;
-    case xConnEngine::MySQL:
-        return 3306;
-    case xConnEngine::SqlServer:
-        return 1433;
-    case xConnEngine::Oracle:
-        return 1521;
-    case xConnEngine::OdbcDsn:
-    case xConnEngine::Access:
-        break;
-    }
-    return 0;
+    return InfoOf(engine).port;
 }
 
 xConnFields ConnFieldsOf(xConnEngine engine)
 {
-    switch (engine) {
-    case xConnEngine::PostgreSQL:
-    case xConnEngine::MySQL:
-    case xConnEngine::SqlServer:
-        return {true, true, true, false};
-    case xConnEngine::OdbcDsn:
-        return {true, true, true, true};
-    case xConnEngine::Oracle:
-        return {true, true, false, false};
-    case xConnEngine::Access:
-        return {false, false, true, false};
-    }
-    return {};
+    return InfoOf(engine).fields;
 }
 
 xConnParams ParseConnParams(const QString &conn_str)

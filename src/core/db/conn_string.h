@@ -6,6 +6,14 @@
 #include <QString>
 #include <QStringList>
 
+// The keys that name the same thing in the connection strings of different providers, in the order
+// they are looked for (ConnString::firstValue).
+inline const QStringList kHostKeys{QStringLiteral("Data Source"), QStringLiteral("Server"),
+                                   QStringLiteral("Host")};
+inline const QStringList kDatabaseKeys{QStringLiteral("Initial Catalog"), QStringLiteral("Database")};
+inline const QStringList kUserKeys{QStringLiteral("User ID"), QStringLiteral("UID"), QStringLiteral("User")};
+inline const QStringList kPasswordKeys{QStringLiteral("Password"), QStringLiteral("Pwd")};
+
 struct ConnEntry
 {
     QString key;   // as written, trimmed

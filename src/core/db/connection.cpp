@@ -159,11 +159,6 @@ QString DriverText(const QSqlError &error, const QString &password)
 
 // ---- connection string mapping --------------------------------------------------------------------
 
-const QStringList kHostKeys{u"Data Source"_s, u"Server"_s, u"Host"_s};
-const QStringList kDatabaseKeys{u"Initial Catalog"_s, u"Database"_s};
-const QStringList kUserKeys{u"User ID"_s, u"UID"_s, u"User"_s};
-const QStringList kPasswordKeys{u"Password"_s, u"Pwd"_s};
-
 // Keys that mean something to this mapping or to ADO itself; the rest of an ODBC string is passed on.
 bool IsAdoKey(const QString &key)
 {
