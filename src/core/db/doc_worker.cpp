@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <chrono>
 
@@ -55,9 +56,13 @@ void xDocumentWorker::Enqueue(const QList<int> &doc_ids)
 {
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        // A bulk import queues thousands: membership is looked up in a set, not by walking the queue.
+        QSet<int> queued(queue_.cbegin(), queue_.cend());
         for (int id : doc_ids)
-            if (!queue_.contains(id))
+            if (!queued.contains(id)) {
+                queued.insert(id);
                 queue_.append(id);
+            }
     }
     wake_.notify_all();
 }

@@ -13,11 +13,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The start time of a process (field 22 of /proc/PID/stat), which tells a process from a later one
-// that got the same identifier. Empty when the process does not exist.
-QString ProcessStart(qint64 pid)
+QString ProcessStartTime(qint64 pid)
 {
     QFile f(u"/proc/%1/stat"_s.arg(pid));
     if (!f.open(QIODevice::ReadOnly))
@@ -30,6 +26,8 @@ QString ProcessStart(qint64 pid)
     const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
     return fields.size() > 19 ? QString::fromLatin1(fields[19]) : QString();
 }
+
+namespace {
 
 const QString &Host()
 {
@@ -45,11 +43,6 @@ void EnsureTable(xDbLink &link)
 }
 
 } // namespace
-
-QString ProcessStartTime(qint64 pid)
-{
-    return ProcessStart(pid);
-}
 
 void TakeRecordLock(xDbLink &link, const QString &table, const QString &key)
 {
@@ -69,7 +62,7 @@ void TakeRecordLock(xDbLink &link, const QString &table, const QString &key)
                 return; // already ours
             // On this machine an owner whose process has ended (or whose identifier went to a later
             // process) holds nothing; an owner elsewhere cannot be checked and counts as live.
-            const bool stale = host == Host() && ProcessStart(pid) != start;
+            const bool stale = host == Host() && ProcessStartTime(pid) != start;
             if (!stale)
                 throw xLockError(u"Record locked by another user (process %1 on %2)"_s.arg(pid).arg(host));
         }
@@ -78,7 +71,7 @@ void TakeRecordLock(xDbLink &link, const QString &table, const QString &key)
     link.Exec(
         u"insert into rec_locks (tbl, rec_key, owner_host, owner_pid, owner_start, owner_conn, locked_at) "
         u"values (?, ?, ?, ?, ?, ?, ?)"_s,
-        {table, key, Host(), my_pid, ProcessStart(my_pid), my_conn, QDateTime::currentDateTime()});
+        {table, key, Host(), my_pid, ProcessStartTime(my_pid), my_conn, QDateTime::currentDateTime()});
 }
 
 void ReleaseRecordLock(xDbLink &link, const QString &table, const QString &key)

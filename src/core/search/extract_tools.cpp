@@ -181,8 +181,6 @@ void AppendCsvCells(QStringList &lines, const QString &csv)
     }
 }
 
-// The import filter LibreOffice is made to use for a format, so that a file is never guessed as another.
-
 // --- Format of a native file ------------------------------------------------------------------------------
 
 enum class NativeFormat

@@ -87,15 +87,6 @@ void xPreparePool::Work()
     }
 }
 
-bool xPreparePool::WaitReady(int timeout_ms)
-{
-    std::unique_lock lock(mutex_);
-    if (workers_.empty() || items_.empty())
-        return true;
-    return ready_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
-                           [this] { return items_.front()->done; });
-}
-
 xPreparePool::Result xPreparePool::Take()
 {
     std::unique_lock lock(mutex_);

@@ -44,9 +44,6 @@ public:
     void Add(const QString &path);
     // Files added and not taken yet.
     int Pending() const;
-    // Whether the oldest file added is prepared, waiting up to timeout_ms for it (true without workers:
-    // Take prepares it then). Pending() must be > 0.
-    bool WaitReady(int timeout_ms);
     // The oldest file added and not taken, once it is prepared (waits for it). Pending() must be > 0.
     Result Take();
     // Drops every file not taken (files in work are finished first and dropped).

@@ -258,8 +258,6 @@ void Tmain_form::ConnectSearchResults()
     });
     connect(search_, &xSearchResultsPane::ContextMenuRequested, this,
             [this](const QPoint &pos) { actions_->PopupMenu2->popup(pos); });
-    connect(search_, &xSearchResultsPane::SearchFailed, this,
-            [this](const QString &message) { MsgBox::Error(this, message); });
     // Back in the document list, its selection is the current one again.
     connect(docs_, &xDocListPane::ListEntered, this, [this] {
         if (!results_current_)

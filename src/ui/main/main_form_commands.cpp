@@ -153,7 +153,7 @@ void Tmain_form::ExportExecute()
 
 void Tmain_form::SpeedButton8Click()
 {
-    preview_->Print(CurrentDocument(), u"PVX - "_s + CurrentDocumentCaption());
+    preview_->Print(CurrentDocument(), CurrentDocumentCaption());
 }
 
 void Tmain_form::PropertiesExecute()

@@ -207,7 +207,6 @@ void xSearchResultsPane::Finish(const QList<int> &ids, const QString &error)
         }
     }
     if (!problem.isEmpty()) {
-        emit SearchFailed(problem);
         MsgBox::Error(window(), problem);
         emit SearchFinished(0);
         return;

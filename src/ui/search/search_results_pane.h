@@ -63,7 +63,6 @@ signals:
     void Entered();                   // s_resultsEnter: s_results becomes the current list
     void Closed();                    // after "x": the main window clears the preview and the notes
     void ContextMenuRequested(const QPoint &global_pos);
-    void SearchFailed(const QString &message);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -38,11 +38,12 @@
 
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <csignal>
 #include <memory>
-#include <sys/types.h>
 #include <poppler-qt6.h>
+#include <sys/types.h>
 
 using namespace Qt::StringLiterals;
 
@@ -147,6 +148,7 @@ private slots:
     void exportAppendsFilterExtension_data();
     void exportAppendsFilterExtension();
     void printImageToPdfFile();
+    void printJobNamedOnce();
     void printedImageFits_data();
     void printedImageFits();
     void printLargeImageWhole();
@@ -366,6 +368,29 @@ void TestMainFormPreview::printImageToPdfFile()
     PrintImage(printer, Picture(50, 40, qRgb(1, 2, 3)), u"PVX - photo"_s);
     QVERIFY(ReadAll(out).startsWith("%PDF"));
     QCOMPARE(printer.docName(), u"PVX - photo"_s);
+}
+
+// Print from the toolbar: the job carries the document's name after "PVX - ", once.
+void TestMainFormPreview::printJobNamedOnce()
+{
+    OpenWindow(u"jobname"_s);
+    SelectDocument(photo_);
+    const QString out = file(u"jobname.pdf"_s);
+    QPrinter *used = nullptr;
+    MsgBox::QueueDialog([&](QDialog *dialog) {
+        auto *print = qobject_cast<QPrintDialog *>(dialog);
+        if (print) {
+            used = print->printer();
+            used->setOutputFormat(QPrinter::PdfFormat);
+            used->setOutputFileName(out);
+        }
+        return int(QDialog::Accepted);
+    });
+    form_->actions().SpeedButton8->click();
+    QVERIFY(used);
+    QVERIFY(ReadAll(out).startsWith("%PDF"));
+    const QString name = Model()->index(Model()->RowOf(photo_), 0).data().toString();
+    QCOMPARE(used->docName(), u"PVX - "_s + name);
 }
 
 void TestMainFormPreview::printedImageFits_data()

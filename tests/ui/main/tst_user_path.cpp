@@ -15,6 +15,7 @@
 #include "ui/folders/dts_form.h"
 #include "ui/folders/folder_tree.h"
 #include "ui/preview/preview_widget.h"
+#include "ui/search/search_results_pane.h"
 #include "ui/shell/message_box.h"
 
 #include <QAction>
@@ -151,6 +152,7 @@ private slots:
     void editWithoutApplication();
     void exportGivesTheOwnFile();
     void officePreviewNeverBlocks();
+    void failedSearchSaysSoOnce();
 };
 
 void TestUserPath::commandsInEveryView_data()
@@ -385,6 +387,19 @@ void TestUserPath::officePreviewNeverBlocks()
     QVERIFY(form_->SelectDocumentById(docx_));
     QVERIFY(view->ShowsPicture());
     QVERIFY(!view->Converting());
+}
+
+// A search that cannot run says why in one box, not in one box of the results pane and another of the
+// window.
+void TestUserPath::failedSearchSaysSoOnce()
+{
+    OpenWindow(u"failedsearch"_s);
+    form_->search().AttachDatabase(nullptr);
+    xSearchOptions options;
+    options.keyword = u"page"_s;
+    form_->search().RunSearch(options);
+    QCOMPARE(MsgBox::Recorded().size(), 1);
+    QCOMPARE(MsgBox::Recorded().first().text, u"No document database is open"_s);
 }
 
 QTEST_MAIN(TestUserPath)
