@@ -178,6 +178,8 @@ void Tmain_form::OpenDatabase()
     actions_->SetReadOnly(read_only);
 
     ws_->SetBusy(false);
+    // The commands follow this database and its selection, not what they were before a read-only one.
+    UpdateFolderCommands();
     OfferNewDocumentTypes();
 }
 

@@ -35,6 +35,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -153,6 +154,7 @@ private slots:
     void exportGivesTheOwnFile();
     void officePreviewNeverBlocks();
     void failedSearchSaysSoOnce();
+    void writableAfterReadOnly();
 };
 
 void TestUserPath::commandsInEveryView_data()
@@ -400,6 +402,23 @@ void TestUserPath::failedSearchSaysSoOnce()
     form_->search().RunSearch(options);
     QCOMPARE(MsgBox::Recorded().size(), 1);
     QCOMPARE(MsgBox::Recorded().first().text, u"No document database is open"_s);
+}
+
+// After a read-only database, a writable one gets the commands its own selection calls for, not those the
+// window had before the read-only one.
+void TestUserPath::writableAfterReadOnly()
+{
+    OpenWindow(u"afterro"_s);
+    SelectFolder(1);
+    QVERIFY(form_->actions().SpeedButton2->isEnabled());
+    form_->actions().SetReadOnly(true);
+    QVERIFY(!form_->actions().SpeedButton2->isEnabled());
+    form_->OpenDatabase();
+    const bool folder = form_->folders().FolderSelected();
+    for (QToolButton *b : {form_->actions().SpeedButton2, form_->actions().Delbtn})
+        QCOMPARE(b->isEnabled(), folder);
+    QCOMPARE(form_->actions().Create->isEnabled(), folder);
+    QVERIFY(!form_->actions().Export->isEnabled());
 }
 
 QTEST_MAIN(TestUserPath)
