@@ -10,6 +10,7 @@
 #include "core/db/connection.h"
 #include "core/db/db_link.h"
 #include "core/shell/errors.h"
+#include "core/shell/safe_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -327,11 +328,8 @@ xBackupResult CreateBackup(const xDbSettings &source, const QString &folder, xJo
     manifest.database_size = QFileInfo(snapshot).size();
     manifest.sha256 = FileDigest(snapshot, job);
     const QString manifest_file = work.filePath(kManifestMember);
-    {
-        QFile out(manifest_file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(manifest.ToJson()) < 0 || !out.flush())
-            throw xError(u"Cannot write \"%1\": %2"_s.arg(Shown(manifest_file), out.errorString()));
-    }
+    // Written through the checked writer: a full disk must not leave a manifest cut short in the cabinet.
+    WriteFileSafely(manifest_file, manifest.ToJson());
 
     if (job)
         job->Stage(u"Writing the backup"_s, 50, 100);

@@ -161,14 +161,17 @@ QHash<int, IconPair> ReadDocumentIcons(xDocDatabase &db, const QList<int> &doc_i
     return icons;
 }
 
-bool ReadEntryChange(xDocDatabase &db, int doc_id, qint64 *size, QDateTime *modified)
+bool ReadEntryChange(xDocDatabase &db, int doc_id, qint64 *size, QDateTime *modified, QDateTime *created)
 {
-    auto ds = db.NewDataSet(u"select doc_size, d_modified from doc_refs where doc_id="_s + Num(doc_id));
+    auto ds =
+        db.NewDataSet(u"select doc_size, d_modified, d_created from doc_refs where doc_id="_s + Num(doc_id));
     ds->Open();
     if (ds->Eof())
         return false;
     *size = ds->Fields(0).AsLargeInt();
     *modified = ds->Fields(1).AsDateTime();
+    if (created)
+        *created = ds->Fields(2).AsDateTime();
     ds->Close();
     return true;
 }

@@ -42,9 +42,10 @@ QVector<xDocListRow> ListFolderDocuments(xDocDatabase &db, int folder_id);
 // out. Read a few hundred at a time.
 QHash<int, IconPair> ReadDocumentIcons(xDocDatabase &db, const QList<int> &doc_ids);
 
-// The size and time of the last change of a document's entry (after an edit was written back); false
-// when the entry has gone.
-bool ReadEntryChange(xDocDatabase &db, int doc_id, qint64 *size, QDateTime *modified);
+// The size and time of the last change of a document's entry (after an edit was written back), and its
+// creation time when asked for; false when the entry has gone.
+bool ReadEntryChange(xDocDatabase &db, int doc_id, qint64 *size, QDateTime *modified,
+                     QDateTime *created = nullptr);
 
 // Whether the doc_refs row exists.
 bool DocumentExists(xDocDatabase &db, int doc_id);

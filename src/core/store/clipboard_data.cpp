@@ -4,6 +4,7 @@
 
 #include "core/db/db_link.h"
 #include "core/shell/errors.h"
+#include "core/shell/safe_file.h"
 #include "core/store/compression.h"
 #include "core/store/doc_edit.h"
 #include "core/store/doc_saver.h"
@@ -16,7 +17,6 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QMimeDatabase>
-#include <QSaveFile>
 #include <QSqlQuery>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -40,13 +40,6 @@ void Put32(QByteArray &b, int offset, quint32 value)
 quint32 Get32(const QByteArray &b, qsizetype offset)
 {
     return qFromLittleEndian<quint32>(b.constData() + offset);
-}
-
-void WriteWholeFile(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw xError(u"Cannot write \"%1\": %2"_s.arg(path, file.errorString()));
 }
 
 QDateTime Now()
@@ -165,7 +158,7 @@ IconPair PdfIconsOfBytes(const QByteArray &bytes, const QString &work_dir)
     if (!dir.isValid())
         return PdfIcons(QString());
     const QString path = dir.filePath(u"first-page.pdf"_s);
-    WriteWholeFile(path, bytes);
+    WriteFileSafely(path, bytes);
     return PdfIcons(path);
 }
 
@@ -296,7 +289,7 @@ QMimeData *MakeCopyMimeData(const xClipDocument &doc, const QString &export_dir)
     if (doc.kind == kDocumentKindOle)
         object.WriteNativeFile(file);
     else
-        WriteWholeFile(file, doc.content);
+        WriteFileSafely(file, doc.content);
 
     auto data = std::make_unique<xDocumentMimeData>();
     data->setData(kFolioquellObjectMime, EncodeClipDocument(doc));
@@ -430,7 +423,7 @@ xPreparedDocument PrepareFileBytes(const QByteArray &bytes, const QString &exten
     QString base = SanitizeWorkFileName(name);
     base.replace(u'.', u'_');
     const QString path = dir.filePath(base + extension.toLower());
-    WriteWholeFile(path, bytes);
+    WriteFileSafely(path, bytes);
     xPreparedDocument p = PrepareDocumentFromFile(path, compress);
     p.name = name;
     p.when = Now();

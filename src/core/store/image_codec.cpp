@@ -401,10 +401,10 @@ QImage LoadImageFileChecked(const QString &path)
 QString IncompleteImageWarning(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a JPEG is read (again) whole: a large TIFF or PNG is known not to be one by its first bytes.
+    if (!file.open(QIODevice::ReadOnly) || file.peek(2) != QByteArrayLiteral("\xFF\xD8"))
         return {};
-    const QByteArray bytes = file.readAll();
-    if (!bytes.startsWith("\xFF\xD8") || JpegIsWhole(bytes))
+    if (JpegIsWhole(file.readAll()))
         return {};
     return u"The picture is incomplete: the JPEG file %1 ends before its image data does, so the missing "
            u"part shows grey. It was stored as it is."_s.arg(QDir::toNativeSeparators(path));

@@ -70,9 +70,15 @@ QString DocListModel::DateText(const QDateTime &when)
     const QLocale locale;
     // The long time format with its seconds, without the time zone Qt's long format ends with: every date
     // in the list is local time.
-    static const QRegularExpression zone(u"\\s*\\bt+\\b"_s);
-    QString time_format = locale.timeFormat(QLocale::LongFormat);
-    time_format.remove(zone);
+    // Made once per locale: the list asks for two dates of every row it paints.
+    static QLocale format_locale = QLocale::c();
+    static QString time_format;
+    if (time_format.isEmpty() || format_locale != locale) {
+        static const QRegularExpression zone(u"\\s*\\bt+\\b"_s);
+        format_locale = locale;
+        time_format = locale.timeFormat(QLocale::LongFormat);
+        time_format.remove(zone);
+    }
     return locale.toString(when.date(), QLocale::ShortFormat) + u' ' +
            locale.toString(when.time(), time_format);
 }

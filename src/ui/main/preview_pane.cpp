@@ -7,12 +7,14 @@
 #include "core/shell/errors.h"
 #include "core/shell/lang.h"
 #include "core/shell/reg_vals.h"
+#include "core/shell/units.h"
 #include "core/store/doc_edit.h"
 #include "core/store/doc_types.h"
 #include "core/store/file_kind.h"
 #include "core/store/office_convert.h"
 #include "core/store/office_pdf.h"
 #include "ui/db/wait_rec_form.h"
+#include "ui/docs/doc_list_model.h"
 #include "ui/main/app_windows.h"
 #include "ui/main/main_actions.h"
 #include "ui/main/pane_widgets.h"
@@ -40,7 +42,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTimer>
@@ -305,19 +306,16 @@ void xPreviewPane::PropertiesExecute(int id)
         dialog.setObjectName(u"prp_dialog"_s);
         dialog.setWindowTitle(o.UserTypeName() + u" Properties"_s);
         auto *form = new QFormLayout(&dialog);
+        // The entry's times as the list reads and shows them.
         QDateTime created, modified;
-        QSqlQuery q =
-            ws_.db().Link()->Exec(u"select d_created, d_modified from doc_refs where doc_id=?"_s, {id});
-        if (q.next()) {
-            created = q.value(0).toDateTime();
-            modified = q.value(1).toDateTime();
-        }
+        qint64 entry_size = 0;
+        ReadEntryChange(ws_.db(), id, &entry_size, &modified, &created);
         form->addRow(u"Class:"_s, new QLabel(o.ProgId()));
         form->addRow(u"Type:"_s, new QLabel(o.UserTypeName()));
         form->addRow(u"File name:"_s, new QLabel(o.NativeFileName()));
-        form->addRow(u"Size:"_s, new QLabel(QLocale().formattedDataSize(o.NativeBytes().size())));
-        form->addRow(u"Created:"_s, new QLabel(QLocale().toString(created, QLocale::ShortFormat)));
-        form->addRow(u"Modified:"_s, new QLabel(QLocale().toString(modified, QLocale::ShortFormat)));
+        form->addRow(u"Size:"_s, new QLabel(ReadableSize(o.NativeBytes().size())));
+        form->addRow(u"Created:"_s, new QLabel(DocListModel::DateText(created)));
+        form->addRow(u"Modified:"_s, new QLabel(DocListModel::DateText(modified)));
         auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
         connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
         form->addRow(buttons);
