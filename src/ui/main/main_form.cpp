@@ -79,8 +79,7 @@ void Tmain_form::AdoptWindows(std::unique_ptr<AppWindows> windows)
     windows_ = std::move(windows);
     ws_->SetWindows(windows_.get());
     SyncDataSourceDialog();
-    windows_->search_form->SetContext(&ws_->db(), windows_->dts_form.get(), search_,
-                                      actions_->SortbyName1->isChecked(), &ws_->settings());
+    windows_->search_form->SetContext(&ws_->db(), windows_->dts_form.get(), search_, &ws_->settings());
     connect(windows_->search_form.get(), &Tsearch_form::HelpRequested, this, &Tmain_form::HelpContents);
     connect(windows_->cust_nd.get(), &Tcust_nd::HelpRequested, this, &Tmain_form::HelpContents);
     xScanHost host;

@@ -4,6 +4,7 @@
 
 #include "core/ocr/recognition_queue.h"
 #include "core/shell/lang.h"
+#include "core/shell/reg_vals.h"
 #include "ui/folders/dts_form.h"
 #include "ui/search/search_results_pane.h"
 #include "ui/shell/apply_language.h"
@@ -124,12 +125,11 @@ Tsearch_form::Tsearch_form(QWidget *parent) : xLangDialog(parent)
 }
 
 void Tsearch_form::SetContext(xDocDatabase *db, Tdts_form *chooser, xSearchResultsPane *pane,
-                              bool sort_by_name, const xRegValues *settings)
+                              const xRegValues *settings)
 {
     db_ = db;
     chooser_ = chooser;
     pane_ = pane;
-    sort_by_name_ = sort_by_name;
     settings_ = settings;
 }
 
@@ -177,7 +177,9 @@ void Tsearch_form::Button3Click()
     if (!db_ || !chooser_)
         return;
     bool subfolders = true;
-    const int folder = ChooseFolder(*chooser_, *db_, sort_by_name_, true, &subfolders);
+    // The tree's order as the user has it now ("Sort by Name" may have changed since the window opened).
+    const bool sort_by_name = settings_ && settings_->AsBoolean(u"sort_folders"_s);
+    const int folder = ChooseFolder(*chooser_, *db_, sort_by_name, true, &subfolders);
     if (folder == 0)
         return;
     chosen_folder = folder;

@@ -23,9 +23,9 @@ public:
     explicit Tsearch_form(QWidget *parent = nullptr);
 
     // What the dialog works with: the database (for "Select..."), the folder chooser, the results panel
-    // that runs the search, whether the chooser sorts folders by name, and the settings that name the
-    // languages of text recognition ("ocr_langs"; without them the default languages).
-    void SetContext(xDocDatabase *db, Tdts_form *chooser, xSearchResultsPane *pane, bool sort_by_name = false,
+    // that runs the search, and the settings: the order of the chooser's folders ("sort_folders", read
+    // when it opens) and the languages of text recognition ("ocr_langs"; without them the defaults).
+    void SetContext(xDocDatabase *db, Tdts_form *chooser, xSearchResultsPane *pane,
                     const xRegValues *settings = nullptr);
 
     QLabel *Label1 = nullptr;
@@ -65,6 +65,5 @@ private:
     xDocDatabase *db_ = nullptr;
     Tdts_form *chooser_ = nullptr;
     xSearchResultsPane *pane_ = nullptr;
-    bool sort_by_name_ = false;
     const xRegValues *settings_ = nullptr;
 };

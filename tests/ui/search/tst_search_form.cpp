@@ -71,6 +71,7 @@ private slots:
     void folderChoiceReachesEveryDepth();
     void pdfContentAndClose();
     void imageContent();
+    void chooserFollowsSortSetting();
 };
 
 void tst_search_form::initTestCase()
@@ -274,7 +275,7 @@ void tst_search_form::imageContent()
     xRegValues settings(dir_.filePath(u"PVX.conf"_s));
     settings.Load();
     settings.Set(u"ocr_langs"_s, u"eng"_s);
-    form_->SetContext(&db_, chooser_.get(), pane_.get(), false, &settings);
+    form_->SetContext(&db_, chooser_.get(), pane_.get(), &settings);
     form_->Edit1->setText(u"pelican"_s);
     form_->CheckBox7->setChecked(true);
     QCOMPARE(Search(), 0); // not a PDF
@@ -285,6 +286,33 @@ void tst_search_form::imageContent()
     form_->CheckBox8->setChecked(false);
     QCOMPARE(Search(), 0); // the text is there, but not searched
     form_->SetContext(&db_, chooser_.get(), pane_.get());
+}
+
+// "Select..." shows the folders in the order the user has chosen by then ("Sort by Name" switched on after
+// the window was made).
+void tst_search_form::chooserFollowsSortSetting()
+{
+    db_.Link()->Exec(u"insert into folders (f_name, f_id, f_parent) values ('A folder made last', 6, 0)"_s);
+    xRegValues settings(dir_.filePath(u"sort.conf"_s));
+    settings.Load();
+    settings.Set(u"sort_folders"_s, false);
+    form_->SetContext(&db_, chooser_.get(), pane_.get(), &settings);
+    auto first_folder = [this] {
+        QString first;
+        QTimer::singleShot(0, chooser_.get(), [this, &first] {
+            const QTreeWidgetItem *top = chooser_->tree_nav->topLevelItem(0);
+            first = top ? top->text(0) : QString();
+            chooser_->Button2->click();
+        });
+        form_->Button3Click();
+        return first;
+    };
+    form_->RadioButton2->click();
+    QCOMPARE(first_folder(), u"Folder 1"_s);
+    settings.Set(u"sort_folders"_s, true);
+    QCOMPARE(first_folder(), u"A folder made last"_s);
+    form_->SetContext(&db_, chooser_.get(), pane_.get());
+    db_.Link()->Exec(u"delete from folders where f_id = 6"_s);
 }
 
 QTEST_MAIN(tst_search_form)
