@@ -45,6 +45,12 @@ public:
     static std::shared_ptr<xDbLink> LocalPrivate(const QString &dir);
     // A connection of its own to the data source named by a connection string.
     static std::shared_ptr<xDbLink> Server(const QString &conn_str);
+    // A connection of its own to a database as the settings name it: db_type 1, the local folder
+    // (LocalPrivate); else a connection string (Server). For work on another thread.
+    static std::shared_ptr<xDbLink> Private(int db_type, const QString &location)
+    {
+        return db_type == 1 ? LocalPrivate(location) : Server(location);
+    }
 
     ~xDbLink();
     xDbLink(const xDbLink &) = delete;

@@ -98,19 +98,16 @@ void xDocumentWorker::Run()
         }
         try {
             if (!link)
-                link = db_type_ == 1 ? xDbLink::LocalPrivate(location_) : xDbLink::Server(location_);
+                link = xDbLink::Private(db_type_, location_);
             Work(*link, ids);
         } catch (const xError &e) {
             WorkFailed(ids, e.message());
         }
-        bool idle = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             working_ = false;
-            idle = queue_.isEmpty();
         }
         wake_.notify_all();
-        AfterWork(idle);
     }
     link.reset();
 }

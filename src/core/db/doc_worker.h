@@ -44,8 +44,6 @@ protected:
     virtual void Work(xDbLink &link, const QList<int> &doc_ids) = 0;
     // Work (or making the connection) threw; the documents stay without what the work would have stored.
     virtual void WorkFailed(const QList<int> &doc_ids, const QString &message) = 0;
-    // After each round of work; idle when nothing more is queued.
-    virtual void AfterWork(bool /*idle*/) {}
 
     const int db_type_;
     const QString location_;

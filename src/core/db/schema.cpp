@@ -283,7 +283,7 @@ xExistingDatabase ExistingDatabaseAt(const QString &location, int db_type)
     if (db_type == 1 && !QFileInfo::exists(QDir(location).filePath(QString::fromLatin1(kLocalDatabaseFile))))
         return found;
     // A connection of its own, so that looking leaves every open record set alone.
-    const auto link = db_type == 1 ? xDbLink::LocalPrivate(location) : xDbLink::Server(location);
+    const auto link = xDbLink::Private(db_type, location);
     const QStringList tables = link->Db().tables(QSql::Tables);
     auto has = [&](const QString &table) { return tables.contains(table, Qt::CaseInsensitive); };
     if (!has(u"doc_refs"_s))

@@ -4,6 +4,7 @@
 
 #include "core/db/db_link.h"
 #include "core/db/text_schema.h"
+#include "core/search/text_queue.h"
 #include "core/shell/log.h"
 #include "core/shell/reg_vals.h"
 
@@ -154,10 +155,7 @@ xRecognitionResult xTextRecognizer::ProcessDocument(xDbLink &link, int doc_id)
         return StoredText(link, doc_id);
     const xTextWork work{doc_id, e.class_name, e.stamp};
     if (kind == xContentKind::Pdf) {
-        // The extraction background work is gentler on the processor than a search the user waits for.
-        xExtractLimits limits;
-        limits.cpu_seconds = 30;
-        ExtractTexts(link, {work}, limits, {}, stopped, languages_);
+        ExtractTexts(link, {work}, BackgroundExtractLimits(), {}, stopped, languages_);
         return StoredText(link, doc_id);
     }
     const std::optional<xRecognitionResult> r = RecogniseOne(link, work, languages_, stopped);

@@ -33,11 +33,15 @@ void QueueTextExtraction(xDbLink &link, const QList<int> &doc_ids)
         indexer->Enqueue(doc_ids);
 }
 
-xTextIndexer::xTextIndexer(int db_type, const QString &location, QObject *parent)
-    : QObject(parent), xDocumentWorker(db_type, location, false)
+xExtractLimits BackgroundExtractLimits()
 {
-    // The background work uses less processor time per document than a search the user waits for.
-    limits_.cpu_seconds = 30;
+    xExtractLimits limits;
+    limits.cpu_seconds = 30;
+    return limits;
+}
+
+xTextIndexer::xTextIndexer(int db_type, const QString &location) : xDocumentWorker(db_type, location, false)
+{
     {
         std::lock_guard<std::mutex> lock(g_registry_mutex);
         g_indexers.insert(DatabaseKey(db_type == 1, location), this);
@@ -56,19 +60,8 @@ xTextIndexer::~xTextIndexer()
     Stop();
 }
 
-void xTextIndexer::SetLimits(const xExtractLimits &limits)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    limits_ = limits;
-}
-
 void xTextIndexer::Work(xDbLink &link, const QList<int> &ids)
 {
-    xExtractLimits limits;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        limits = limits_;
-    }
     // PDFs get their pages without text recognised when recognition runs for this database; pictures are
     // the recognizer's, which reads them unless their text is current.
     const QString languages = RunningRecognitionLanguages(link);
@@ -82,18 +75,10 @@ void xTextIndexer::Work(xDbLink &link, const QList<int> &ids)
     const QList<xTextWork> work = PendingTextWork(
         entries, {xContentKind::Word, xContentKind::Sheet, xContentKind::Pdf}, false, languages);
     ExtractTexts(
-        link, work, limits, [this](int done, int total) { emit Progress(done, total); },
-        [this] { return Stopping(); }, languages);
+        link, work, BackgroundExtractLimits(), {}, [this] { return Stopping(); }, languages);
 }
 
 void xTextIndexer::WorkFailed(const QList<int> &, const QString &message)
 {
     LogLine(u"Background text extraction failed: "_s + message);
-    emit Failed(message);
-}
-
-void xTextIndexer::AfterWork(bool idle)
-{
-    if (idle)
-        emit Idle();
 }

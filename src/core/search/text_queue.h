@@ -6,7 +6,6 @@
 #include "core/search/extract_batch.h"
 
 #include <QList>
-#include <QObject>
 #include <QString>
 
 class xDbLink;
@@ -21,27 +20,20 @@ void QueueTextExtraction(xDbLink &link, const QList<int> &doc_ids);
 // helper batch at a time. One indexer per open database; QueueTextExtraction finds it by the database's
 // location. While a text recognizer runs for the database, a PDF's pages without text of their own are
 // recognised in its languages, and queued pictures are handed to it (QueueTextRecognition).
-class xTextIndexer : public QObject, public xDocumentWorker
+class xTextIndexer : public xDocumentWorker
 {
-    Q_OBJECT
 public:
     // db_type 1: location is the local database's folder; 2: a connection string.
-    xTextIndexer(int db_type, const QString &location, QObject *parent = nullptr);
+    xTextIndexer(int db_type, const QString &location);
     // Stops the work in progress (what was extracted stays) and waits for the thread.
     ~xTextIndexer() override;
 
-    void SetLimits(const xExtractLimits &limits);
-
-signals:
-    // Emitted from the indexer's thread.
-    void Progress(int done, int total);
-    void Idle();
-    void Failed(const QString &message);
-
 private:
     void Work(xDbLink &link, const QList<int> &doc_ids) override;
+    // A failure goes to the log; the next search that needs the texts extracts them.
     void WorkFailed(const QList<int> &doc_ids, const QString &message) override;
-    void AfterWork(bool idle) override;
-
-    xExtractLimits limits_;
 };
+
+// The limits of extraction in the background (the indexer, and PDFs the recognizer hands on): less
+// processor time per document than a search the user waits for.
+xExtractLimits BackgroundExtractLimits();

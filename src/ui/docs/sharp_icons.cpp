@@ -120,7 +120,7 @@ void xSharpIcons::SetSource(int db_type, const QString &location)
             QString icon_name;
             try {
                 if (!link)
-                    link = db_type == 1 ? xDbLink::LocalPrivate(location) : xDbLink::Server(location);
+                    link = xDbLink::Private(db_type, location);
                 MakePicture(*link, job.doc_id, job.side, &picture, &icon_name);
             } catch (...) {
                 // Nothing to show: the stored icon serves.

@@ -174,7 +174,7 @@ void xSearchResultsPane::RunSearch(const xSearchOptions &options)
         QList<int> ids;
         QString error;
         try {
-            auto link = db_type == 1 ? xDbLink::LocalPrivate(location) : xDbLink::Server(location);
+            auto link = xDbLink::Private(db_type, location);
             ids = ::RunSearch(
                 *link, options, {},
                 [this](int done, int total) {
