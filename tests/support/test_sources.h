@@ -37,6 +37,21 @@ inline bool ServicesRequired()
            qEnvironmentVariable("CI") == QLatin1String("true");
 }
 
+} // namespace fq_test
+
+// A tool or service the test needs and does not find: a failure where the run must have everything (CI),
+// else a skip that says what is missing.
+#define FQ_REQUIRE_SERVICE(available, what)                                                                  \
+    do {                                                                                                     \
+        if (!(available)) {                                                                                  \
+            if (fq_test::ServicesRequired())                                                                 \
+                QFAIL(what " is missing, and this run needs it");                                            \
+            QSKIP(what " is not installed");                                                                 \
+        }                                                                                                    \
+    } while (false)
+
+namespace fq_test {
+
 // The FQ_* assignments of env.sh (path in FOLIOQUELL_SERVERS_ENV); variables of the same name in the
 // environment fill in what the file does not have, so a developer can point the tests at own servers.
 inline QHash<QString, QString> ServerSettings()

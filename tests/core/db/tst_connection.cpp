@@ -343,8 +343,7 @@ private slots:
 
     void odbcMapping()
     {
-        if (!QSqlDatabase::isDriverAvailable(u"QODBC"_s))
-            QSKIP("Qt's ODBC driver is not installed");
+        FQ_REQUIRE_SERVICE(QSqlDatabase::isDriverAvailable(u"QODBC"_s), "Qt's ODBC driver");
         QFETCH(QString, conn_str);
         QFETCH(QString, expected);
         const QString message = ErrorOf([&] { OpenServerConnection(conn_str, u"tst_odbc"_s); });

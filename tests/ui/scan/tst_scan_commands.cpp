@@ -5,6 +5,7 @@
 #include "core/store/file_kind.h"
 #include "support/sane_test_env.h"
 #include "support/store_test_util.h"
+#include "support/test_sources.h"
 #include "ui/docs/nd_props_form.h"
 #include "ui/scan/scan_commands.h"
 #include "ui/scan/scan_form.h"
@@ -294,8 +295,7 @@ void tst_scan_commands::flatbedPagesAsOnePdf()
 
 void tst_scan_commands::recognitionShowsNoBox()
 {
-    if (!OcrAvailable(u"eng"_s))
-        QSKIP("Tesseract's English data are not installed");
+    FQ_REQUIRE_SERVICE(OcrAvailable(u"eng"_s), "Tesseract's English data");
     std::mutex mutex;
     QHash<int, xRecognitionResult> results;
     xTextRecognizer runner(1, fx_->db->Location(), u"eng"_s);
