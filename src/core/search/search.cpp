@@ -79,15 +79,6 @@ Verdict LinearVerdict(const xSearchOptions &o, const QString &folded, const xTex
     return Verdict::NotTested;
 }
 
-QString IdList(const QList<int> &ids)
-{
-    QStringList parts;
-    parts.reserve(ids.size());
-    for (int id : ids)
-        parts.append(QString::number(id));
-    return parts.join(u',');
-}
-
 QSet<int> IdSet(QSqlQuery q)
 {
     QSet<int> ids;
@@ -203,9 +194,9 @@ private:
     QSet<int> Filter(const QList<int> &ids, const QString &condition, const QVariantList &params)
     {
         QSet<int> out;
-        for (qsizetype i = 0; i < ids.size(); i += 500)
+        for (qsizetype i = 0; i < ids.size(); i += kIdsInSql)
             out.unite(IdSet(link_.Exec(u"select doc_id from doc_text where doc_id in (%1) and %2"_s.arg(
-                                           IdList(ids.mid(i, 500)), condition),
+                                           IdList(ids.mid(i, kIdsInSql)), condition),
                                        params)));
         return out;
     }
@@ -215,9 +206,9 @@ private:
     {
         QSet<int> out;
         const QString column = folded ? u"body_up"_s : u"body"_s;
-        for (qsizetype i = 0; i < ids.size(); i += 500) {
+        for (qsizetype i = 0; i < ids.size(); i += kIdsInSql) {
             QSqlQuery q = link_.Exec(u"select doc_id, %1 from doc_text where doc_id in (%2)"_s.arg(
-                column, IdList(ids.mid(i, 500))));
+                column, IdList(ids.mid(i, kIdsInSql))));
             while (q.next())
                 if (test(q.value(1).toString()))
                     out.insert(q.value(0).toInt());
@@ -440,12 +431,12 @@ QList<int> RunSearch(xDbLink &link, const xSearchOptions &o, const xExtractLimit
 QVector<xDocListRow> SearchResultRows(const std::shared_ptr<xDbLink> &link, const QList<int> &ids)
 {
     QHash<int, xDocListRow> rows;
-    for (qsizetype i = 0; i < ids.size(); i += 500) {
+    for (qsizetype i = 0; i < ids.size(); i += kIdsInSql) {
         xPVXDataSet ds(link->IsLocal() ? xPVXDataSet::kLocal : xPVXDataSet::kServer);
         ds.SetConnection(link);
         ds.SetSQL(u"select doc_id, doc_name, doc_type, doc_size, d_created, d_modified, s_icon from doc_refs "
                   u"where doc_id in ("_s +
-                  IdList(ids.mid(i, 500)) + u')');
+                  IdList(ids.mid(i, kIdsInSql)) + u')');
         ds.Open();
         for (ds.First(); !ds.Eof(); ds.Next()) {
             xDocListRow r;

@@ -22,8 +22,6 @@ constexpr int kTextWriteLockWaitMs = 10000;
 // Documents read from the database and handed to one helper at a time, and the bytes that may make up.
 constexpr int kBatchDocuments = 100;
 constexpr qint64 kBatchBytes = 128LL * 1024 * 1024;
-// Documents named in one query's "in (...)" list at the most.
-constexpr qsizetype kIdsInSql = 500;
 
 QString TextOf(const QVariant &v)
 {
@@ -32,15 +30,6 @@ QString TextOf(const QVariant &v)
     if (v.typeId() == QMetaType::QByteArray)
         return QString::fromUtf8(v.toByteArray());
     return v.toString();
-}
-
-QString IdList(const QList<int> &ids)
-{
-    QStringList parts;
-    parts.reserve(ids.size());
-    for (int id : ids)
-        parts.append(QString::number(id));
-    return parts.join(u',');
 }
 
 QString MetaValue(xDbLink &link, const QString &name)
@@ -106,6 +95,15 @@ std::pair<xExtractResult, QString> RecognisePdfRest(const xExtractJob &job, xExt
 }
 
 } // namespace
+
+QString IdList(const QList<int> &ids)
+{
+    QStringList parts;
+    parts.reserve(ids.size());
+    for (int id : ids)
+        parts.append(QString::number(id));
+    return parts.join(u',');
+}
 
 QString RecognisedStamp(const QString &stamp, const QString &languages)
 {

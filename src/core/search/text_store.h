@@ -28,6 +28,11 @@ struct xTextEntry
     QString body;  // doc_text.body, when asked for
 };
 
+// Documents named in one query's "in (...)" list at the most, and such a list of identifiers (numbers
+// only, so it is written into the statement).
+inline constexpr qsizetype kIdsInSql = 500;
+QString IdList(const QList<int> &ids);
+
 // The stamp of a document's text: its stored size, creation and modification times, class and the
 // extractor's version. A text whose stamp differs is stale.
 QString TextStamp(const QVariant &doc_size, const QVariant &created, const QVariant &modified,

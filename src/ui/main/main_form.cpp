@@ -158,7 +158,7 @@ void Tmain_form::ConnectCommands()
     connect(preview_, &xPreviewPane::EditEnded, this, [this](int doc_id, bool written) {
         if (written)
             docs_->RefreshEntry(doc_id);
-        if (docs_->SelectedDocument() == doc_id)
+        if (CurrentDocument() == doc_id)
             preview_->ReloadPreview(doc_id);
     });
     connect(import_, &xImportCommands::DocumentsAdded, this, &Tmain_form::TreeView1Change);

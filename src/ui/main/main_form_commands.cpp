@@ -339,7 +339,7 @@ void Tmain_form::DocumentPreview1Click()
     preview_->SetShowPreview(on);
     ws_->settings().Set(u"show_preview"_s, on);
     ApplyPreview(on, 204);
-    preview_->ReloadPreview(docs_->SelectedDocument());
+    preview_->ReloadPreview(CurrentDocument());
 }
 
 // --- Database ----------------------------------------------------------------------------------------
