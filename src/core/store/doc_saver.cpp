@@ -8,6 +8,7 @@
 #include "core/shell/safe_file.h"
 #include "core/store/compression.h"
 #include "core/store/file_kind.h"
+#include "core/store/ico_format.h"
 #include "core/store/image_codec.h"
 
 #include <QCoreApplication>
@@ -42,8 +43,10 @@ void WriteWholeFile(const QString &path, const QByteArray &bytes)
 
 namespace {
 
-// The picture icons are made from: a few times their size, so they scale down smoothly.
+// The picture icons are made from: a few times their size, so they scale down smoothly. A camera's
+// embedded thumbnail serves from twice the large icon's side.
 constexpr int kIconSourceSide = 256;
+constexpr int kMinIconSourceSide = 2 * kLargeIconSide;
 
 // The whole file when it starts as a JPEG does, else nothing (other images are read by their decoder).
 QByteArray ReadJpegFile(const QString &path)
@@ -73,10 +76,11 @@ xNewContent MakeFileContent(const QString &path, bool compress, const QRect &bou
     case kDocumentKindImage: {
         c.class_name = kImageClassName;
         // A photo that is already a baseline JPEG keeps its own bytes: re-encoding would lose quality and
-        // its metadata (date, camera, orientation). Its icons come from a reduced decode.
+        // its metadata (date, camera, orientation). Its icons come from its embedded thumbnail or a
+        // reduced decode.
         QByteArray bytes = ReadJpegFile(path);
         if (IsStorableJpeg(bytes)) {
-            c.image = DecodeJpegReduced(bytes, kIconSourceSide);
+            c.image = JpegIconPicture(bytes, kIconSourceSide, kMinIconSourceSide);
             if (!c.image.isNull()) {
                 c.image_is_reduced = true;
                 stored = std::move(bytes);

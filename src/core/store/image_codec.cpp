@@ -12,10 +12,12 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QTransform>
 
 #include <Magick++.h>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 using namespace Qt::StringLiterals;
@@ -455,6 +457,167 @@ bool IsStorableJpeg(const QByteArray &bytes)
         i += 2 + length;
     }
     return false;
+}
+
+namespace {
+
+// Larger embedded "thumbnails" are not what they claim to be.
+constexpr int kMaxThumbnailSide = 4096;
+
+// The JPEG picture a camera embeds in the Exif block (the thumbnail of IFD1) as a view into the bytes;
+// empty when the file has none or its Exif block does not hold together.
+QByteArrayView ExifThumbnail(const QByteArray &jpeg)
+{
+    const auto byte = [&jpeg](qsizetype i) { return i < jpeg.size() ? quint8(jpeg[i]) : quint8(0); };
+    if (byte(0) != 0xFF || byte(1) != 0xD8)
+        return {};
+    // The APP1 Exif segment comes before the frame.
+    qsizetype i = 2, tiff = -1, tiff_size = 0;
+    while (i + 4 <= jpeg.size() && byte(i) == 0xFF) {
+        const quint8 marker = byte(i + 1);
+        const qsizetype length = (qsizetype(byte(i + 2)) << 8) | byte(i + 3);
+        if (marker == 0xDA || marker == 0xD9 || (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4) ||
+            length < 2)
+            break;
+        if (marker == 0xE1 && length >= 16 && QByteArrayView(jpeg).sliced(i + 4, 6) == "Exif\0\0"_ba) {
+            tiff = i + 10;
+            tiff_size = std::min<qsizetype>(length - 8, jpeg.size() - tiff);
+            break;
+        }
+        i += 2 + length;
+    }
+    if (tiff < 0 || tiff_size < 8)
+        return {};
+    const QByteArrayView t = QByteArrayView(jpeg).sliced(tiff, tiff_size);
+    const bool big = t[0] == 'M';
+    if (!(big && t[1] == 'M') && !(t[0] == 'I' && t[1] == 'I'))
+        return {};
+    const auto u16 = [&](qsizetype at) -> quint32 {
+        if (at < 0 || at + 2 > t.size())
+            return 0;
+        const quint8 a = quint8(t[at]), b = quint8(t[at + 1]);
+        return big ? (quint32(a) << 8 | b) : (quint32(b) << 8 | a);
+    };
+    const auto u32 = [&](qsizetype at) -> quint32 {
+        return big ? (u16(at) << 16 | u16(at + 2)) : (u16(at + 2) << 16 | u16(at));
+    };
+    if (u16(2) != 42)
+        return {};
+    // IFD0 is followed by IFD1, the thumbnail's directory.
+    const qsizetype ifd0 = u32(4);
+    const qsizetype entries0 = u16(ifd0);
+    const qsizetype ifd1 = u32(ifd0 + 2 + 12 * entries0);
+    if (ifd0 < 8 || ifd1 < 8 || ifd1 == ifd0 || ifd1 + 2 > t.size())
+        return {};
+    quint32 offset = 0, length = 0;
+    const qsizetype entries1 = u16(ifd1);
+    for (qsizetype e = 0; e < entries1; ++e) {
+        const qsizetype at = ifd1 + 2 + 12 * e;
+        if (at + 12 > t.size())
+            return {};
+        const quint32 tag = u16(at), type = u16(at + 2);
+        const quint32 value = type == 3 ? u16(at + 8) : u32(at + 8); // SHORT or LONG
+        if (tag == 0x0201)
+            offset = value;
+        else if (tag == 0x0202)
+            length = value;
+    }
+    if (offset < 8 || length < 4 || qsizetype(offset) + qsizetype(length) > t.size())
+        return {};
+    const QByteArrayView thumb = t.sliced(offset, length);
+    if (quint8(thumb[0]) != 0xFF || quint8(thumb[1]) != 0xD8)
+        return {};
+    return thumb;
+}
+
+// Turns a picture as an Exif orientation says.
+QImage Oriented(QImage image, QImageIOHandler::Transformations how)
+{
+    if (how == QImageIOHandler::TransformationNone)
+        return image;
+    if (how == QImageIOHandler::TransformationRotate270)
+        return image.transformed(QTransform().rotate(270));
+    image = std::move(image).mirrored(how & QImageIOHandler::TransformationMirror,
+                                      how & QImageIOHandler::TransformationFlip);
+    if (how & QImageIOHandler::TransformationRotate90)
+        image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
+// Whether the rectangle is black, as the bars cameras put around a thumbnail of other proportions than
+// the photo (on average: the compression rings a little next to the picture).
+bool IsBlackBar(const QImage &image, const QRect &bar)
+{
+    qint64 sum = 0;
+    for (int y = bar.top(); y <= bar.bottom(); ++y)
+        for (int x = bar.left(); x <= bar.right(); ++x)
+            sum += qGray(image.pixel(x, y));
+    return sum <= 24 * qint64(bar.width()) * bar.height();
+}
+
+// The camera's thumbnail of the photo, without the black bars some cameras add around it, when it shows
+// the whole photo: same proportions (within 2 %) and at least min_side pixels on its longer side. A null
+// image otherwise (none, damaged, or of other proportions, as after the photo was cropped).
+QImage ExifThumbnailPicture(const QByteArray &jpeg, QSize photo, int min_side)
+{
+    const QByteArrayView bytes = ExifThumbnail(jpeg);
+    if (bytes.isEmpty() || photo.isEmpty())
+        return {};
+    QBuffer buffer;
+    buffer.setData(bytes.toByteArray());
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    reader.setAutoDetectImageFormat(false);
+    reader.setAutoTransform(false);
+    const QSize size = reader.size();
+    if (!size.isValid() || std::max(size.width(), size.height()) < min_side ||
+        std::max(size.width(), size.height()) > kMaxThumbnailSide)
+        return {};
+    QImage thumb;
+    if (!reader.read(&thumb) || thumb.size() != size)
+        return {};
+    const double want = double(photo.width()) / photo.height();
+    const double have = double(size.width()) / size.height();
+    if (std::abs(have - want) <= 0.02 * want)
+        return thumb;
+    // Bars above and below (a wider photo) or beside (a taller one).
+    QRect inner;
+    if (want > have) {
+        const int h = int(std::lround(size.width() / want));
+        inner = QRect(0, (size.height() - h) / 2, size.width(), h);
+    } else {
+        const int w = int(std::lround(size.height() * want));
+        inner = QRect((size.width() - w) / 2, 0, w, size.height());
+    }
+    if (std::max(inner.width(), inner.height()) < min_side || inner.width() < 1 || inner.height() < 1)
+        return {};
+    const QRect before =
+        want > have ? QRect(0, 0, size.width(), inner.top()) : QRect(0, 0, inner.left(), size.height());
+    const QRect after = want > have
+                            ? QRect(0, inner.bottom() + 1, size.width(), size.height() - inner.bottom() - 1)
+                            : QRect(inner.right() + 1, 0, size.width() - inner.right() - 1, size.height());
+    if (before.isEmpty() || after.isEmpty() || !IsBlackBar(thumb, before) || !IsBlackBar(thumb, after))
+        return {};
+    return thumb.copy(inner);
+}
+
+} // namespace
+
+QImage JpegIconPicture(const QByteArray &bytes, int side, int min_side)
+{
+    InitImageCodecs();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    reader.setAutoDetectImageFormat(false);
+    const QSize size = reader.size();
+    if (size.isValid() && !OverLimit(size.width(), size.height())) {
+        QImage thumb = ExifThumbnailPicture(bytes, size, min_side);
+        if (!thumb.isNull())
+            return Oriented(std::move(thumb), reader.transformation());
+    }
+    return DecodeJpegReduced(bytes, side);
 }
 
 QImage DecodeJpegReduced(const QByteArray &bytes, int side)

@@ -3,10 +3,12 @@
 #include "core/store/doc_edit.h"
 #include "core/store/ico_format.h"
 #include "core/store/image_codec.h"
+#include "support/exif_jpeg.h"
 #include "support/store_test_util.h"
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QPainter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -18,14 +20,17 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr QRgb kQuadrant[4] = {0xffdc1e1e, 0xff1ec81e, 0xff1e32c8, 0xffe6d21e}; // TL, TR, BL, BR
+// Other colours for a thumbnail, so an icon shows which picture it was made from.
+constexpr QRgb kThumbQuadrant[4] = {0xffe678e6, 0xff1ee6e6, 0xff8c8c8c, 0xffffffff};
 
-// The upright picture: 48 x 32, a colour per quadrant, so every turn and mirror shows.
-QImage Upright()
+// The upright picture: 48 x 32 (or `scale` times that), a colour per quadrant, so every turn and mirror
+// shows.
+QImage Upright(const QRgb (&colours)[4] = kQuadrant, int scale = 1)
 {
-    QImage image(48, 32, QImage::Format_RGB32);
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 48; ++x)
-            image.setPixel(x, y, kQuadrant[(y < 16 ? 0 : 2) + (x < 24 ? 0 : 1)]);
+    QImage image(48 * scale, 32 * scale, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, colours[(y < image.height() / 2 ? 0 : 2) + (x < image.width() / 2 ? 0 : 1)]);
     return image;
 }
 
@@ -59,31 +64,7 @@ QImage AsWritten(const QImage &upright, int o)
 
 QByteArray QtJpeg(const QImage &image, bool progressive)
 {
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(95);
-    writer.setProgressiveScanWrite(progressive);
-    if (!writer.write(image))
-        qFatal("cannot write the JPEG fixture");
-    return out;
-}
-
-// An Exif segment holding only the orientation tag (big-endian TIFF, one IFD entry), put after the SOI.
-QByteArray WithOrientation(const QByteArray &jpeg, int orientation)
-{
-    QByteArray tiff = QByteArray::fromHex("4d4d002a00000008"    // "MM", 42, first IFD at 8
-                                          "0001"                // one entry
-                                          "011200030000000100") // Orientation, SHORT, count 1
-                      + char(orientation) +
-                      QByteArray::fromHex("0000"
-                                          "00000000");
-    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
-    QByteArray segment = QByteArray::fromHex("ffe1");
-    segment += char((payload.size() + 2) >> 8);
-    segment += char((payload.size() + 2) & 0xff);
-    return jpeg.left(2) + segment + payload + jpeg.mid(2);
+    return exif_jpeg::Jpeg(image, 95, progressive);
 }
 
 bool Near(QRgb a, QRgb b)
@@ -92,12 +73,12 @@ bool Near(QRgb a, QRgb b)
            qAbs(qBlue(a) - qBlue(b)) <= 40;
 }
 
-bool LooksUpright(const QImage &image)
+bool LooksUpright(const QImage &image, const QRgb (&colours)[4] = kQuadrant)
 {
     if (image.size() != QSize(48, 32))
         return false;
-    return Near(image.pixel(10, 8), kQuadrant[0]) && Near(image.pixel(38, 8), kQuadrant[1]) &&
-           Near(image.pixel(10, 24), kQuadrant[2]) && Near(image.pixel(38, 24), kQuadrant[3]);
+    return Near(image.pixel(10, 8), colours[0]) && Near(image.pixel(38, 8), colours[1]) &&
+           Near(image.pixel(10, 24), colours[2]) && Near(image.pixel(38, 24), colours[3]);
 }
 
 // The opaque part of an icon (the picture, centred on a transparent square) at the picture's size.
@@ -130,6 +111,8 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void keptAndUpright_data();
     void keptAndUpright();
+    void iconFromCameraThumbnail_data();
+    void iconFromCameraThumbnail();
     void reencoded_data();
     void reencoded();
     void wholeOrCut_data();
@@ -152,7 +135,7 @@ void tst_jpeg_as_is::keptAndUpright()
     const TestSource source = AllTestSources(scratch_.path()).first();
     StoreFixture fx(source);
     const QByteArray plain = QtJpeg(AsWritten(Upright(), orientation), false);
-    const QByteArray photo = orientation == 0 ? plain : WithOrientation(plain, orientation);
+    const QByteArray photo = orientation == 0 ? plain : exif_jpeg::WithExif(plain, orientation);
     QVERIFY(IsStorableJpeg(photo));
     const QString path = scratch_.filePath(u"photo%1.jpg"_s.arg(orientation));
     WriteFile(path, photo);
@@ -174,6 +157,55 @@ void tst_jpeg_as_is::keptAndUpright()
     const QString png = scratch_.filePath(u"out%1.png"_s.arg(orientation));
     QVERIFY(ExportDocument(*fx.saver, id, png, true));
     QVERIFY(LooksUpright(QImage(png)));
+}
+
+// A camera's embedded thumbnail gives the icons when it shows the whole photo (black bars cut off, turned
+// as the photo is); any other thumbnail is passed over and the photo itself is decoded.
+void tst_jpeg_as_is::iconFromCameraThumbnail_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QByteArray>("thumbnail"); // of the picture as written for the orientation
+    QTest::addColumn<bool>("from_thumbnail");
+    const QImage alt = Upright(kThumbQuadrant, 4);
+    for (int o : {1, 3, 6, 8}) {
+        // 3:2 photos: cameras add bars above and below (or beside, for a photo written turned).
+        QTest::newRow(qPrintable(u"barred thumbnail, orientation %1"_s.arg(o)))
+            << o << exif_jpeg::CameraThumbnail(AsWritten(alt, o)) << true;
+        QTest::newRow(qPrintable(u"thumbnail of the same proportions, orientation %1"_s.arg(o)))
+            << o << exif_jpeg::Jpeg(AsWritten(alt, o)) << true;
+    }
+    QImage grey_bars(160, 120, QImage::Format_RGB32);
+    grey_bars.fill(QColor(128, 128, 128));
+    QPainter(&grey_bars).drawImage(QRect(0, 7, 160, 106), alt);
+    QTest::newRow("bars that are not black (another picture)") << 1 << exif_jpeg::Jpeg(grey_bars) << false;
+    QTest::newRow("square thumbnail (a cropped photo)")
+        << 1 << exif_jpeg::Jpeg(alt.scaled(160, 160)) << false;
+    QTest::newRow("too small") << 1 << exif_jpeg::Jpeg(alt.scaled(48, 32)) << false;
+    QTest::newRow("not a JPEG") << 1 << QByteArray("\xff\xd8 not a picture at all") << false;
+}
+
+void tst_jpeg_as_is::iconFromCameraThumbnail()
+{
+    QFETCH(int, orientation);
+    QFETCH(QByteArray, thumbnail);
+    QFETCH(bool, from_thumbnail);
+    const QByteArray photo = exif_jpeg::WithExif(
+        QtJpeg(AsWritten(Upright(kQuadrant, 10), orientation), false), orientation, thumbnail);
+    QVERIFY(IsStorableJpeg(photo));
+    const QString path = scratch_.filePath(u"camera.jpg"_s);
+    WriteFile(path, photo);
+    const TestSource source = AllTestSources(scratch_.path()).first();
+    StoreFixture fx(source);
+    xDocTarget t = fx.target(false);
+    const int id = AddDocumentFromFile(t, path, QString(), kTestFolder);
+    QCOMPARE(fx.blob(id), photo);
+    const QImage icon = IconPicture(DecodeIco(fx.entryValue(id, u"l_icon"_s).toByteArray()));
+    if (from_thumbnail)
+        QVERIFY(LooksUpright(icon, kThumbQuadrant));
+    else
+        QVERIFY(LooksUpright(icon));
+    // No bar is left in the icon.
+    QVERIFY(qGray(icon.pixel(24, 1)) > 60 && qGray(icon.pixel(24, 30)) > 60);
 }
 
 void tst_jpeg_as_is::reencoded_data()
