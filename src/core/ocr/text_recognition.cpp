@@ -7,12 +7,12 @@
 #include "core/store/doc_saver.h"
 #include "core/store/file_kind.h"
 #include "core/store/image_codec.h"
+#include "core/store/pdf_document.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <poppler-qt6.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 
@@ -168,7 +168,7 @@ xPdfPageTexts RecognisePdfPages(const QByteArray &pdf, const QString &languages,
     xPdfPageTexts out;
     // Poppler's complaints about broken files are not the program's errors.
     Poppler::setDebugErrorFunction([](const QString &, const QVariant &) {}, QVariant());
-    std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(pdf);
+    std::unique_ptr<Poppler::Document> doc = OpenPdfData(pdf);
     if (!doc || doc->isLocked()) {
         out.reason = u"The PDF document cannot be opened"_s;
         return out;

@@ -6,6 +6,7 @@
 #include "core/shell/errors.h"
 #include "core/store/compression.h"
 #include "core/store/ole_object.h"
+#include "core/store/pdf_document.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <QStringDecoder>
 
 #include <freexl.h>
-#include <poppler-qt6.h>
 
 #include <sys/resource.h>
 
@@ -294,7 +294,7 @@ xExtractResult ExtractPdfText(const QByteArray &pdf)
 {
     // Poppler's complaints about broken files are not the program's errors.
     Poppler::setDebugErrorFunction([](const QString &, const QVariant &) {}, QVariant());
-    std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(pdf);
+    std::unique_ptr<Poppler::Document> doc = OpenPdfData(pdf);
     if (!doc)
         return xExtractResult::Failure(u"The PDF document cannot be opened"_s);
     if (doc->isLocked())

@@ -15,6 +15,7 @@
 #include "core/store/file_kind.h"
 #include "core/store/image_codec.h"
 #include "core/store/import_file.h"
+#include "core/store/pdf_document.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -28,8 +29,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QThread>
-
-#include <poppler-qt6.h>
 
 #include <algorithm>
 #include <optional>
@@ -236,7 +235,7 @@ IconPair PdfIcons(const QString &path)
     if (!file.open(QIODevice::ReadOnly) || !file.read(1024).contains("%PDF-"))
         return drawn();
     file.close();
-    std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(path);
+    std::unique_ptr<Poppler::Document> doc = OpenPdfFile(path);
     if (!doc || doc->isLocked() || doc->numPages() < 1)
         return drawn();
     std::unique_ptr<Poppler::Page> page = doc->page(0);

@@ -8,13 +8,13 @@
 #include "core/store/doc_saver.h"
 #include "core/store/file_kind.h"
 #include "core/store/ico_format.h"
+#include "core/store/pdf_document.h"
 #include "ui/shell/theme_icons.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImageReader>
 #include <QSqlQuery>
-#include <poppler-qt6.h>
 
 using namespace Qt::StringLiterals;
 
@@ -48,7 +48,7 @@ void MakePicture(xDbLink &link, int doc_id, int side, QImage *picture, QString *
             reader.setScaledSize(full.scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
         img = reader.read();
     } else {
-        std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(content);
+        std::unique_ptr<Poppler::Document> doc = OpenPdfData(content);
         if (!doc || doc->isLocked() || doc->numPages() < 1)
             return;
         doc->setRenderHint(Poppler::Document::Antialiasing);

@@ -13,6 +13,7 @@
 #include "core/store/file_kind.h"
 #include "core/store/office_convert.h"
 #include "core/store/office_pdf.h"
+#include "core/store/pdf_document.h"
 #include "ui/db/wait_rec_form.h"
 #include "ui/docs/doc_list_model.h"
 #include "ui/main/app_windows.h"
@@ -46,7 +47,6 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
-#include <poppler-qt6.h>
 
 using namespace Qt::StringLiterals;
 
@@ -270,7 +270,7 @@ void PrintImage(QPrinter &printer, const QImage &image, const QString &title)
 
 void PrintPdf(QPrinter &printer, const QString &pdf_file, const QString &title)
 {
-    std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(pdf_file);
+    std::unique_ptr<Poppler::Document> doc = OpenPdfFile(pdf_file);
     if (!doc || doc->isLocked())
         throw xError(u"The PDF document cannot be read for printing"_s);
     printer.setDocName(title);

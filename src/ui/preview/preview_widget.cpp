@@ -7,6 +7,7 @@
 #include "core/store/doc_create.h"
 #include "core/store/office_convert.h"
 #include "core/store/ole_object.h"
+#include "core/store/pdf_document.h"
 #include "ui/shell/theme_icons.h"
 
 #include <QCoreApplication>
@@ -22,7 +23,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThreadPool>
-#include <poppler-qt6.h>
 
 using namespace Qt::StringLiterals;
 
@@ -51,7 +51,7 @@ bool xPdfView::LoadFile(const QString &path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    doc_ = Poppler::Document::loadFromData(f.readAll());
+    doc_ = OpenPdfData(f.readAll());
     if (!doc_ || doc_->isLocked()) {
         doc_.reset();
         return false;
@@ -154,8 +154,7 @@ QImage xObjectView::RenderFirstPage(const QString &native_file, const QString &w
     if (!out.ok())
         return {}; // the card shows the document instead
     QImage img;
-    if (std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(out.files.first());
-        doc && !doc->isLocked()) {
+    if (std::unique_ptr<Poppler::Document> doc = OpenPdfData(out.files.first()); doc && !doc->isLocked()) {
         doc->setRenderHint(Poppler::Document::Antialiasing);
         doc->setRenderHint(Poppler::Document::TextAntialiasing);
         // At the screen's pixel density: a page 96 dots per inch wide on screen stays sharp at any scale.

@@ -1,0 +1,48 @@
+// Opening PDF documents with Poppler's global tables kept for the life of the process.
+#include "core/store/pdf_document.h"
+
+#include <mutex>
+
+namespace {
+
+// A one-page PDF with a correct cross-reference table, so Poppler reads it without repairing it.
+QByteArray TinyPdf()
+{
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (const char *object :
+         {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>"}) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(offsets.size()) + " 0 obj\n" + object + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// While one document is open, Poppler keeps its global tables; this one stays open until the process
+// ends (it is never freed, so no static destructor runs after Poppler's own).
+void KeepPopplerTables()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { Poppler::Document::loadFromData(TinyPdf()).release(); });
+}
+
+} // namespace
+
+std::unique_ptr<Poppler::Document> OpenPdfFile(const QString &path)
+{
+    KeepPopplerTables();
+    return Poppler::Document::load(path);
+}
+
+std::unique_ptr<Poppler::Document> OpenPdfData(const QByteArray &bytes)
+{
+    KeepPopplerTables();
+    return Poppler::Document::loadFromData(bytes);
+}
