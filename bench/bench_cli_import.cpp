@@ -1,13 +1,15 @@
 // Benchmark of folioquell-cli import as a user runs it, whole processes into a new local database: 300
-// one-page PDFs, 300 three-page PDFs, 10,000 small text files and 60 photos of 6 megapixels (JPEG, text
-// recognition off), beside cp of the same files and beside a
-// process that stores the same files as SQLite BLOBs with one durable commit each (WAL, synchronous=FULL).
+// one-page PDFs (from Qt's writer and from LibreOffice), 300 three-page PDFs, 10,000 small text files and
+// 60 photos of 6 megapixels (JPEG, text recognition off; with and without the thumbnail cameras embed),
+// beside cp of the same files and beside a process that stores the same files as SQLite BLOBs with one
+// durable commit each (WAL, synchronous=FULL).
 // Several builds of the command line can be compared in the same run (--cli PATH, repeatable).
 // --make DIR writes the files only. Prints figures; asserts nothing about speed.
+#include "../tests/support/exif_jpeg.h"
 #include "bench_files.h"
 #include "bench_util.h"
+#include "core/store/office_convert.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -82,6 +84,38 @@ void Line(const QString &what, int files, qint64 bytes, const bench::xRun &r, co
     out().flush();
 }
 
+// 300 one-page letters as a word processor writes them (LibreOffice's PDF export: a text operator per
+// line), differing in their creation date. False, with a message, without LibreOffice.
+bool WriteLetters(const QString &dir, const QString &work_dir)
+{
+    QStringList lines{u"Dear Ms Example,"_s, QString()};
+    for (int i = 0; i < 36; ++i)
+        lines.append(
+            u"Line %1 of the letter: please bring the blue folder to the meeting on Tuesday."_s.arg(i));
+    lines += {QString(), u"Yours sincerely"_s};
+    const QString text = work_dir + u"/letter.txt"_s;
+    QFile f(text);
+    f.open(QIODevice::WriteOnly);
+    f.write(lines.join(u'\n').toUtf8());
+    f.close();
+    const xOfficeOutput pdf = ConvertWithLibreOffice(text, u"txt"_s, u"pdf"_s, work_dir);
+    const QByteArray letter = pdf.ok() ? pdf.files.first() : QByteArray();
+    const qsizetype date = letter.indexOf("/CreationDate");
+    const qsizetype digits = date < 0 ? -1 : letter.indexOf("(D:", date);
+    if (digits < 0) {
+        out() << "  (no letters: LibreOffice did not write one: " << pdf.error << ")\n";
+        return false;
+    }
+    for (int i = 0; i < 300; ++i) {
+        QByteArray copy = letter;
+        copy.replace(digits + 3, 14, QByteArray::number(20260000000000LL + i));
+        QFile out_file(dir + u"/letter%1.pdf"_s.arg(i, 3, 10, QLatin1Char('0')));
+        out_file.open(QIODevice::WriteOnly);
+        out_file.write(copy);
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -118,10 +152,13 @@ int main(int argc, char **argv)
         QString name;
         QString label;
     };
-    const QList<Set> sets = {{u"pdf1"_s, u"300 one-page PDFs"_s},
-                             {u"pdf3"_s, u"300 three-page PDFs"_s},
-                             {u"text"_s, u"10,000 small text files"_s},
-                             {u"photos"_s, u"60 photos of 6 megapixels"_s}};
+    const QList<Set> sets = {
+        {u"pdf1"_s, u"300 one-page PDFs (Qt's writer: a text operator per glyph)"_s},
+        {u"letters"_s, u"300 one-page letters written by LibreOffice"_s},
+        {u"pdf3"_s, u"300 three-page PDFs"_s},
+        {u"text"_s, u"10,000 small text files"_s},
+        {u"photos"_s, u"60 photos of 6 megapixels, as a camera writes them"_s},
+        {u"photos-bare"_s, u"60 photos of 6 megapixels without an embedded thumbnail"_s}};
     for (const Set &set : sets) {
         if (!only.isEmpty() && !only.contains(set.name))
             continue;
@@ -131,17 +168,20 @@ int main(int argc, char **argv)
         QDir().mkpath(work.filePath(u"config/Marlquent"_s));
         QFile conf(work.filePath(u"config/Marlquent/PVX.conf"_s));
         conf.open(QIODevice::WriteOnly);
-        conf.write(set.name == u"photos"_s ? "[General]\nocr_images=0\n" : "");
+        const bool photos = set.name.startsWith(u"photos"_s);
+        conf.write(photos ? "[General]\nocr_images=0\n" : "");
         conf.close();
-        if (set.name == u"photos"_s) {
+        if (photos) {
             const int w = int(std::sqrt(6e6 * 1.5)), h = int(6e6 / w);
             QList<QByteArray> photos;
             for (int i = 0; i < 6; ++i) {
-                QByteArray jpeg;
-                QBuffer b(&jpeg);
-                b.open(QIODevice::WriteOnly);
-                Photo(w, h, 1000 + i).save(&b, "JPEG", 92);
-                photos.append(jpeg);
+                // Cameras and phones embed a small thumbnail in the Exif block; photos that went through
+                // some editors have none.
+                const QImage photo = Photo(w, h, 1000 + i);
+                const QByteArray jpeg = exif_jpeg::Jpeg(photo, 92);
+                photos.append(set.name == u"photos"_s
+                                  ? exif_jpeg::WithExif(jpeg, 1, exif_jpeg::CameraThumbnail(photo))
+                                  : jpeg);
             }
             for (int i = 0; i < 60; ++i) {
                 QFile f(src + u"/photo%1.jpg"_s.arg(i, 3, 10, QLatin1Char('0')));
@@ -154,6 +194,9 @@ int main(int argc, char **argv)
                 f.open(QIODevice::WriteOnly);
                 f.write(u"Note %1\nBring the blue folder to the meeting on Tuesday.\n"_s.arg(i).toUtf8());
             }
+        } else if (set.name == u"letters"_s) {
+            if (!WriteLetters(src, work.path()))
+                continue;
         } else {
             for (int i = 0; i < 300; ++i)
                 MakePdf(src + u"/letter%1.pdf"_s.arg(i, 3, 10, QLatin1Char('0')),

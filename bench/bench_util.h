@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -34,7 +35,7 @@ struct xRun
 {
     double wall_ms = 0;
     double cpu_ms = 0;   // user and system time of the child
-    double peak_mib = 0; // its largest resident set
+    double peak_mib = 0; // its largest resident set (read from /proc while it runs, every 2 ms)
     int exit_code = -1;
 };
 
@@ -64,13 +65,25 @@ inline xRun RunChild(const QString &program, const QStringList &args, const QStr
         return run;
     }
     posix_spawn_file_actions_destroy(&actions);
+    // The kernel's ru_maxrss of a spawned child starts from this process's own peak (the child ran in our
+    // memory until its exec), so the child's high-water mark is read from /proc while it runs instead.
+    const QByteArray status_file = "/proc/" + QByteArray::number(pid) + "/status";
+    qint64 peak_kib = 0;
     int status = 0;
     rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+        QFile f(QString::fromLatin1(status_file));
+        if (f.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : f.readAll().split('\n'))
+                if (line.startsWith("VmHWM:"))
+                    peak_kib = std::max(peak_kib, line.mid(6).trimmed().split(' ').value(0).toLongLong());
+        }
+        usleep(2000);
+    }
     run.wall_ms = t.nsecsElapsed() / 1e6;
     run.cpu_ms = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
                  (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-    run.peak_mib = usage.ru_maxrss / 1024.0;
+    run.peak_mib = peak_kib / 1024.0;
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
