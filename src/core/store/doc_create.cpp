@@ -235,19 +235,8 @@ IconPair PdfIcons(const QString &path)
     if (!file.open(QIODevice::ReadOnly) || !file.read(1024).contains("%PDF-"))
         return drawn();
     file.close();
-    std::unique_ptr<Poppler::Document> doc = OpenPdfFile(path);
-    if (!doc || doc->isLocked() || doc->numPages() < 1)
-        return drawn();
-    std::unique_ptr<Poppler::Page> page = doc->page(0);
-    if (!page)
-        return drawn();
-    const QSizeF points = page->pageSizeF();
-    const qreal longest = std::max(points.width(), points.height());
-    if (!(longest > 0))
-        return drawn();
-    // Rendered straight at thumbnail size, whatever the page's size.
-    const qreal dpi = 72.0 * kPdfThumbSide / longest;
-    const QImage thumb = page->renderToImage(dpi, dpi);
+    const std::unique_ptr<Poppler::Document> doc = OpenPdfFile(path);
+    const QImage thumb = doc ? FirstPagePicture(*doc, kPdfThumbSide) : QImage();
     return thumb.isNull() ? drawn() : MakeIconPair(thumb);
 }
 

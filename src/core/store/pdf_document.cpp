@@ -1,6 +1,9 @@
 // Opening PDF documents with Poppler's global tables kept for the life of the process.
 #include "core/store/pdf_document.h"
 
+#include <QPainter>
+
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -45,4 +48,28 @@ std::unique_ptr<Poppler::Document> OpenPdfData(const QByteArray &bytes)
 {
     KeepPopplerTables();
     return Poppler::Document::loadFromData(bytes);
+}
+
+QImage FirstPagePicture(Poppler::Document &doc, int side)
+{
+    if (doc.isLocked() || doc.numPages() < 1)
+        return {};
+    doc.setRenderHint(Poppler::Document::Antialiasing);
+    doc.setRenderHint(Poppler::Document::TextAntialiasing);
+    const std::unique_ptr<Poppler::Page> page = doc.page(0);
+    if (!page)
+        return {};
+    const QSizeF points = page->pageSizeF();
+    const qreal longest = std::max(points.width(), points.height());
+    if (!(longest > 0))
+        return {};
+    // Rendered straight at the size wanted, whatever the page's size.
+    const qreal dpi = 72.0 * side / longest;
+    QImage picture = page->renderToImage(dpi, dpi);
+    if (picture.isNull())
+        return picture;
+    QPainter painter(&picture);
+    painter.setPen(QColor(0x9e, 0x9e, 0x9e));
+    painter.drawRect(picture.rect().adjusted(0, 0, -1, -1));
+    return picture;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 #include <poppler-qt6.h>
@@ -15,3 +16,8 @@
 std::unique_ptr<Poppler::Document> OpenPdfFile(const QString &path);
 // The document in the bytes, or null when Poppler cannot open it.
 std::unique_ptr<Poppler::Document> OpenPdfData(const QByteArray &bytes);
+
+// The picture of the first page for icons: drawn smoothed at `side` pixels on its longer side, with a thin
+// grey edge so that a white page shows on a white list. Null when the document is locked or its first
+// page gives none.
+QImage FirstPagePicture(Poppler::Document &doc, int side);

@@ -48,19 +48,10 @@ void MakePicture(xDbLink &link, int doc_id, int side, QImage *picture, QString *
             reader.setScaledSize(full.scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
         img = reader.read();
     } else {
-        std::unique_ptr<Poppler::Document> doc = OpenPdfData(content);
-        if (!doc || doc->isLocked() || doc->numPages() < 1)
+        const std::unique_ptr<Poppler::Document> doc = OpenPdfData(content);
+        if (!doc)
             return;
-        doc->setRenderHint(Poppler::Document::Antialiasing);
-        std::unique_ptr<Poppler::Page> page = doc->page(0);
-        if (!page)
-            return;
-        const QSizeF points = page->pageSizeF();
-        const qreal longest = std::max(points.width(), points.height());
-        if (!(longest > 0))
-            return;
-        const qreal dpi = 72.0 * side / longest;
-        img = page->renderToImage(dpi, dpi);
+        img = FirstPagePicture(*doc, side);
     }
     if (!img.isNull())
         *picture = FitIconImage(img, side);

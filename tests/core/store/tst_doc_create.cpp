@@ -67,6 +67,7 @@ private slots:
     void importByKind();
     void entryRow_data() { AddTestSourceRows(scratch_.path()); }
     void entryRow();
+    void whiteLetterIconShowsPage();
     void importOrder_data() { AddTestSourceRows(scratch_.path()); }
     void importOrder();
     void parallelImportMatchesSerial_data();
@@ -175,6 +176,39 @@ void tst_doc_create::entryRow()
     QFile shown(fx.saver->work_file);
     QVERIFY(shown.open(QIODevice::ReadOnly));
     QCOMPARE(shown.readAll(), pdf);
+}
+
+// A letter (black lines on a white page) gets an icon a white list shows: the page's edge and its lines.
+void tst_doc_create::whiteLetterIconShowsPage()
+{
+    const TestSource source = AllTestSources(scratch_.path()).first();
+    StoreFixture fx(source);
+    const QString path = dir(source) + u"/letter.pdf"_s;
+    {
+        QPdfWriter writer(path);
+        writer.setResolution(300);
+        QPainter p(&writer);
+        QFont font = p.font();
+        font.setPointSize(11);
+        p.setFont(font);
+        for (int line = 0; line < 40; ++line)
+            p.drawText(200, 300 + line * 60, u"Please bring the blue folder to the meeting on Tuesday."_s);
+    }
+    xDocTarget t = fx.target(false);
+    const int id = AddDocumentFromFile(t, path, QString(), kTestFolder);
+    const QImage icon =
+        DecodeIco(fx.entryValue(id, u"l_icon"_s).toByteArray()).convertToFormat(QImage::Format_ARGB32);
+    // The page is narrower than the icon: its left edge is the first opaque column.
+    int left = 0;
+    while (left < icon.width() && qAlpha(icon.pixel(left, 16)) < 128)
+        ++left;
+    QVERIFY(left < icon.width() / 2);
+    QVERIFY2(qGray(icon.pixel(left, 16)) < 225, "the page's edge does not show");
+    int darkest = 255;
+    for (int y = 4; y < 14; ++y)
+        for (int x = left + 3; x < icon.width() - left - 3; ++x)
+            darkest = std::min(darkest, qGray(icon.pixel(x, y)));
+    QVERIFY2(darkest < 225, qPrintable(u"the lines do not show (darkest %1)"_s.arg(darkest)));
 }
 
 void tst_doc_create::importOrder()
