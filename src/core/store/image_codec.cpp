@@ -611,27 +611,12 @@ QImage JpegIconPicture(const QByteArray &bytes, int side, int min_side)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "jpeg");
     reader.setAutoDetectImageFormat(false);
-    const QSize size = reader.size();
-    if (size.isValid() && !OverLimit(size.width(), size.height())) {
-        QImage thumb = ExifThumbnailPicture(bytes, size, min_side);
-        if (!thumb.isNull())
-            return Oriented(std::move(thumb), reader.transformation());
-    }
-    return DecodeJpegReduced(bytes, side);
-}
-
-QImage DecodeJpegReduced(const QByteArray &bytes, int side)
-{
-    InitImageCodecs();
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "jpeg");
-    reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (!size.isValid() || OverLimit(size.width(), size.height()))
         return QImage();
+    if (QImage thumb = ExifThumbnailPicture(bytes, size, min_side); !thumb.isNull())
+        return Oriented(std::move(thumb), reader.transformation());
     // The decoder scales by eighths while it decodes, so a large photo costs a fraction of its full decode.
     if (std::max(size.width(), size.height()) > side)
         reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));

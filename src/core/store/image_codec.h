@@ -45,13 +45,11 @@ bool JpegIsWhole(const QByteArray &bytes);
 // whole baseline JPEG with a JFIF or Exif header, 8 bits per sample, greyscale or three-component colour.
 // Progressive, extended, lossless, CMYK and header-less JPEGs are not.
 bool IsStorableJpeg(const QByteArray &bytes);
-// JPEG bytes decoded at most side pixels on their longer side (scaled while decoding, so cheap for large
-// photos), turned as their Exif orientation says; a null image when they do not decode.
-QImage DecodeJpegReduced(const QByteArray &bytes, int side);
 // A small picture of a photo's JPEG bytes, for its icons: the thumbnail the camera embedded in the Exif
 // block when it shows the whole photo (the same proportions once black bars are cut off, at least min_side
-// pixels on its longer side), else DecodeJpegReduced(bytes, side); turned as the Exif orientation says.
-// Reading the embedded thumbnail spares decoding the photo's megapixels.
+// pixels on its longer side), else the photo decoded at most side pixels on its longer side (scaled while
+// decoding, so cheap for large photos); turned as the Exif orientation says. Reading the embedded
+// thumbnail spares decoding the photo's megapixels. A null image when the bytes do not decode.
 QImage JpegIconPicture(const QByteArray &bytes, int side, int min_side);
 // Reads the JPEG header of the bytes and throws xError when it is not one.
 void CheckJpeg(const QByteArray &bytes);
