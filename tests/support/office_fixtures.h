@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/store/ole_object.h"
+#include "core/store/pdf_document.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -191,19 +192,7 @@ inline QByteArray Pdf(const QStringList &pages)
         objects.append("<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream +
                        "\nendstream");
     }
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets.append(pdf.size());
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype o : offsets)
-        pdf += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
+    return PdfFromObjects(objects);
 }
 
 inline QByteArray Rtf(const QString &ascii_text)

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QString>
 
 #include <poppler-qt6.h>
@@ -16,6 +17,10 @@
 std::unique_ptr<Poppler::Document> OpenPdfFile(const QString &path);
 // The document in the bytes, or null when Poppler cannot open it.
 std::unique_ptr<Poppler::Document> OpenPdfData(const QByteArray &bytes);
+
+// A PDF file of the objects, numbered from 1 (object 1 the catalog), with a correct cross-reference table
+// so that readers take it without repairing it.
+QByteArray PdfFromObjects(const QList<QByteArray> &objects);
 
 // The picture of the first page for icons: drawn smoothed at `side` pixels on its longer side, with a thin
 // grey edge so that a white page shows on a white list. Null when the document is locked or its first
