@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <mutex>
 
 using namespace Qt::StringLiterals;
@@ -422,41 +423,66 @@ bool JpegIsWhole(const QByteArray &bytes)
     return end >= 0 && bytes.indexOf("\xFF\xDA") >= 0 && bytes.indexOf("\xFF\xDA", end) < 0;
 }
 
-bool IsStorableJpeg(const QByteArray &bytes)
+namespace {
+
+// A marker segment of a JPEG file before its first scan: the marker and the bytes after the length.
+struct JpegSegment
+{
+    quint8 marker = 0;
+    QByteArrayView payload;
+};
+
+// The marker segments from the start of the file up to (without) the first scan, or up to the first
+// segment that does not hold together; stops early when `visit` returns false.
+void ForEachJpegSegment(const QByteArray &bytes, const std::function<bool(const JpegSegment &)> &visit)
 {
     const auto byte = [&bytes](qsizetype i) { return i < bytes.size() ? quint8(bytes[i]) : quint8(0); };
     if (byte(0) != 0xFF || byte(1) != 0xD8)
-        return false;
-    bool header = false; // a JFIF or Exif segment before the frame
+        return;
     qsizetype i = 2;
-    while (i + 4 <= bytes.size()) {
-        if (byte(i) != 0xFF)
-            return false;
+    while (i + 4 <= bytes.size() && byte(i) == 0xFF) {
         const quint8 marker = byte(i + 1);
         if (marker == 0xFF) { // fill byte
             ++i;
             continue;
         }
+        if (marker == 0xDA || marker == 0xD9) {
+            visit({marker, {}});
+            return;
+        }
         const qsizetype length = (qsizetype(byte(i + 2)) << 8) | byte(i + 3);
         if (length < 2 || i + 2 + length > bytes.size())
-            return false;
-        const QByteArrayView payload = QByteArrayView(bytes).sliced(i + 4, length - 2);
-        if (marker == 0xE0 && payload.startsWith(QByteArrayLiteral("JFIF\0")))
-            header = true;
-        else if (marker == 0xE1 && payload.startsWith(QByteArrayLiteral("Exif\0")))
-            header = true;
-        if (marker == 0xC0) {
-            // Baseline: 8-bit samples, one (grey) or three (colour) components.
-            const int precision = byte(i + 4), components = byte(i + 9);
-            return header && precision == 8 && (components == 1 || components == 3) && JpegIsWhole(bytes);
-        }
-        // Any other frame (extended, progressive, lossless, arithmetic) or a scan before a frame.
-        if ((marker >= 0xC1 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) ||
-            marker == 0xDA || marker == 0xD9)
-            return false;
+            return;
+        if (!visit({marker, QByteArrayView(bytes).sliced(i + 4, length - 2)}))
+            return;
         i += 2 + length;
     }
-    return false;
+}
+
+} // namespace
+
+bool IsStorableJpeg(const QByteArray &bytes)
+{
+    bool header = false; // a JFIF or Exif segment before the frame
+    bool storable = false;
+    ForEachJpegSegment(bytes, [&](const JpegSegment &s) {
+        if (s.marker == 0xE0 && s.payload.startsWith(QByteArrayLiteral("JFIF\0")))
+            header = true;
+        else if (s.marker == 0xE1 && s.payload.startsWith(QByteArrayLiteral("Exif\0")))
+            header = true;
+        if (s.marker == 0xC0) {
+            // Baseline: 8-bit samples, one (grey) or three (colour) components.
+            const int precision = s.payload.size() > 5 ? quint8(s.payload[0]) : 0;
+            const int components = s.payload.size() > 5 ? quint8(s.payload[5]) : 0;
+            storable = header && precision == 8 && (components == 1 || components == 3) && JpegIsWhole(bytes);
+            return false;
+        }
+        // Any other frame (extended, progressive, lossless, arithmetic) or a scan before a frame ends it.
+        return !((s.marker >= 0xC1 && s.marker <= 0xCF && s.marker != 0xC4 && s.marker != 0xC8 &&
+                  s.marker != 0xCC) ||
+                 s.marker == 0xDA || s.marker == 0xD9);
+    });
+    return storable;
 }
 
 namespace {
@@ -468,27 +494,16 @@ constexpr int kMaxThumbnailSide = 4096;
 // empty when the file has none or its Exif block does not hold together.
 QByteArrayView ExifThumbnail(const QByteArray &jpeg)
 {
-    const auto byte = [&jpeg](qsizetype i) { return i < jpeg.size() ? quint8(jpeg[i]) : quint8(0); };
-    if (byte(0) != 0xFF || byte(1) != 0xD8)
-        return {};
-    // The APP1 Exif segment comes before the frame.
-    qsizetype i = 2, tiff = -1, tiff_size = 0;
-    while (i + 4 <= jpeg.size() && byte(i) == 0xFF) {
-        const quint8 marker = byte(i + 1);
-        const qsizetype length = (qsizetype(byte(i + 2)) << 8) | byte(i + 3);
-        if (marker == 0xDA || marker == 0xD9 || (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4) ||
-            length < 2)
-            break;
-        if (marker == 0xE1 && length >= 16 && QByteArrayView(jpeg).sliced(i + 4, 6) == "Exif\0\0"_ba) {
-            tiff = i + 10;
-            tiff_size = std::min<qsizetype>(length - 8, jpeg.size() - tiff);
-            break;
+    QByteArrayView t; // the TIFF structure of the Exif segment
+    ForEachJpegSegment(jpeg, [&t](const JpegSegment &s) {
+        if (s.marker == 0xE1 && s.payload.startsWith(QByteArrayLiteral("Exif\0\0"))) {
+            t = s.payload.sliced(6);
+            return false;
         }
-        i += 2 + length;
-    }
-    if (tiff < 0 || tiff_size < 8)
+        return true;
+    });
+    if (t.size() < 8)
         return {};
-    const QByteArrayView t = QByteArrayView(jpeg).sliced(tiff, tiff_size);
     const bool big = t[0] == 'M';
     if (!(big && t[1] == 'M') && !(t[0] == 'I' && t[1] == 'I'))
         return {};
