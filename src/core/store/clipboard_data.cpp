@@ -152,16 +152,6 @@ QString DocumentMimeType(const QMimeData *data, const QList<xDocTypeRow> &types,
     return {};
 }
 
-IconPair PdfIconsOfBytes(const QByteArray &bytes, const QString &work_dir)
-{
-    QTemporaryDir dir(QDir(work_dir).filePath(u"icons-XXXXXX"_s));
-    if (!dir.isValid())
-        return PdfIcons(QString());
-    const QString path = dir.filePath(u"first-page.pdf"_s);
-    WriteFileSafely(path, bytes);
-    return PdfIcons(path);
-}
-
 } // namespace
 
 QByteArray BuildFileGroupDescriptor(const QString &file_name, quint64 size)
@@ -357,7 +347,7 @@ xPasteOffer ReadPasteOffer(const QMimeData *data, const QList<xDocTypeRow> &type
     return offer;
 }
 
-xPreparedDocument PrepareClipDocument(const xClipDocument &doc, bool compress, const QString &work_dir)
+xPreparedDocument PrepareClipDocument(const xClipDocument &doc, bool compress)
 {
     xPreparedDocument p;
     p.name = doc.name;
@@ -374,7 +364,7 @@ xPreparedDocument PrepareClipDocument(const xClipDocument &doc, bool compress, c
         p.icons = MakeIconPair(c.image);
         break;
     case kDocumentKindPdf:
-        p.icons = PdfIconsOfBytes(doc.content, work_dir);
+        p.icons = PdfIcons(doc.content);
         break;
     default:
         c.object = xOleObject::LoadCompoundFile(DecodeForm1(doc.content).compound);
@@ -385,15 +375,14 @@ xPreparedDocument PrepareClipDocument(const xClipDocument &doc, bool compress, c
     return p;
 }
 
-xPreparedDocument PreparePdfBytes(const QByteArray &bytes, const QString &name, bool compress,
-                                  const QString &work_dir)
+xPreparedDocument PreparePdfBytes(const QByteArray &bytes, const QString &name, bool compress)
 {
     xClipDocument doc;
     doc.kind = kDocumentKindPdf;
     doc.class_name = kPdfClassName;
     doc.name = name;
     doc.content = bytes;
-    return PrepareClipDocument(doc, compress, work_dir);
+    return PrepareClipDocument(doc, compress);
 }
 
 xPreparedDocument PrepareImage(const QImage &image, const QString &name, bool compress)

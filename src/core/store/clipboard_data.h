@@ -103,12 +103,10 @@ struct xPasteOffer
 // that turns out unusable leaves source None with error set.
 xPasteOffer ReadPasteOffer(const QMimeData *data, const QList<xDocTypeRow> &types, bool read_contents);
 
-// New documents of pasted content, ready for StorePreparedDocument; dated now. work_dir receives
-// short-lived files (a PDF's first page is rendered from one). Each throws xError for content that cannot
-// be read (a picture that does not decode, an object that is not one).
-xPreparedDocument PrepareClipDocument(const xClipDocument &doc, bool compress, const QString &work_dir);
-xPreparedDocument PreparePdfBytes(const QByteArray &bytes, const QString &name, bool compress,
-                                  const QString &work_dir);
+// New documents of pasted content, ready for StorePreparedDocument; dated now. Each throws xError for
+// content that cannot be read (a picture that does not decode, an object that is not one).
+xPreparedDocument PrepareClipDocument(const xClipDocument &doc, bool compress);
+xPreparedDocument PreparePdfBytes(const QByteArray &bytes, const QString &name, bool compress);
 xPreparedDocument PrepareImage(const QImage &image, const QString &name, bool compress);
 // The bytes as a file of the document type's extension, named name.
 xPreparedDocument PrepareFileBytes(const QByteArray &bytes, const QString &extension, const QString &name,

@@ -226,27 +226,23 @@ IconPair BuiltInClassIcons(const xDocClass *cls)
     return DrawnIcons(cls ? cls->iconName : PackageDocClass().iconName);
 }
 
-IconPair PdfIcons(const QString &path)
+IconPair PdfIcons(const QByteArray &pdf)
 {
     // The drawn icon only when the page gives none (drawing it costs as much as rendering a small page).
-    const auto drawn = [] { return DrawnIcons(u"application-pdf"_s); };
-    // A file without a PDF header anywhere near its start is not handed to the renderer at all.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !file.read(1024).contains("%PDF-"))
-        return drawn();
-    file.close();
-    const std::unique_ptr<Poppler::Document> doc = OpenPdfFile(path);
+    // Bytes without a PDF header anywhere near their start are not handed to the renderer at all.
+    const std::unique_ptr<Poppler::Document> doc =
+        pdf.left(1024).contains("%PDF-") ? OpenPdfData(pdf) : nullptr;
     const QImage thumb = doc ? FirstPagePicture(*doc, kPdfThumbSide) : QImage();
-    return thumb.isNull() ? drawn() : MakeIconPair(thumb);
+    return thumb.isNull() ? DrawnIcons(u"application-pdf"_s) : MakeIconPair(thumb);
 }
 
-IconPair NewDocumentIcons(const xOleDocSaver &doc_saver, const QString &pdf_file)
+IconPair NewDocumentIcons(const xOleDocSaver &doc_saver)
 {
     switch (doc_saver.kind) {
     case kDocumentKindImage:
         return doc_saver.image.isNull() ? DrawnIcons(u"image-x-generic"_s) : MakeIconPair(doc_saver.image);
     case kDocumentKindPdf:
-        return pdf_file.isEmpty() ? DrawnIcons(u"application-pdf"_s) : PdfIcons(pdf_file);
+        return DrawnIcons(u"application-pdf"_s);
     default:
         return ClassIcons(doc_saver.object.DocClass());
     }
@@ -271,7 +267,8 @@ xPreparedDocument PrepareDocumentFromFile(const QString &path, bool compress, co
         if (!doc.content.image_is_reduced)
             doc.warning = IncompleteImageWarning(file.Path());
     } else if (doc.content.kind == kDocumentKindPdf) {
-        doc.icons = PdfIcons(file.Path());
+        // From the bytes just read (read again only when they were stored compressed).
+        doc.icons = PdfIcons(doc.content.compressed ? ReadWholeFile(file.Path()) : doc.content.stored);
     }
     return doc;
 }

@@ -36,11 +36,11 @@ QString DocTypeName(const xOleDocSaver &doc_saver);
 IconPair ClassIcons(const xDocClass *cls);
 // The icons drawn here for a class (what ClassIcons gives when the theme has no icon for it).
 IconPair BuiltInClassIcons(const xDocClass *cls);
-// Icons of a PDF: its first page, or a drawn PDF icon when the file does not render.
-IconPair PdfIcons(const QString &path);
-// Icons of the store's current (new) document: an image its own picture, a PDF its first page (read
-// from pdf_file), an embedded object its class's icons.
-IconPair NewDocumentIcons(const xOleDocSaver &doc_saver, const QString &pdf_file = {});
+// Icons of a PDF (its bytes): its first page, or a drawn PDF icon when they do not render.
+IconPair PdfIcons(const QByteArray &pdf);
+// Icons of the store's current (new) document: an image its own picture, a PDF the drawn PDF icon, an
+// embedded object its class's icons.
+IconPair NewDocumentIcons(const xOleDocSaver &doc_saver);
 
 // A new document made ready before any row is written: its content, entry name, date and icons. Making
 // one touches no database and no widget, so a worker thread may prepare files while another thread

@@ -23,6 +23,8 @@ namespace {
 // Width of doc.name; a longer class name would make some engines refuse the row.
 constexpr int kDocNameWidth = 40;
 
+} // namespace
+
 QByteArray ReadWholeFile(const QString &path)
 {
     QFile file(path);
@@ -33,6 +35,8 @@ QByteArray ReadWholeFile(const QString &path)
         throw xError(u"Cannot read \"%1\": %2"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
     return bytes;
 }
+
+namespace {
 
 void WriteWholeFile(const QString &path, const QByteArray &bytes)
 {

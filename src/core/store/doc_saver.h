@@ -24,6 +24,9 @@ int KindOfClassName(const QString &name);
 // file does not exist.
 qint64 FileTimeStamp(const QString &path);
 
+// The bytes of the file; throws xError naming the file when it cannot be read.
+QByteArray ReadWholeFile(const QString &path);
+
 // The content of a new document made in memory: its kind and class, the decoded picture or the object,
 // and the stored form as it goes into doc.document. Making one touches no database and no store object,
 // so any thread may make it.

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-// Converts the document file (through ConvertWithLibreOffice, so one conversion at a time) to a PDF in a new folder under work_dir and returns the PDF's path (the caller
-// removes it with its folder). Throws xError when LibreOffice is missing, fails, or takes
-// longer than timeout_ms.
+// Converts the document file (through ConvertWithLibreOffice, so one conversion at a time) to a PDF in a new
+// folder under work_dir and returns the PDF's path (the caller removes it with its folder). Throws xError
+// when LibreOffice is missing, fails, or takes longer than timeout_ms.
 QString ConvertOfficeToPdf(const QString &document_file, const QString &work_dir, int timeout_ms = 120000);

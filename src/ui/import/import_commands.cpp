@@ -204,7 +204,7 @@ xImportOutcome PasteDocuments(const xImportEnv &env, int folder_id, const QMimeD
         switch (offer.source) {
         case xPasteSource::Object: {
             BusyScope busy;
-            xPreparedDocument doc = PrepareClipDocument(offer.object, env.use_compression, work_dir);
+            xPreparedDocument doc = PrepareClipDocument(offer.object, env.use_compression);
             store.Store(doc);
             break;
         }
@@ -214,7 +214,7 @@ xImportOutcome PasteDocuments(const xImportEnv &env, int folder_id, const QMimeD
             for (qsizetype i = 0; i < offer.virtual_files.size(); ++i) {
                 xPreparedDocument doc =
                     PreparePdfBytes(offer.contents[i], DocumentNameFromPath(offer.virtual_files[i].name),
-                                    env.use_compression, work_dir);
+                                    env.use_compression);
                 store.Store(doc);
             }
             break;

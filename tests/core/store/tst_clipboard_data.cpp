@@ -283,7 +283,7 @@ void tst_clipboard_data::preparedFromClipboard()
     QImage picture(20, 10, QImage::Format_RGB32);
     picture.fill(Qt::red);
     const xClipDocument image{kDocumentKindImage, u"PVX.Image.1"_s, u"Red"_s, EncodeJpeg(picture)};
-    xPreparedDocument p = PrepareClipDocument(image, false, scratch_.path());
+    xPreparedDocument p = PrepareClipDocument(image, false);
     QCOMPARE(p.content.stored, image.content); // not encoded again
     QCOMPARE(p.content.kind, int(kDocumentKindImage));
     QCOMPARE(p.name, u"Red"_s);
@@ -291,10 +291,10 @@ void tst_clipboard_data::preparedFromClipboard()
     // A picture that does not read, or no picture at all, is refused.
     xClipDocument broken = image;
     broken.content = "not a JPEG";
-    QVERIFY_THROWS_EXCEPTION(xError, PrepareClipDocument(broken, false, scratch_.path()));
+    QVERIFY_THROWS_EXCEPTION(xError, PrepareClipDocument(broken, false));
     QVERIFY_THROWS_EXCEPTION(xError, PrepareImage(QImage(), u"x"_s, false));
 
-    p = PreparePdfBytes("%PDF-1.4\n%%EOF\n", u"Paper"_s, true, scratch_.path());
+    p = PreparePdfBytes("%PDF-1.4\n%%EOF\n", u"Paper"_s, true);
     QCOMPARE(p.content.kind, int(kDocumentKindPdf));
     QVERIFY(p.content.compressed);
     QVERIFY(!p.icons.small.isEmpty());
