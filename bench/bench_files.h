@@ -2,6 +2,8 @@
 // written whole; and the standard output stream the figures are printed on.
 #pragma once
 
+#include "../tests/support/exif_jpeg.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QFile>
@@ -9,7 +11,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QRandomGenerator>
 #include <QString>
 #include <QTextStream>
 
@@ -23,22 +24,7 @@ inline QTextStream &out()
     return s;
 }
 
-// A photo-like picture: smooth colour fields with fine noise, so JPEG sizes are those of real photos.
-inline QImage Photo(int w, int h, quint32 seed)
-{
-    QRandomGenerator rng(seed);
-    QImage img(w, h, QImage::Format_RGB32);
-    const int cx = int(rng.bounded(w)), cy = int(rng.bounded(h));
-    for (int y = 0; y < h; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const int d = (std::abs(x - cx) + std::abs(y - cy)) / 8;
-            const int n = int(rng.generate() & 31);
-            line[x] = qRgb((x * 255 / w + n) & 255, (y * 255 / h + d + n) & 255, (d * 3 + n) & 255);
-        }
-    }
-    return img;
-}
+using exif_jpeg::Photo;
 
 // A PDF of text pages, each with a coloured band that differs by seed and page.
 inline void MakePdf(const QString &path, int pages, int seed, int lines_per_page = 50)

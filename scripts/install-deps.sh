@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-image-formats-plugins libqt6svg6
   libbz2-dev libzip-dev libgsf-1-dev libpoppler-qt6-dev libgcab-dev libmspack-dev libsqlite3-dev libssl-dev
   libmagick++-6.q16-dev libsane-dev qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus-daemon dbus-bin
-  libtesseract-dev tesseract-ocr-eng tesseract-ocr-rus fonts-dejavu-core
+  libtesseract-dev libleptonica-dev tesseract-ocr-eng tesseract-ocr-rus fonts-dejavu-core
   libfreexl-dev antiword catdoc
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui
   postgresql mariadb-server mariadb-client unixodbc

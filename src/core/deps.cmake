@@ -8,11 +8,13 @@ pkg_check_modules(FQ_GCAB REQUIRED IMPORTED_TARGET libgcab-1.0)
 pkg_check_modules(FQ_MSPACK REQUIRED IMPORTED_TARGET libmspack)
 pkg_check_modules(FQ_SANE REQUIRED IMPORTED_TARGET sane-backends)
 pkg_check_modules(FQ_TESSERACT REQUIRED IMPORTED_TARGET tesseract)
+# Leptonica, Tesseract's image library: called directly only to keep its messages off the terminal.
+pkg_check_modules(FQ_LEPT REQUIRED IMPORTED_TARGET lept)
 pkg_check_modules(FQ_FREEXL REQUIRED IMPORTED_TARGET freexl)
 target_link_libraries(folioquell_core PUBLIC
   BZip2::BZip2 PkgConfig::FQ_GSF PkgConfig::FQ_ZIP PkgConfig::FQ_POPPLER PkgConfig::FQ_MAGICK
   PkgConfig::FQ_GCAB PkgConfig::FQ_MSPACK PkgConfig::FQ_SANE PkgConfig::FQ_TESSERACT
-  PkgConfig::FQ_FREEXL)
+  PkgConfig::FQ_LEPT PkgConfig::FQ_FREEXL)
 # SQLite's own interface, for the online backup of an open local database.
 find_package(SQLite3 REQUIRED)
 target_link_libraries(folioquell_core PUBLIC SQLite::SQLite3)

@@ -1,13 +1,35 @@
-// JPEG files as cameras write them: an Exif block after the start marker holding the orientation tag and,
-// optionally, an embedded thumbnail (itself a JPEG, in the second image directory). For tests and benchmarks.
+// JPEG files as cameras write them: photo-like pictures, and an Exif block after the start marker holding
+// the orientation tag and, optionally, an embedded thumbnail (itself a JPEG, in the second image
+// directory). For tests and benchmarks.
 #pragma once
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QImageWriter>
+#include <QRandomGenerator>
+
+#include <cstdlib>
 
 namespace exif_jpeg {
+
+// A photo-like picture: smooth colour fields with fine noise, so JPEG sizes are those of real photos. The
+// same seed gives the same picture.
+inline QImage Photo(int w, int h, quint32 seed)
+{
+    QRandomGenerator rng(seed);
+    QImage img(w, h, QImage::Format_RGB32);
+    const int cx = int(rng.bounded(w)), cy = int(rng.bounded(h));
+    for (int y = 0; y < h; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int d = (std::abs(x - cx) + std::abs(y - cy)) / 8;
+            const int n = int(rng.generate() & 31);
+            line[x] = qRgb((x * 255 / w + n) & 255, (y * 255 / h + d + n) & 255, (d * 3 + n) & 255);
+        }
+    }
+    return img;
+}
 
 // Baseline JPEG bytes of the picture, as Qt writes them (with a JFIF header).
 inline QByteArray Jpeg(const QImage &image, int quality = 90, bool progressive = false)

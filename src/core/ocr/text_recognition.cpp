@@ -13,8 +13,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
+
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -102,6 +105,10 @@ xRecognitionResult RecogniseImageText(const QImage &image, const QString &langua
         return xRecognitionResult::Failure(
             u"No language data for text recognition is installed (%1)"_s.arg(languages));
 
+    // Leptonica's complaints about pictures it finds no text in ("Error in boxClipToRectangle") are not
+    // the program's errors and are not for the user's terminal either.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { setMsgSeverity(L_SEVERITY_NONE); });
     tesseract::TessBaseAPI api;
     const QByteArray data_dir = QFile::encodeName(TessdataDir());
     const QByteArray lang_bytes = langs.toLatin1();

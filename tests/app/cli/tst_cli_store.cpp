@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "support/cli_process.h"
+#include "support/exif_jpeg.h"
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +30,7 @@ class tst_cli_store : public QObject
 
 private slots:
     void importAndShow();
+    void photoImportIsQuiet();
 };
 
 void tst_cli_store::importAndShow()
@@ -73,6 +75,20 @@ void tst_cli_store::importAndShow()
     QVERIFY(Run({u"--local"_s, db, u"import"_s, u"--folder"_s, u"999"_s, notes}).status != 0);
     QVERIFY(Run({u"--local"_s, db, u"import"_s, notes}).status != 0);
     QVERIFY(Run({u"--local"_s, db, u"show"_s, u"42"_s}).status != 0);
+}
+
+// Importing a photo recognises its text with the default settings; the libraries doing it have nothing to
+// say on the terminal (Leptonica wrote "Error in boxClipToRectangle" for this picture, which has no text).
+void tst_cli_store::photoImportIsQuiet()
+{
+    const QString db = home_.filePath(u"photos"_s);
+    QCOMPARE(Run({u"--local"_s, db, u"create-db"_s}).status, 0);
+    QCOMPARE(Run({u"--local"_s, db, u"mkdir"_s, u"0"_s, u"Photos"_s}).out, u"1\n"_s);
+    const QString photo = WriteFile(u"photo.jpg"_s, exif_jpeg::Jpeg(exif_jpeg::Photo(3000, 2000, 1005), 92));
+    const Result r = Run({u"--local"_s, db, u"import"_s, u"--folder"_s, u"1"_s, photo});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, u"1\n"_s);
+    QCOMPARE(r.err, QString());
 }
 
 QTEST_GUILESS_MAIN(tst_cli_store)
