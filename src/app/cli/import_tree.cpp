@@ -3,6 +3,7 @@
 #include "app/cli/import_tree.h"
 
 #include "core/db/folder_ops.h"
+#include "core/db/text_schema.h"
 #include "core/import/import_scan.h"
 #include "core/import/import_walk.h"
 #include "core/shell/errors.h"
@@ -155,6 +156,7 @@ int RunRecursiveImport(xCliContext &ctx, int folder_id, const QString &notes, bo
     xImportControl control;
     xImportOptions options;
     options.compress = compress;
+    options.icons_later = HasIconWorkTable(*db.Link());
     const int found = tree.found_count;
     xImportResult result;
     {

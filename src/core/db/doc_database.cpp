@@ -23,14 +23,20 @@ bool SameDirectory(const QString &a, const QString &b)
     return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
 
-// The text tables are derived data: a data source where they cannot be made (no right to create tables)
-// still opens; the search then says what is missing when it needs them.
-void AddTextTables(xDbLink &link)
+// The text and icon work tables are derived data: a data source where they cannot be made (no right to
+// create tables) still opens; the search then says what is missing when it needs them.
+void AddDerivedTables(xDbLink &link)
 {
     try {
         EnsureTextTables(link);
     } catch (const xError &e) {
         LogLine(u"Text tables not added: "_s + e.message());
+    }
+    try {
+        EnsureIconWorkTable(link);
+    } catch (const xError &e) {
+        // Icons are then drawn while documents are imported.
+        LogLine(u"Icon work table not added: "_s + e.message());
     }
 }
 
@@ -120,7 +126,7 @@ void xDocDatabase::OpenDatabase(xDbSettings &settings)
         if (!link_->IsReadOnly()) {
             UpgradeLocalDatabase(*link_);
             EnsureListingIndex(*link_);
-            AddTextTables(*link_);
+            AddDerivedTables(*link_);
         }
         ds_refs_->Open();
         ds_docs_->Open();
@@ -132,7 +138,7 @@ void xDocDatabase::OpenDatabase(xDbSettings &settings)
         BuildFacades(xPVXDataSet::kServer);
         db_caption_ = u"OLE DB"_s + ProviderLabel(provider_kind_);
         EnsureListingIndex(*link_);
-        AddTextTables(*link_);
+        AddDerivedTables(*link_);
         ds_refs_->Open();
         ds_q_elems_->Open();
         ds_doc_types_->Open();

@@ -2,6 +2,7 @@
 // the common part of the background text extraction and the background text recognition.
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <condition_variable>
@@ -59,4 +60,35 @@ private:
     bool working_ = false;
     bool stop_ = false;
     std::thread thread_;
+};
+
+// The workers of one kind, one per database: a worker adds itself once made and removes itself before it
+// stops; the queue entry points find the one working for the database a connection is on.
+template <class Worker> class xWorkerRegistry
+{
+public:
+    void Add(Worker *worker, bool local, const QString &location)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        workers_.insert(xDocumentWorker::DatabaseKey(local, location), worker);
+    }
+    void Remove(Worker *worker, bool local, const QString &location)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const QString key = xDocumentWorker::DatabaseKey(local, location);
+        if (workers_.value(key) == worker)
+            workers_.remove(key);
+    }
+    // Calls use(worker) under the registry's lock when a worker works for that database; the worker
+    // cannot end meanwhile.
+    template <class Use> void With(bool local, const QString &location, Use &&use)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (Worker *worker = workers_.value(xDocumentWorker::DatabaseKey(local, location)))
+            use(*worker);
+    }
+
+private:
+    std::mutex mutex_;
+    QHash<QString, Worker *> workers_;
 };

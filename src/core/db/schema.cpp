@@ -318,11 +318,13 @@ void CreateDatabase(const QString &location, int db_type)
     }
     // The text of the replaced database's documents must not outlive them.
     DropTextTables(*ds->Connection());
+    DropIconWorkTable(*ds->Connection());
     for (const QString &sql : script.statements) {
         ds->SetSQL(sql);
         ds->ExecSQL();
     }
     EnsureTextTables(*ds->Connection());
+    EnsureIconWorkTable(*ds->Connection());
     EnsureListingIndex(*ds->Connection());
 
     ds.reset();

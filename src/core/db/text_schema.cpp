@@ -1,4 +1,4 @@
-// Creation of the text tables per engine, and their addition to databases made before they existed.
+// Creation of the derived tables per engine, and their addition to databases made before they existed.
 #include "core/db/text_schema.h"
 
 #include "core/db/db_link.h"
@@ -132,4 +132,20 @@ bool HasTrigramIndex(xDbLink &link)
     default:
         return false;
     }
+}
+
+void EnsureIconWorkTable(xDbLink &link)
+{
+    if (!HasIconWorkTable(link))
+        link.Exec(u"create table doc_icon_work (doc_id INTEGER not null primary key)"_s);
+}
+
+void DropIconWorkTable(xDbLink &link)
+{
+    TryExec(link, u"drop table doc_icon_work"_s);
+}
+
+bool HasIconWorkTable(xDbLink &link)
+{
+    return TableExists(link, u"doc_icon_work"_s);
 }

@@ -1,5 +1,6 @@
-// The tables of extracted document text beside the seven document tables: the text with its status and
-// stamp, the same text upper-cased, and on SQLite a trigram index over the upper-cased text.
+// The tables of derived data beside the seven document tables: extracted document text (the text with its
+// status and stamp, the same text upper-cased, and on SQLite a trigram index over the upper-cased text),
+// and the documents whose icons are still to be drawn.
 #pragma once
 
 #include <QString>
@@ -22,3 +23,10 @@ void DropTextTables(xDbLink &link);
 void EnsureTextTables(xDbLink &link);
 // Whether the engine has the trigram index (SQLite FTS5, or pg_trgm on PostgreSQL).
 bool HasTrigramIndex(xDbLink &link);
+
+// doc_icon_work: doc_id, the documents stored with their kind's icons whose own icons (a PDF's first page,
+// a photo's picture) are still to be drawn from their content. Ensure throws xError when the table cannot
+// be made; Drop ignores errors.
+void EnsureIconWorkTable(xDbLink &link);
+void DropIconWorkTable(xDbLink &link);
+bool HasIconWorkTable(xDbLink &link);

@@ -135,7 +135,8 @@ public:
     {
         const xImportOptions options = options_;
         pool_ = std::make_unique<xPreparePool>([options](const QString &path) {
-            return PrepareDocumentFromFile(path, options.compress, options.bounds);
+            return PrepareDocumentFromFile(path, options.compress, options.bounds, nullptr, {},
+                                           options.icons_later);
         });
         for (const QString &path : paths)
             pool_->Add(path);
@@ -152,7 +153,8 @@ public:
             }
             pool_.reset(); // out of step (never expected): the rest is prepared here
         }
-        return PrepareDocumentFromFile(path, options_.compress, options_.bounds);
+        return PrepareDocumentFromFile(path, options_.compress, options_.bounds, nullptr, {},
+                                       options_.icons_later);
     }
 
     void ImportFile(const QString &path, int folder)

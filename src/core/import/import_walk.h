@@ -87,8 +87,9 @@ QString FitFolderName(const QString &name, int limit);
 
 struct xImportOptions
 {
-    bool compress = false; // the "use_compression" setting
-    QRect bounds;          // an embedded object's stored rectangle
+    bool compress = false;    // the "use_compression" setting
+    QRect bounds;             // an embedded object's stored rectangle
+    bool icons_later = false; // PDF and photo icons drawn afterwards (the database has doc_icon_work)
 };
 
 struct xImportResult

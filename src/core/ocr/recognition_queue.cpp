@@ -15,8 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::mutex g_registry_mutex;
-QHash<QString, xTextRecognizer *> g_recognizers;
+xWorkerRegistry<xTextRecognizer> g_recognizers;
 
 } // namespace
 
@@ -24,10 +23,7 @@ void QueueTextRecognition(xDbLink &link, const QList<int> &doc_ids)
 {
     if (doc_ids.isEmpty())
         return;
-    std::lock_guard<std::mutex> lock(g_registry_mutex);
-    if (xTextRecognizer *r =
-            g_recognizers.value(xDocumentWorker::DatabaseKey(link.IsLocal(), link.Location())))
-        r->Enqueue(doc_ids);
+    g_recognizers.With(link.IsLocal(), link.Location(), [&](xTextRecognizer &r) { r.Enqueue(doc_ids); });
 }
 
 void StoreRecognisedText(xDbLink &link, int doc_id, const QString &stamp, const QString &languages,
@@ -107,30 +103,22 @@ QString OcrLanguages(const xRegValues &settings)
 
 QString RunningRecognitionLanguages(xDbLink &link)
 {
-    std::lock_guard<std::mutex> lock(g_registry_mutex);
-    const xTextRecognizer *r =
-        g_recognizers.value(xDocumentWorker::DatabaseKey(link.IsLocal(), link.Location()));
-    return r ? r->Languages() : QString();
+    QString languages;
+    g_recognizers.With(link.IsLocal(), link.Location(),
+                       [&](const xTextRecognizer &r) { languages = r.Languages(); });
+    return languages;
 }
 
 xTextRecognizer::xTextRecognizer(int db_type, const QString &location, const QString &languages)
     : xDocumentWorker(db_type, location, true), languages_(UsableOcrLanguages(languages))
 {
-    {
-        std::lock_guard<std::mutex> lock(g_registry_mutex);
-        g_recognizers.insert(DatabaseKey(db_type == 1, location), this);
-    }
+    g_recognizers.Add(this, db_type == 1, location);
     Start();
 }
 
 xTextRecognizer::~xTextRecognizer()
 {
-    {
-        std::lock_guard<std::mutex> lock(g_registry_mutex);
-        const QString key = DatabaseKey(db_type_ == 1, location_);
-        if (g_recognizers.value(key) == this)
-            g_recognizers.remove(key);
-    }
+    g_recognizers.Remove(this, db_type_ == 1, location_);
     Stop();
 }
 

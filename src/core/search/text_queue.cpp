@@ -6,14 +6,11 @@
 #include "core/search/text_store.h"
 #include "core/shell/log.h"
 
-#include <QHash>
-
 using namespace Qt::StringLiterals;
 
 namespace {
 
-std::mutex g_registry_mutex;
-QHash<QString, xTextIndexer *> g_indexers;
+xWorkerRegistry<xTextIndexer> g_indexers;
 
 } // namespace
 
@@ -27,10 +24,8 @@ void QueueTextExtraction(xDbLink &link, const QList<int> &doc_ids)
         // A database without text tables has nothing to forget; the search reports what it misses.
         LogLine(u"Stored text not dropped: "_s + e.message());
     }
-    std::lock_guard<std::mutex> lock(g_registry_mutex);
-    if (xTextIndexer *indexer =
-            g_indexers.value(xDocumentWorker::DatabaseKey(link.IsLocal(), link.Location())))
-        indexer->Enqueue(doc_ids);
+    g_indexers.With(link.IsLocal(), link.Location(),
+                    [&](xTextIndexer &indexer) { indexer.Enqueue(doc_ids); });
 }
 
 xExtractLimits BackgroundExtractLimits()
@@ -42,21 +37,13 @@ xExtractLimits BackgroundExtractLimits()
 
 xTextIndexer::xTextIndexer(int db_type, const QString &location) : xDocumentWorker(db_type, location, false)
 {
-    {
-        std::lock_guard<std::mutex> lock(g_registry_mutex);
-        g_indexers.insert(DatabaseKey(db_type == 1, location), this);
-    }
+    g_indexers.Add(this, db_type == 1, location);
     Start();
 }
 
 xTextIndexer::~xTextIndexer()
 {
-    {
-        std::lock_guard<std::mutex> lock(g_registry_mutex);
-        const QString key = DatabaseKey(db_type_ == 1, location_);
-        if (g_indexers.value(key) == this)
-            g_indexers.remove(key);
-    }
+    g_indexers.Remove(this, db_type_ == 1, location_);
     Stop();
 }
 

@@ -7,12 +7,14 @@
 #include "core/db/folder_ops.h"
 #include "core/db/pvx_dataset.h"
 #include "core/db/reconnect.h"
+#include "core/db/text_schema.h"
 #include "core/ocr/recognition_queue.h"
 #include "core/search/text_queue.h"
 #include "core/shell/errors.h"
 #include "core/shell/lang.h"
 #include "core/store/doc_saver.h"
 #include "core/store/file_kind.h"
+#include "core/store/icon_maker.h"
 #include "core/store/image_codec.h"
 #include "core/store/import_file.h"
 #include "core/store/pdf_document.h"
@@ -233,55 +235,69 @@ IconPair PdfIcons(const QByteArray &pdf)
     const std::unique_ptr<Poppler::Document> doc =
         pdf.left(1024).contains("%PDF-") ? OpenPdfData(pdf) : nullptr;
     const QImage thumb = doc ? FirstPagePicture(*doc, kPdfThumbSide) : QImage();
-    return thumb.isNull() ? DrawnIcons(u"application-pdf"_s) : MakeIconPair(thumb);
+    return thumb.isNull() ? DrawnKindIcons(kDocumentKindPdf) : MakeIconPair(thumb);
+}
+
+IconPair DrawnKindIcons(int kind)
+{
+    static const IconPair image = DrawnIcons(u"image-x-generic"_s);
+    static const IconPair pdf = DrawnIcons(u"application-pdf"_s);
+    return kind == kDocumentKindPdf ? pdf : image;
 }
 
 IconPair NewDocumentIcons(const xOleDocSaver &doc_saver)
 {
     switch (doc_saver.kind) {
     case kDocumentKindImage:
-        return doc_saver.image.isNull() ? DrawnIcons(u"image-x-generic"_s) : MakeIconPair(doc_saver.image);
+        return doc_saver.image.isNull() ? DrawnKindIcons(kDocumentKindImage) : MakeIconPair(doc_saver.image);
     case kDocumentKindPdf:
-        return DrawnIcons(u"application-pdf"_s);
+        return DrawnKindIcons(kDocumentKindPdf);
     default:
         return ClassIcons(doc_saver.object.DocClass());
     }
 }
 
 xPreparedDocument PrepareDocumentFromFile(const QString &path, bool compress, const QRect &bounds,
-                                          const xDocumentSizeLimit *limit, const QString &work_dir)
+                                          const xDocumentSizeLimit *limit, const QString &work_dir,
+                                          bool icons_later)
 {
     // What the file is and whether the database can hold it are known before a byte of it is read.
     const xImportFile file(path, work_dir.isEmpty() ? QDir::tempPath() : work_dir);
     if (limit)
         limit->Check(StoredSizeBound(file.Size()), u"The file "_s + QDir::toNativeSeparators(path));
     xPreparedDocument doc;
-    doc.content = MakeFileContent(file.Path(), compress, bounds);
+    doc.content = MakeFileContent(file.Path(), compress, bounds, icons_later);
     doc.name = DocumentNameFromPath(file.Path());
     doc.when = WholeSeconds(QFileInfo(file.Path()).lastModified());
     doc.source = path;
     // The icon theme is read on the GUI thread only: an object's icons are made when it is stored.
     if (doc.content.kind == kDocumentKindImage) {
-        doc.icons = MakeIconPair(doc.content.image);
+        doc.icons_later = doc.content.icons_later;
+        doc.icons = doc.icons_later ? DrawnKindIcons(kDocumentKindImage) : MakeIconPair(doc.content.image);
         // A JPEG kept as its own bytes is known to be whole.
         if (!doc.content.image_is_reduced)
             doc.warning = IncompleteImageWarning(file.Path());
     } else if (doc.content.kind == kDocumentKindPdf) {
+        doc.icons_later = icons_later;
         // From the bytes just read (read again only when they were stored compressed).
-        doc.icons = PdfIcons(doc.content.compressed ? ReadWholeFile(file.Path()) : doc.content.stored);
+        doc.icons = icons_later
+                        ? DrawnKindIcons(kDocumentKindPdf)
+                        : PdfIcons(doc.content.compressed ? ReadWholeFile(file.Path()) : doc.content.stored);
     }
     return doc;
 }
 
 namespace {
 
-// Text extraction and recognition read committed rows through connections of their own.
-void QueueBackgroundText(xDbLink &link, const QList<int> &ids, const QList<int> &images)
+// Text extraction, recognition and icon drawing read committed rows through connections of their own.
+void QueueBackgroundWork(xDbLink &link, const QList<int> &ids, const QList<int> &images,
+                         const QList<int> &icons_later)
 {
     if (!ids.isEmpty())
         QueueTextExtraction(link, ids);
     if (!images.isEmpty())
         QueueTextRecognition(link, images);
+    QueueIconDrawing(link, icons_later);
 }
 
 } // namespace
@@ -304,11 +320,14 @@ int StorePreparedDocument(xDocTarget &target, xPreparedDocument &doc, const QStr
         const int id = saver.StorePrepared();
         AppendReferenceRow(target, id, folder_id);
         AppendEntryRow(target, id, v);
+        if (doc.icons_later)
+            NoteIconsLater(link, id);
         return id;
     });
     // Inside a batch the rows are committed (and queued) with the batch.
     if (link.Depth() == 0)
-        QueueBackgroundText(link, {id}, saver.kind == kDocumentKindImage ? QList<int>{id} : QList<int>{});
+        QueueBackgroundWork(link, {id}, saver.kind == kDocumentKindImage ? QList<int>{id} : QList<int>{},
+                            doc.icons_later ? QList<int>{id} : QList<int>{});
     return id;
 }
 
@@ -338,9 +357,12 @@ xBatchImportResult ImportFilesInBatches(xDocTarget &target, const QStringList &p
     const bool compress = target.use_compression;
     const QRect bounds = target.doc_saver.container_bounds;
     const QString work_dir = target.doc_saver.temp_dir;
+    // Icons that cost more to draw than the document costs to store are drawn afterwards, where the
+    // database can note them.
+    const bool icons_later = HasIconWorkTable(link);
     xPreparePool pool(
-        [&limit, compress, bounds, work_dir](const QString &path) {
-            return PrepareDocumentFromFile(path, compress, bounds, &limit, work_dir);
+        [&limit, compress, bounds, work_dir, icons_later](const QString &path) {
+            return PrepareDocumentFromFile(path, compress, bounds, &limit, work_dir, icons_later);
         },
         workers);
     // Files from `from` on go to the pool again (at the start, and after a lost batch is started again).
@@ -357,6 +379,7 @@ xBatchImportResult ImportFilesInBatches(xDocTarget &target, const QStringList &p
         int id;
         QString warning;
         bool image;
+        bool icons_later;
     };
     xBatchImportResult result;
     QList<Pending> pending;
@@ -375,13 +398,15 @@ xBatchImportResult ImportFilesInBatches(xDocTarget &target, const QStringList &p
         batch->Commit();
         batch.reset();
         const QList<Pending> stored = std::exchange(pending, {});
-        QList<int> ids, images;
+        QList<int> ids, images, icons_later;
         for (const Pending &p : stored) {
             ids.append(p.id);
             if (p.image)
                 images.append(p.id);
+            if (p.icons_later)
+                icons_later.append(p.id);
         }
-        QueueBackgroundText(link, ids, images);
+        QueueBackgroundWork(link, ids, images, icons_later);
         for (const Pending &p : stored) {
             result.ids.append(p.id);
             if (on_stored)
@@ -446,7 +471,8 @@ xBatchImportResult ImportFilesInBatches(xDocTarget &target, const QStringList &p
             }
             const QString warning = prepared.doc->warning;
             const int id = StorePreparedDocument(target, *prepared.doc, notes, folder_id);
-            pending.append({i, id, warning, target.doc_saver.kind == kDocumentKindImage});
+            pending.append(
+                {i, id, warning, target.doc_saver.kind == kDocumentKindImage, prepared.doc->icons_later});
             if (pending.size() >= kImportBatchDocuments || batch_age.elapsed() >= kImportBatchMs) {
                 committing = true;
                 commit();

@@ -38,6 +38,9 @@ IconPair ClassIcons(const xDocClass *cls);
 IconPair BuiltInClassIcons(const xDocClass *cls);
 // Icons of a PDF (its bytes): its first page, or a drawn PDF icon when they do not render.
 IconPair PdfIcons(const QByteArray &pdf);
+// The drawn image or PDF icons (DrawnIcons of "image-x-generic" or "application-pdf"), made once per run:
+// what a new image or PDF document shows until its own are drawn, or when its content gives none.
+IconPair DrawnKindIcons(int kind);
 // Icons of the store's current (new) document: an image its own picture, a PDF the drawn PDF icon, an
 // embedded object its class's icons.
 IconPair NewDocumentIcons(const xOleDocSaver &doc_saver);
@@ -50,19 +53,22 @@ struct xPreparedDocument
     xNewContent content;
     QString name;
     QDateTime when;
-    IconPair icons;  // empty for an embedded object: its class's icons are taken when it is stored
-    QString warning; // stored, but the user should know (a picture that is incomplete)
-    QString source;  // the file it came from, for messages
+    IconPair icons;           // empty for an embedded object: its class's icons are taken when it is stored
+    QString warning;          // stored, but the user should know (a picture that is incomplete)
+    QString source;           // the file it came from, for messages
+    bool icons_later = false; // icons are its kind's until the icon maker draws its own (see icon_maker.h)
 };
 
 // A file made ready for import: the content as MakeFileContent makes it, the name without the last
 // extension, the file's modification time, the icons of an image or a PDF; bounds go into an embedded
 // object's stored header. The file is checked before it is read (see xImportFile; work_dir holds the link
 // to a name that is not UTF-8) and, given a database's limit (DocumentSizeLimit), refused when that
-// database could not hold it. Touches no database, so any thread may call it. Throws xError.
+// database could not hold it. With icons_later (bulk imports into a database with doc_icon_work) a PDF and
+// a photo without an embedded thumbnail get their kind's icons and are left to the icon maker. Touches no
+// database, so any thread may call it. Throws xError.
 xPreparedDocument PrepareDocumentFromFile(const QString &path, bool compress, const QRect &bounds = QRect(),
                                           const xDocumentSizeLimit *limit = nullptr,
-                                          const QString &work_dir = {});
+                                          const QString &work_dir = {}, bool icons_later = false);
 
 // Writes the three rows of a prepared document into the folder in one transaction, on the thread of the
 // target's connection, and leaves it the store's current document. Returns the new identifier. Throws

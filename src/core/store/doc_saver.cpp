@@ -63,7 +63,12 @@ QByteArray ReadJpegFile(const QString &path)
 
 } // namespace
 
-xNewContent MakeFileContent(const QString &path, bool compress, const QRect &bounds)
+QImage PhotoIconPicture(const QByteArray &jpeg, bool decode)
+{
+    return JpegIconPicture(jpeg, kIconSourceSide, kMinIconSourceSide, decode);
+}
+
+xNewContent MakeFileContent(const QString &path, bool compress, const QRect &bounds, bool icons_later)
 {
     if (QFileInfo fi(path); !fi.isFile() || !fi.isReadable())
         throw xError(u"Cannot open the file %1"_s.arg(QDir::toNativeSeparators(path)));
@@ -81,11 +86,12 @@ xNewContent MakeFileContent(const QString &path, bool compress, const QRect &bou
         c.class_name = kImageClassName;
         // A photo that is already a baseline JPEG keeps its own bytes: re-encoding would lose quality and
         // its metadata (date, camera, orientation). Its icons come from its embedded thumbnail or a
-        // reduced decode.
+        // reduced decode, now or (icons_later) afterwards.
         QByteArray bytes = ReadJpegFile(path);
         if (IsStorableJpeg(bytes)) {
-            c.image = JpegIconPicture(bytes, kIconSourceSide, kMinIconSourceSide);
-            if (!c.image.isNull()) {
+            c.image = PhotoIconPicture(bytes, !icons_later);
+            c.icons_later = c.image.isNull() && icons_later && IsJpegWithinLimits(bytes);
+            if (!c.image.isNull() || c.icons_later) {
                 c.image_is_reduced = true;
                 stored = std::move(bytes);
                 break;

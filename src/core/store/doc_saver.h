@@ -35,7 +35,8 @@ struct xNewContent
     int kind = 1;
     QString class_name;
     QImage image; // an image document's picture (reduced, when image_is_reduced: for icons only)
-    bool image_is_reduced = false; // a JPEG stored as its own bytes; image is a small copy of it
+    bool image_is_reduced = false; // a JPEG stored as its own bytes; image is a small copy of it (or null)
+    bool icons_later = false;      // a picture that needs a decode for its icons: none was made yet
     xOleObject object;             // an embedded document's object
     QByteArray stored;             // the stored form, compressed when `compressed` is set
     bool compressed = false;
@@ -44,8 +45,14 @@ struct xNewContent
 // The content of the file at path: its kind by its path (KindOfFile), an image decoded and stored as JPEG
 // (a baseline JPEG photo stored as its own bytes, see IsStorableJpeg),
 // a PDF as its bytes, any other file embedded with bounds in its stored header. Throws xError when the file
-// cannot be read or decoded.
-xNewContent MakeFileContent(const QString &path, bool compress, const QRect &bounds = QRect());
+// cannot be read or decoded. With icons_later a JPEG photo stored as its own bytes that carries no usable
+// thumbnail is not decoded for its icons (icons_later is set on the content: they are drawn afterwards).
+xNewContent MakeFileContent(const QString &path, bool compress, const QRect &bounds = QRect(),
+                            bool icons_later = false);
+
+// The picture a JPEG photo's icons are made from (JpegIconPicture at the icons' source size): its embedded
+// thumbnail, or with decode a reduced decode of the photo. Null when none can be had.
+QImage PhotoIconPicture(const QByteArray &jpeg, bool decode = true);
 
 class xOleDocSaver
 {

@@ -12,6 +12,7 @@ struct IconPair
 {
     QByteArray large; // .ico bytes, one 32x32 entry
     QByteArray small; // .ico bytes, one 16x16 entry
+    friend bool operator==(const IconPair &, const IconPair &) = default;
 };
 
 // The picture scaled up or down to fit a side x side square (aspect ratio kept),

@@ -618,7 +618,7 @@ QImage ExifThumbnailPicture(const QByteArray &jpeg, QSize photo, int min_side)
 
 } // namespace
 
-QImage JpegIconPicture(const QByteArray &bytes, int side, int min_side)
+QImage JpegIconPicture(const QByteArray &bytes, int side, int min_side, bool decode)
 {
     InitImageCodecs();
     QBuffer buffer;
@@ -632,6 +632,8 @@ QImage JpegIconPicture(const QByteArray &bytes, int side, int min_side)
         return QImage();
     if (QImage thumb = ExifThumbnailPicture(bytes, size, min_side); !thumb.isNull())
         return Oriented(std::move(thumb), reader.transformation());
+    if (!decode)
+        return QImage();
     // The decoder scales by eighths while it decodes, so a large photo costs a fraction of its full decode.
     if (std::max(size.width(), size.height()) > side)
         reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
@@ -648,14 +650,30 @@ QImage DecodeJpeg(const QByteArray &bytes)
     return JpegReader(bytes, &why);
 }
 
-bool IsJpeg(const QByteArray &bytes)
+namespace {
+
+// The size in the JPEG header of the bytes; invalid when they do not start a readable JPEG.
+QSize JpegHeaderSize(const QByteArray &bytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "jpeg");
     reader.setAutoDetectImageFormat(false);
-    return reader.canRead() && reader.size().isValid();
+    return reader.canRead() ? reader.size() : QSize();
+}
+
+} // namespace
+
+bool IsJpeg(const QByteArray &bytes)
+{
+    return JpegHeaderSize(bytes).isValid();
+}
+
+bool IsJpegWithinLimits(const QByteArray &bytes)
+{
+    const QSize size = JpegHeaderSize(bytes);
+    return size.isValid() && !OverLimit(size.width(), size.height());
 }
 
 void CheckJpeg(const QByteArray &bytes)

@@ -49,8 +49,11 @@ bool IsStorableJpeg(const QByteArray &bytes);
 // block when it shows the whole photo (the same proportions once black bars are cut off, at least min_side
 // pixels on its longer side), else the photo decoded at most side pixels on its longer side (scaled while
 // decoding, so cheap for large photos); turned as the Exif orientation says. Reading the embedded
-// thumbnail spares decoding the photo's megapixels. A null image when the bytes do not decode.
-QImage JpegIconPicture(const QByteArray &bytes, int side, int min_side);
+// thumbnail spares decoding the photo's megapixels. A null image when the bytes do not decode, or (decode
+// false) when there is no such thumbnail.
+QImage JpegIconPicture(const QByteArray &bytes, int side, int min_side, bool decode = true);
+// True when the bytes start a JPEG whose header reads and whose size is within the images' limits.
+bool IsJpegWithinLimits(const QByteArray &bytes);
 // Reads the JPEG header of the bytes and throws xError when it is not one.
 void CheckJpeg(const QByteArray &bytes);
 

@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <numeric>
 
@@ -246,6 +247,20 @@ void DocListModel::ReadIcons(int first, int last)
     if (ReadIconsQuietly(first, last))
         emit dataChanged(index(std::max(first, 0), ColName),
                          index(std::min(last, int(entries_.size()) - 1), ColName), {Qt::DecorationRole});
+}
+
+void DocListModel::ForgetIcons(const QList<int> &doc_ids)
+{
+    const QSet<int> ids(doc_ids.cbegin(), doc_ids.cend());
+    int first = -1, last = -1;
+    for (int r = 0; r < entries_.size(); ++r)
+        if (ids.contains(entries_.at(r).doc_id)) {
+            entries_[r].icons_read = false;
+            first = first < 0 ? r : first;
+            last = r;
+        }
+    if (first >= 0)
+        emit dataChanged(index(first, ColName), index(last, ColName), {Qt::DecorationRole});
 }
 
 bool DocListModel::ReadIconsQuietly(int first, int last)

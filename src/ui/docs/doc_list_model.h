@@ -83,6 +83,8 @@ public:
     void SetIconReader(xDocIconReader reader) { icon_reader_ = std::move(reader); }
     // Reads the icons of rows [first, last] that have none yet, in one go.
     void ReadIcons(int first, int last);
+    // The stored icons of these documents changed: their rows read them again when next shown.
+    void ForgetIcons(const QList<int> &doc_ids);
     // An icon pair as the list shows it: decoded once per distinct content (equal bytes share one icon);
     // false when either icon cannot be read, and the pair is then the default one.
     bool DecodeIcons(const IconPair &stored, QIcon *large, QIcon *small) const;

@@ -3,6 +3,7 @@
 #include "ui/import/import_commands.h"
 
 #include "core/db/doc_database.h"
+#include "core/db/text_schema.h"
 #include "core/import/import_walk.h"
 #include "core/shell/errors.h"
 #include "core/shell/lang.h"
@@ -51,6 +52,7 @@ xImportOptions Options(const xImportEnv &env)
     xImportOptions o;
     o.compress = env.use_compression;
     o.bounds = env.doc_saver->container_bounds;
+    o.icons_later = HasIconWorkTable(*env.db->Link());
     return o;
 }
 

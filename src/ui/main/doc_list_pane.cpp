@@ -6,6 +6,8 @@
 #include "core/db/folder_ops.h"
 #include "core/shell/errors.h"
 #include "core/shell/lang.h"
+#include "core/shell/log.h"
+#include "core/store/icon_maker.h"
 #include "ui/docs/del_warn_form.h"
 #include "ui/docs/doc_list_model.h"
 #include "ui/docs/doc_list_view.h"
@@ -106,6 +108,27 @@ xDocListPane::xDocListPane(xWorkspace &workspace, xMainActions &actions, QWidget
             d_notesExit();
         return false;
     });
+}
+
+xDocListPane::~xDocListPane() = default;
+
+void xDocListPane::AttachDatabase(xDocDatabase *db)
+{
+    icon_maker_.reset();
+    if (!db || !db->IsOpen() || db->IsReadOnly())
+        return;
+    icon_maker_ = std::make_unique<xIconMaker>(db->db_type(), db->Location());
+    // Drawn on the worker's thread; the rows showing them read their icons again here.
+    icon_maker_->SetListener([this](const QList<int> &ids) {
+        QMetaObject::invokeMethod(
+            this, [this, ids] { docs_view->model()->ForgetIcons(ids); }, Qt::QueuedConnection);
+    });
+    try {
+        icon_maker_->Enqueue(IconsStillToDraw(*db->Link()));
+    } catch (const xError &e) {
+        // They are drawn when the database is next opened.
+        LogLine(u"Icons still to draw not read: "_s + e.message());
+    }
 }
 
 QWidget *xDocListPane::Owner() const

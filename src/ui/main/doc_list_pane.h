@@ -6,11 +6,14 @@
 #include <QModelIndex>
 #include <QObject>
 #include <QString>
+#include <memory>
 
 class DocListView;
 class QTextEdit;
 class QTreeView;
 class QWidget;
+class xDocDatabase;
+class xIconMaker;
 class xMainActions;
 class xWorkspace;
 
@@ -19,6 +22,7 @@ class xDocListPane : public QObject
     Q_OBJECT
 public:
     xDocListPane(xWorkspace &workspace, xMainActions &actions, QWidget *parent_widget);
+    ~xDocListPane() override;
 
     QWidget *xPanel4 = nullptr;       // caption "Documents" above the views
     DocListView *docs_view = nullptr; // holds docs_list (details) and its icon views
@@ -31,6 +35,10 @@ public:
     void ListFolder(int folder_id);
     // Empties the list (the database is about to change).
     void Clear();
+    // The drawing of icons left for after an import (xIconMaker) works for this database from now on (and
+    // starts with those still to be drawn), or stops (nullptr). A read-only database gets none. Its
+    // connection must be let go before the database is closed or replaced.
+    void AttachDatabase(xDocDatabase *db);
     // The selected document of the list, 0 without one; its caption.
     int SelectedDocument() const;
     QString SelectedDocumentCaption() const;
@@ -80,4 +88,5 @@ private:
     int sort_column_ = 0;
     bool refilling_list_ = false;  // the list is being emptied or filled
     bool adding_document_ = false; // a creation path is storing a new document
+    std::unique_ptr<xIconMaker> icon_maker_;
 };

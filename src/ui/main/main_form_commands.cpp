@@ -410,6 +410,7 @@ void Tmain_form::ConfigurationWizard1Click()
 void Tmain_form::DetachBackgroundWork()
 {
     search_->AttachDatabase(nullptr);
+    docs_->AttachDatabase(nullptr);
     ws_->StopRecognition();
 }
 
@@ -418,6 +419,7 @@ void Tmain_form::AttachBackgroundWork()
     if (!ws_->db().IsOpen())
         return;
     search_->AttachDatabase(&ws_->db());
+    docs_->AttachDatabase(&ws_->db());
     ws_->StartRecognition();
 }
 

@@ -148,6 +148,7 @@ void Tmain_form::OpenDatabase()
 {
     ws_->SetBusy(true);
     search_->AttachDatabase(nullptr);
+    docs_->AttachDatabase(nullptr);
     // Results of another database's search mean nothing now.
     if (search_->isVisible())
         search_->Button1Click();
@@ -171,6 +172,7 @@ void Tmain_form::OpenDatabase()
     actions_->SetDatabaseCommandsEnabled(true);
     actions_->Pack1->setEnabled(ws_->settings().AsInteger(u"db_type"_s) == 1);
     search_->AttachDatabase(&ws_->db());
+    docs_->AttachDatabase(&ws_->db());
 
     // A database the user may only read is shown and searched, never written.
     const bool read_only = ws_->db().IsReadOnly();

@@ -161,10 +161,15 @@ void tst_create_database::newDatabase()
     auto link = PrivateLink(source);
 
     QStringList tables;
+    bool icon_work = false; // the note of icons still to be drawn (tst_icon_maker)
     for (const QString &t : link->Db().tables())
-        if (!t.startsWith(u"doc_text"_s, Qt::CaseInsensitive)) // the search's own tables (tst_search_index)
+        if (t.compare(u"doc_icon_work"_s, Qt::CaseInsensitive) == 0)
+            icon_work = true;
+        else if (!t.startsWith(u"doc_text"_s,
+                               Qt::CaseInsensitive)) // the search's own tables (tst_search_index)
             tables.append(t.toLower());
     tables.sort();
+    QVERIFY(icon_work);
     QCOMPARE(tables, (QStringList{u"counters"_s, u"doc"_s, u"doc_refs"_s, u"doc_typs"_s, u"fastdocs"_s,
                                   u"folders"_s, u"referenc"_s}));
 

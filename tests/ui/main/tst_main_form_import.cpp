@@ -1,8 +1,12 @@
 // Main window with an open local database: the Import command (files from the dialog imported from the
-// last to the first, "Import Error" per failing file, the list refreshed) and files named at start-up.
+// last to the first, "Import Error" per failing file, the list refreshed), files named at start-up, and
+// the icons of imported PDFs drawn after the import.
 #include "core/db/schema.h"
 #include "core/shell/paths.h"
 #include "core/shell/reg_vals.h"
+#include "core/store/doc_create.h"
+#include "core/store/file_kind.h"
+#include "core/store/ico_format.h"
 #include "support/folder_fixture.h"
 #include "support/main_window_fixture.h"
 #include "ui/docs/doc_list_model.h"
@@ -17,6 +21,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -57,6 +63,35 @@ class TestMainFormImport : public QObject
         return path;
     }
 
+    QByteArray Pdf(const QString &name, const QColor &page)
+    {
+        const QString path = scratch_.filePath(name);
+        {
+            QPdfWriter writer(path);
+            QPainter p(&writer);
+            p.fillRect(QRect(0, 0, writer.width(), writer.height()), page);
+        }
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            qFatal("cannot read back %s", qPrintable(path));
+        return f.readAll();
+    }
+
+    // The large icon the list shows for the document, and the one it would show for stored icons.
+    QImage ShownIcon(int doc_id)
+    {
+        DocListModel *model = form_->docs().docs_view->model();
+        const int row = model->RowOf(doc_id);
+        if (row < 0)
+            return {};
+        const QIcon icon = model->index(row, 0).data(DocListModel::LargeIconRole).value<QIcon>();
+        return icon.pixmap(kLargeIconSide, kLargeIconSide).toImage().convertToFormat(QImage::Format_ARGB32);
+    }
+    static QImage IconOf(const IconPair &icons)
+    {
+        return DecodeIco(icons.large, kLargeIconSide).convertToFormat(QImage::Format_ARGB32);
+    }
+
     QString EntryName(int doc_id)
     {
         QSqlQuery q = Db().Link()->Exec(u"select doc_name from doc_refs where doc_id=?"_s, {doc_id});
@@ -80,6 +115,7 @@ private slots:
     void importCommand();
     void importWithoutFolder();
     void argFilesIntoChosenFolder();
+    void pdfIconsDrawnAfterImport();
 };
 
 void TestMainFormImport::importCommand()
@@ -145,6 +181,49 @@ void TestMainFormImport::argFilesIntoChosenFolder()
     QSqlQuery q = Db().Link()->Exec(u"select count(*) from referenc where folder_id=1"_s);
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toInt(), 2);
+}
+
+void TestMainFormImport::pdfIconsDrawnAfterImport()
+{
+    // Imported in the window: the list shows the drawn PDF icon, then the page once it is drawn.
+    OpenWindow();
+    QTreeWidget *tree = form_->folders().TreeView1;
+    tree->setCurrentItem(FindFolderNode(tree, 1));
+    const QByteArray blue = Pdf(u"blue.pdf"_s, Qt::darkBlue);
+    const QImage blue_page = IconOf(PdfIcons(blue));
+    QVERIFY(blue_page != IconOf(DrawnKindIcons(kDocumentKindPdf)));
+    MsgBox::QueueFileNames({scratch_.filePath(u"blue.pdf"_s)});
+    form_->actions().Import->trigger();
+    QCOMPARE(MsgBox::Recorded().size(), 0);
+    QTRY_COMPARE(ShownIcon(1), blue_page);
+
+    // Imported by the command line while the window is closed: drawn once the window opens again.
+    const QString dir = settings_.AsString(u"db_path"_s);
+    form_.reset();
+    const QByteArray red = Pdf(u"red.pdf"_s, Qt::darkRed);
+    {
+        xDocDatabase db;
+        xDbSettings s;
+        s.db_type = 1;
+        s.db_path = dir;
+        db.OpenDatabase(s);
+        xOleDocSaver saver(*db.ds_d_cont());
+        xDocTarget target{saver, *db.ds_refs(), *db.ds_docs(), false};
+        QCOMPARE(ImportFilesInBatches(target, {scratch_.filePath(u"red.pdf"_s)}, {}, 1, {}, {}).ids,
+                 QList<int>{2});
+        QSqlQuery q = db.Link()->Exec(u"select l_icon, s_icon from doc_refs where doc_id = 2"_s);
+        QVERIFY(q.next());
+        QCOMPARE((IconPair{q.value(0).toByteArray(), q.value(1).toByteArray()}),
+                 DrawnKindIcons(kDocumentKindPdf));
+    }
+    form_ = std::make_unique<Tmain_form>(settings_);
+    form_->AdoptWindows(std::make_unique<AppWindows>());
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    tree = form_->folders().TreeView1;
+    tree->setCurrentItem(FindFolderNode(tree, 1));
+    QTRY_COMPARE(ShownIcon(2), IconOf(PdfIcons(red)));
+    QCOMPARE(ShownIcon(1), blue_page);
 }
 
 QTEST_MAIN(TestMainFormImport)

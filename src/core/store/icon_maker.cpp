@@ -1,0 +1,141 @@
+// Icons drawn after the import: the note of documents whose icons are still to be drawn, and the worker
+// that draws them.
+#include "core/store/icon_maker.h"
+
+#include "core/db/db_link.h"
+#include "core/db/text_schema.h"
+#include "core/shell/log.h"
+#include "core/store/compression.h"
+#include "core/store/doc_create.h"
+#include "core/store/doc_saver.h"
+#include "core/store/file_kind.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+xWorkerRegistry<xIconMaker> g_icon_makers;
+
+// How long the worker waits for another connection that is writing (an import commits every half second).
+constexpr int kIconLockWaitMs = 10000;
+// Icons are written a few documents at a time, so the list shows them as they come without a commit (and
+// its sync to disk) per document.
+constexpr int kIconsPerCommit = 16;
+constexpr int kIconsCommitMs = 250;
+
+} // namespace
+
+void NoteIconsLater(xDbLink &link, int doc_id)
+{
+    link.Exec(u"insert into doc_icon_work (doc_id) values (?)"_s, {doc_id});
+}
+
+void QueueIconDrawing(xDbLink &link, const QList<int> &doc_ids)
+{
+    if (doc_ids.isEmpty())
+        return;
+    g_icon_makers.With(link.IsLocal(), link.Location(), [&](xIconMaker &maker) { maker.Enqueue(doc_ids); });
+}
+
+QList<int> IconsStillToDraw(xDbLink &link)
+{
+    QList<int> ids;
+    if (!HasIconWorkTable(link))
+        return ids;
+    QSqlQuery q = link.Exec(u"select doc_id from doc_icon_work order by doc_id"_s);
+    while (q.next())
+        ids.append(q.value(0).toInt());
+    return ids;
+}
+
+IconPair ContentIcons(const QString &class_name, const QByteArray &content)
+{
+    switch (KindOfClassName(class_name.trimmed())) {
+    case kDocumentKindPdf:
+        return PdfIcons(content);
+    case kDocumentKindImage:
+        if (const QImage picture = PhotoIconPicture(content); !picture.isNull())
+            return MakeIconPair(picture);
+        return {};
+    default:
+        return {};
+    }
+}
+
+xIconMaker::xIconMaker(int db_type, const QString &location) : xDocumentWorker(db_type, location, false)
+{
+    g_icon_makers.Add(this, db_type == 1, location);
+    Start();
+}
+
+xIconMaker::~xIconMaker()
+{
+    g_icon_makers.Remove(this, db_type_ == 1, location_);
+    Stop();
+}
+
+void xIconMaker::SetListener(Listener listener)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    listener_ = std::move(listener);
+}
+
+void xIconMaker::Work(xDbLink &link, const QList<int> &doc_ids)
+{
+    qsizetype next = 0;
+    while (next < doc_ids.size() && !Stopping()) {
+        // Drawn before the transaction, which then only writes.
+        QList<std::pair<int, IconPair>> drawn;
+        QElapsedTimer clock;
+        clock.start();
+        while (next < doc_ids.size() && drawn.size() < kIconsPerCommit && clock.elapsed() < kIconsCommitMs &&
+               !Stopping()) {
+            const int id = doc_ids[next++];
+            QSqlQuery q = link.Exec(u"select name, document, compressed from doc where id = ?"_s, {id});
+            IconPair icons; // stays empty for a deleted document: its note is just dropped
+            if (q.next()) {
+                const QString class_name = q.value(0).toString();
+                QByteArray content = q.value(1).toByteArray();
+                const bool compressed = q.value(2).toInt() == 1;
+                q.finish();
+                try {
+                    icons = ContentIcons(class_name, compressed ? DecompressContent(content) : content);
+                } catch (const xError &e) {
+                    LogLine(u"No icons drawn for document %1: %2"_s.arg(id).arg(e.message()));
+                }
+                if (icons.large.isEmpty())
+                    LogLine(u"Document %1 keeps its kind's icons: its content gives none"_s.arg(id));
+            }
+            drawn.append({id, icons});
+        }
+        QList<int> done;
+        xDbTransaction txn(link, kIconLockWaitMs);
+        for (const auto &[id, icons] : drawn) {
+            // A note already gone was drawn by another program on the same database.
+            if (link.Exec(u"delete from doc_icon_work where doc_id = ?"_s, {id}).numRowsAffected() == 0)
+                continue;
+            if (!icons.large.isEmpty() && !icons.small.isEmpty())
+                link.Exec(u"update doc_refs set l_icon = ?, s_icon = ? where doc_id = ?"_s,
+                          {icons.large, icons.small, id});
+            done.append(id);
+        }
+        txn.Commit();
+        Listener listener;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            listener = listener_;
+        }
+        if (listener && !done.isEmpty())
+            listener(done);
+    }
+}
+
+void xIconMaker::WorkFailed(const QList<int> &doc_ids, const QString &message)
+{
+    // They stay noted: the next run draws them.
+    LogLine(u"Icons of %1 documents not drawn: %2"_s.arg(doc_ids.size()).arg(message));
+}

@@ -1,0 +1,49 @@
+// Icons drawn after the import: a PDF's first page and a photo without an embedded thumbnail cost more to
+// draw than storing the document does, so a bulk import stores them with their kind's icons, notes them in
+// doc_icon_work, and a worker of the program that shows the list draws their own icons afterwards.
+#pragma once
+
+#include "core/db/doc_worker.h"
+#include "core/store/ico_format.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <functional>
+
+class xDbLink;
+
+// Notes that the document's icons are still to be drawn; called inside the transaction that stores it.
+void NoteIconsLater(xDbLink &link, int doc_id);
+// The documents were committed with their icons still to be drawn: the icon maker working for their
+// database, if any, is given them. Never blocks, never throws.
+void QueueIconDrawing(xDbLink &link, const QList<int> &doc_ids);
+// The documents of the database whose icons are still to be drawn (none without the table).
+QList<int> IconsStillToDraw(xDbLink &link);
+
+// The icons of a stored image or PDF drawn from its content (decompressed): a photo's picture, a PDF's
+// first page. Empty when the content gives none (other kinds, content that does not decode).
+IconPair ContentIcons(const QString &class_name, const QByteArray &content);
+
+// Draws the icons of documents noted in doc_icon_work, on a thread of its own with its own connection, and
+// writes them into the documents' entries. A document whose content gives no icons keeps its kind's icons;
+// one deleted meanwhile is just forgotten. One per open database;
+// QueueIconDrawing finds it by the database's location.
+class xIconMaker : public xDocumentWorker
+{
+public:
+    // db_type 1: location is the local database's folder; 2: a connection string.
+    xIconMaker(int db_type, const QString &location);
+    // Stops after the document in progress (the rest stay noted for the next run) and waits for the thread.
+    ~xIconMaker() override;
+
+    // Called on the worker's thread when documents' entries got their icons (a few documents at a time).
+    using Listener = std::function<void(const QList<int> &doc_ids)>;
+    void SetListener(Listener listener);
+
+private:
+    void Work(xDbLink &link, const QList<int> &doc_ids) override;
+    void WorkFailed(const QList<int> &doc_ids, const QString &message) override;
+
+    Listener listener_;
+};
