@@ -123,10 +123,17 @@ void xDocListPane::AttachDatabase(xDocDatabase *db)
         QMetaObject::invokeMethod(
             this, [this, ids] { docs_view->model()->ForgetIcons(ids); }, Qt::QueuedConnection);
     });
+    DrawNotedIcons();
+}
+
+void xDocListPane::DrawNotedIcons()
+{
+    if (!icon_maker_)
+        return;
     try {
-        icon_maker_->Enqueue(IconsStillToDraw(*db->Link()));
+        icon_maker_->Enqueue(IconsStillToDraw(*ws_.db().Link()));
     } catch (const xError &e) {
-        // They are drawn when the database is next opened.
+        // They are drawn when they are next looked for.
         LogLine(u"Icons still to draw not read: "_s + e.message());
     }
 }
@@ -249,6 +256,9 @@ void xDocListPane::ListFolder(int folder_id)
     }
     if (!error.isEmpty())
         MsgBox::Error(Owner(), error);
+    // Documents another program imported meanwhile (the command line, another window on the same server)
+    // may be waiting for their icons.
+    DrawNotedIcons();
 }
 
 void xDocListPane::docs_listSelectItem(int doc_id, bool selected)

@@ -36,8 +36,8 @@ public:
     // Empties the list (the database is about to change).
     void Clear();
     // The drawing of icons left for after an import (xIconMaker) works for this database from now on (and
-    // starts with those still to be drawn), or stops (nullptr). A read-only database gets none. Its
-    // connection must be let go before the database is closed or replaced.
+    // starts with those still to be drawn; each listing looks for more), or stops (nullptr). A read-only
+    // database gets none. Its connection must be let go before the database is closed or replaced.
     void AttachDatabase(xDocDatabase *db);
     // The selected document of the list, 0 without one; its caption.
     int SelectedDocument() const;
@@ -79,6 +79,8 @@ private:
     QWidget *Owner() const;
     QModelIndex SelectedNameIndex() const;
     void SaveNotes(int doc_id, const QString &text);
+    // Hands the documents noted for their icons to the icon maker (when one runs).
+    void DrawNotedIcons();
     void ClearNotes();
 
     xWorkspace &ws_;

@@ -7,6 +7,7 @@
 #include "core/store/doc_create.h"
 #include "core/store/file_kind.h"
 #include "core/store/ico_format.h"
+#include "support/cli_process.h"
 #include "support/folder_fixture.h"
 #include "support/main_window_fixture.h"
 #include "ui/docs/doc_list_model.h"
@@ -197,32 +198,40 @@ void TestMainFormImport::pdfIconsDrawnAfterImport()
     QCOMPARE(MsgBox::Recorded().size(), 0);
     QTRY_COMPARE(ShownIcon(1), blue_page);
 
-    // Imported by the command line while the window is closed: drawn once the window opens again.
+    // Imported by the command line (another process, which draws no such icons): the drawn PDF icon.
     const QString dir = settings_.AsString(u"db_path"_s);
-    form_.reset();
-    const QByteArray red = Pdf(u"red.pdf"_s, Qt::darkRed);
-    {
+    const auto command_line_import = [&](const QString &file, int id) {
+        QTemporaryDir home;
+        const CliResult r = RunCliProcess(
+            home, {u"--local"_s, dir, u"import"_s, u"--folder"_s, u"1"_s, scratch_.filePath(file)});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, u"%1\n"_s.arg(id));
         xDocDatabase db;
         xDbSettings s;
         s.db_type = 1;
         s.db_path = dir;
         db.OpenDatabase(s);
-        xOleDocSaver saver(*db.ds_d_cont());
-        xDocTarget target{saver, *db.ds_refs(), *db.ds_docs(), false};
-        QCOMPARE(ImportFilesInBatches(target, {scratch_.filePath(u"red.pdf"_s)}, {}, 1, {}, {}).ids,
-                 QList<int>{2});
-        QSqlQuery q = db.Link()->Exec(u"select l_icon, s_icon from doc_refs where doc_id = 2"_s);
+        QSqlQuery q = db.Link()->Exec(u"select l_icon, s_icon from doc_refs where doc_id = ?"_s, {id});
         QVERIFY(q.next());
         QCOMPARE((IconPair{q.value(0).toByteArray(), q.value(1).toByteArray()}),
                  DrawnKindIcons(kDocumentKindPdf));
-    }
+    };
+    // While the window is open: drawn once the folder is listed again.
+    const QByteArray green = Pdf(u"green.pdf"_s, Qt::darkGreen);
+    command_line_import(u"green.pdf"_s, 2);
+    form_->docs().ListFolder(1);
+    QTRY_COMPARE(ShownIcon(2), IconOf(PdfIcons(green)));
+    // While the window is closed: drawn once it opens the database again.
+    form_.reset();
+    const QByteArray red = Pdf(u"red.pdf"_s, Qt::darkRed);
+    command_line_import(u"red.pdf"_s, 3);
     form_ = std::make_unique<Tmain_form>(settings_);
     form_->AdoptWindows(std::make_unique<AppWindows>());
     form_->show();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     tree = form_->folders().TreeView1;
     tree->setCurrentItem(FindFolderNode(tree, 1));
-    QTRY_COMPARE(ShownIcon(2), IconOf(PdfIcons(red)));
+    QTRY_COMPARE(ShownIcon(3), IconOf(PdfIcons(red)));
     QCOMPARE(ShownIcon(1), blue_page);
 }
 
