@@ -207,13 +207,16 @@ int main(int argc, char **argv)
         const QStringList files = Files(src);
         const qint64 bytes = TotalSize(files);
         out() << '\n' << set.label << ", " << QString::number(bytes / 1048576.0, 'f', 1) << " MB\n";
-        QProcess::execute(u"sync"_s, {});
-        const bench::xRun cp =
-            bench::RunChild(u"/bin/cp"_s, {u"-r"_s, src, work.filePath(set.name + u"_copy"_s)});
+        // Each run starts with nothing left to write back: a durable commit would otherwise also wait for
+        // the data the runs before it left in the page cache (ext4 writes it out with its journal).
+        const auto run = [](const QString &program, const QStringList &args) {
+            QProcess::execute(u"sync"_s, {});
+            return bench::RunChild(program, args);
+        };
+        const bench::xRun cp = run(u"/bin/cp"_s, {u"-r"_s, src, work.filePath(set.name + u"_copy"_s)});
         Line(u"cp -r (baseline)"_s, int(files.size()), bytes, cp);
-        const bench::xRun blobs =
-            bench::RunChild(QCoreApplication::applicationFilePath(),
-                            {u"--blob-child"_s, work.filePath(set.name + u"_blobs.sqlite"_s), src});
+        const bench::xRun blobs = run(QCoreApplication::applicationFilePath(),
+                                      {u"--blob-child"_s, work.filePath(set.name + u"_blobs.sqlite"_s), src});
         Line(u"SQLite BLOBs, a durable commit each (baseline)"_s, int(files.size()), bytes, blobs);
         for (int c = 0; c < clis.size(); ++c) {
             const QString db = work.filePath(u"%1_db%2"_s.arg(set.name).arg(c));
@@ -221,19 +224,26 @@ int main(int argc, char **argv)
             bench::RunChild(clis[c], {u"--local"_s, db, u"mkdir"_s, u"0"_s, u"Inbox"_s});
             QStringList import_args{u"--local"_s, db, u"import"_s, u"--folder"_s, u"1"_s};
             import_args += files;
-            const bench::xRun r = bench::RunChild(clis[c], import_args);
+            const bench::xRun r = run(clis[c], import_args);
             Line(u"cli %1: import"_s.arg(c), int(files.size()), bytes, r,
                  u"  %1x the BLOB baseline"_s.arg((blobs.wall_ms / r.wall_ms), 0, 'f', 2));
             if (set.name == u"text"_s) {
                 const QString db2 = db + u"r"_s;
                 bench::RunChild(clis[c], {u"--local"_s, db2, u"create-db"_s});
-                const bench::xRun rr = bench::RunChild(
+                const bench::xRun rr = run(
                     clis[c], {u"--local"_s, db2, u"import"_s, u"--folder"_s, u"0"_s, u"--recursive"_s, src});
                 Line(u"cli %1: import --recursive"_s.arg(c), int(files.size()), bytes, rr);
             }
         }
         out() << "  (cli 0.. = " << clis.join(u", "_s) << ")\n";
+        // The set's files, copies and databases go before the next set, and their freeing is written out
+        // here rather than during its runs.
         QDir(src).removeRecursively();
+        for (const QFileInfo &fi :
+             QDir(work.path()).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot))
+            if (fi.fileName().startsWith(set.name + u'_'))
+                fi.isDir() ? QDir(fi.filePath()).removeRecursively() : QFile::remove(fi.filePath());
+        QProcess::execute(u"sync"_s, {});
     }
     return 0;
 }

@@ -294,7 +294,8 @@ void tst_doc_create::parallelImportMatchesSerial()
         dump << stored_order;
         for (const QString &sql :
              {u"select id, name, doc_type, compressed, document from doc order by id"_s,
-              u"select * from doc_refs order by doc_id"_s, u"select * from referenc order by doc_id"_s}) {
+              u"select * from doc_refs order by doc_id"_s, u"select * from referenc order by doc_id"_s,
+              u"select doc_id from doc_icon_work order by doc_id"_s}) {
             QSqlQuery q = fx.link().Exec(sql);
             while (q.next()) {
                 QStringList row;
@@ -312,7 +313,8 @@ void tst_doc_create::parallelImportMatchesSerial()
     const QStringList two = import(parallel, 2);
     QCOMPARE(two, one);
     QVERIFY(one.first().endsWith(u"failed "_s + paths[6]));
-    QCOMPARE(one.size(), 1 + 12 + 3 * 12);
+    // The three PDFs and three photos (no embedded thumbnail) are noted for their icons.
+    QCOMPARE(one.size(), 1 + 12 + 3 * 12 + 6);
 }
 
 void tst_doc_create::failureLeavesNoRows()
