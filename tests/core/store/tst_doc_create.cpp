@@ -6,6 +6,7 @@
 #include "core/store/file_kind.h"
 #include "core/store/ico_format.h"
 #include "core/store/image_codec.h"
+#include "support/pdf_fixture.h"
 #include "support/store_test_util.h"
 
 #include <QDir>
@@ -23,15 +24,7 @@ namespace {
 
 QByteArray MakePdf(const QString &path)
 {
-    {
-        QPdfWriter writer(path);
-        QPainter p(&writer);
-        p.fillRect(QRect(0, 0, writer.width(), writer.height()), Qt::darkBlue);
-    }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("cannot read back the PDF fixture");
-    return f.readAll();
+    return WriteColourPagePdf(path, Qt::darkBlue);
 }
 
 void SetModified(const QString &path, const QDateTime &when)

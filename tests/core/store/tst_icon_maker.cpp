@@ -10,10 +10,9 @@
 #include "core/store/icon_maker.h"
 #include "core/store/image_codec.h"
 #include "support/exif_jpeg.h"
+#include "support/pdf_fixture.h"
 #include "support/store_test_util.h"
 
-#include <QPainter>
-#include <QPdfWriter>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -25,19 +24,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray Pdf(const QString &path, const QColor &page)
-{
-    {
-        QPdfWriter writer(path);
-        QPainter p(&writer);
-        p.fillRect(QRect(0, 0, writer.width(), writer.height()), page);
-    }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("cannot read back the PDF fixture");
-    return f.readAll();
-}
 
 // The icons of the document's entries (one entry per document).
 QList<IconPair> EntryIcons(xDbLink &link, int doc_id)
@@ -76,7 +62,7 @@ void tst_icon_maker::drawnAfterImport()
     StoreFixture fx(source);
     xDbLink &link = fx.link();
     const QString d = Dir();
-    const QByteArray pdf = Pdf(d + u"/blue.pdf"_s, Qt::darkBlue);
+    const QByteArray pdf = WriteColourPagePdf(d + u"/blue.pdf"_s, Qt::darkBlue);
     const QByteArray bare = exif_jpeg::Jpeg(exif_jpeg::Photo(640, 480, 7));
     const QImage scene = exif_jpeg::Photo(640, 480, 8);
     const QByteArray camera =
@@ -139,7 +125,7 @@ void tst_icon_maker::drawnAfterImport()
         }
 
         // While it runs, an import hands it the new documents itself.
-        const QByteArray red = Pdf(d + u"/red.pdf"_s, Qt::darkRed);
+        const QByteArray red = WriteColourPagePdf(d + u"/red.pdf"_s, Qt::darkRed);
         const QList<int> more = import({d + u"/red.pdf"_s});
         QCOMPARE(more.size(), 1);
         QVERIFY(maker.WaitIdle(60000));

@@ -10,6 +10,7 @@
 #include "support/cli_process.h"
 #include "support/folder_fixture.h"
 #include "support/main_window_fixture.h"
+#include "support/pdf_fixture.h"
 #include "ui/docs/doc_list_model.h"
 #include "ui/docs/doc_list_view.h"
 #include "ui/folders/folder_tree.h"
@@ -22,8 +23,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -62,20 +61,6 @@ class TestMainFormImport : public QObject
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
             qFatal("cannot write %s", qPrintable(path));
         return path;
-    }
-
-    QByteArray Pdf(const QString &name, const QColor &page)
-    {
-        const QString path = scratch_.filePath(name);
-        {
-            QPdfWriter writer(path);
-            QPainter p(&writer);
-            p.fillRect(QRect(0, 0, writer.width(), writer.height()), page);
-        }
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            qFatal("cannot read back %s", qPrintable(path));
-        return f.readAll();
     }
 
     // The large icon the list shows for the document, and the one it would show for stored icons.
@@ -190,7 +175,7 @@ void TestMainFormImport::pdfIconsDrawnAfterImport()
     OpenWindow();
     QTreeWidget *tree = form_->folders().TreeView1;
     tree->setCurrentItem(FindFolderNode(tree, 1));
-    const QByteArray blue = Pdf(u"blue.pdf"_s, Qt::darkBlue);
+    const QByteArray blue = WriteColourPagePdf(scratch_.filePath(u"blue.pdf"_s), Qt::darkBlue);
     const QImage blue_page = IconOf(PdfIcons(blue));
     QVERIFY(blue_page != IconOf(DrawnKindIcons(kDocumentKindPdf)));
     MsgBox::QueueFileNames({scratch_.filePath(u"blue.pdf"_s)});
@@ -217,13 +202,13 @@ void TestMainFormImport::pdfIconsDrawnAfterImport()
                  DrawnKindIcons(kDocumentKindPdf));
     };
     // While the window is open: drawn once the folder is listed again.
-    const QByteArray green = Pdf(u"green.pdf"_s, Qt::darkGreen);
+    const QByteArray green = WriteColourPagePdf(scratch_.filePath(u"green.pdf"_s), Qt::darkGreen);
     command_line_import(u"green.pdf"_s, 2);
     form_->docs().ListFolder(1);
     QTRY_COMPARE(ShownIcon(2), IconOf(PdfIcons(green)));
     // While the window is closed: drawn once it opens the database again.
     form_.reset();
-    const QByteArray red = Pdf(u"red.pdf"_s, Qt::darkRed);
+    const QByteArray red = WriteColourPagePdf(scratch_.filePath(u"red.pdf"_s), Qt::darkRed);
     command_line_import(u"red.pdf"_s, 3);
     form_ = std::make_unique<Tmain_form>(settings_);
     form_->AdoptWindows(std::make_unique<AppWindows>());
