@@ -10,7 +10,6 @@
 #include "core/store/doc_saver.h"
 #include "core/store/file_kind.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QSqlQuery>
 
@@ -22,10 +21,9 @@ xWorkerRegistry<xIconMaker> g_icon_makers;
 
 // How long the worker waits for another connection that is writing (an import commits every half second).
 constexpr int kIconLockWaitMs = 10000;
-// Icons are written a few documents at a time, so the list shows them as they come without a commit (and
-// its sync to disk) per document.
-constexpr int kIconsPerCommit = 16;
-constexpr int kIconsCommitMs = 250;
+// Icons are drawn and written a few documents at a time, so the list shows them as they come without
+// commits (and their syncs to disk) per document.
+constexpr int kIconsPerGroup = 16;
 
 } // namespace
 
@@ -84,45 +82,67 @@ void xIconMaker::SetListener(Listener listener)
     listener_ = std::move(listener);
 }
 
+namespace {
+
+// The icons drawn from the document's stored content; empty when it is gone or its content gives none.
+IconPair DrawDocumentIcons(xDbLink &link, int doc_id)
+{
+    QSqlQuery q = link.Exec(u"select name, document, compressed from doc where id = ?"_s, {doc_id});
+    if (!q.next())
+        return {};
+    const QString class_name = q.value(0).toString();
+    const QByteArray content = q.value(1).toByteArray();
+    const bool compressed = q.value(2).toInt() == 1;
+    q.finish();
+    IconPair icons;
+    try {
+        icons = ContentIcons(class_name, compressed ? DecompressContent(content) : content);
+    } catch (const xError &e) {
+        LogLine(u"No icons drawn for document %1: %2"_s.arg(doc_id).arg(e.message()));
+    }
+    if (icons.large.isEmpty() || icons.small.isEmpty()) {
+        LogLine(u"Document %1 keeps its kind's icons: its content gives none"_s.arg(doc_id));
+        return {};
+    }
+    return icons;
+}
+
+} // namespace
+
 void xIconMaker::Work(xDbLink &link, const QList<int> &doc_ids)
 {
-    qsizetype next = 0;
-    while (next < doc_ids.size() && !Stopping()) {
-        // Drawn before the transaction, which then only writes.
+    for (qsizetype next = 0; next < doc_ids.size() && !Stopping(); next += kIconsPerGroup) {
+        // A group is taken first, in a transaction of its own: a document whose content brings the
+        // program down while it is drawn is not drawn again at every start (it keeps its kind's icons),
+        // and another program drawing for the same database takes other documents.
+        QList<int> mine;
+        {
+            xDbTransaction txn(link, kIconLockWaitMs);
+            for (int id : doc_ids.mid(next, kIconsPerGroup))
+                if (link.Exec(u"delete from doc_icon_work where doc_id = ?"_s, {id}).numRowsAffected() > 0)
+                    mine.append(id);
+            txn.Commit();
+        }
+        if (mine.isEmpty())
+            continue;
         QList<std::pair<int, IconPair>> drawn;
-        QElapsedTimer clock;
-        clock.start();
-        while (next < doc_ids.size() && drawn.size() < kIconsPerCommit && clock.elapsed() < kIconsCommitMs &&
-               !Stopping()) {
-            const int id = doc_ids[next++];
-            QSqlQuery q = link.Exec(u"select name, document, compressed from doc where id = ?"_s, {id});
-            IconPair icons; // stays empty for a deleted document: its note is just dropped
-            if (q.next()) {
-                const QString class_name = q.value(0).toString();
-                QByteArray content = q.value(1).toByteArray();
-                const bool compressed = q.value(2).toInt() == 1;
-                q.finish();
-                try {
-                    icons = ContentIcons(class_name, compressed ? DecompressContent(content) : content);
-                } catch (const xError &e) {
-                    LogLine(u"No icons drawn for document %1: %2"_s.arg(id).arg(e.message()));
-                }
-                if (icons.large.isEmpty())
-                    LogLine(u"Document %1 keeps its kind's icons: its content gives none"_s.arg(id));
-            }
-            drawn.append({id, icons});
+        QList<int> left; // taken but not drawn: the worker was stopped
+        for (int id : mine) {
+            if (Stopping())
+                left.append(id);
+            else
+                drawn.append({id, DrawDocumentIcons(link, id)});
         }
         QList<int> done;
         xDbTransaction txn(link, kIconLockWaitMs);
         for (const auto &[id, icons] : drawn) {
-            // A note already gone was drawn by another program on the same database.
-            if (link.Exec(u"delete from doc_icon_work where doc_id = ?"_s, {id}).numRowsAffected() == 0)
-                continue;
-            if (!icons.large.isEmpty() && !icons.small.isEmpty())
+            if (!icons.large.isEmpty())
                 link.Exec(u"update doc_refs set l_icon = ?, s_icon = ? where doc_id = ?"_s,
                           {icons.large, icons.small, id});
             done.append(id);
         }
+        for (int id : left)
+            NoteIconsLater(link, id);
         txn.Commit();
         Listener listener;
         {
@@ -136,6 +156,6 @@ void xIconMaker::Work(xDbLink &link, const QList<int> &doc_ids)
 
 void xIconMaker::WorkFailed(const QList<int> &doc_ids, const QString &message)
 {
-    // They stay noted: the next run draws them.
+    // Those not taken yet stay noted: the next listing or start draws them.
     LogLine(u"Icons of %1 documents not drawn: %2"_s.arg(doc_ids.size()).arg(message));
 }

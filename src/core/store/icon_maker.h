@@ -26,8 +26,10 @@ QList<int> IconsStillToDraw(xDbLink &link);
 IconPair ContentIcons(const QString &class_name, const QByteArray &content);
 
 // Draws the icons of documents noted in doc_icon_work, on a thread of its own with its own connection, and
-// writes them into the documents' entries. A document whose content gives no icons keeps its kind's icons;
-// one deleted meanwhile is just forgotten. One per open database;
+// writes them into the documents' entries, a group at a time: the group's notes are taken (deleted) before
+// it is drawn, so a document is drawn once even with several programs on the database, and one whose
+// content brings the program down is not tried again. A document whose content gives no icons keeps its
+// kind's icons; one deleted meanwhile is just forgotten. One per open database;
 // QueueIconDrawing finds it by the database's location.
 class xIconMaker : public xDocumentWorker
 {

@@ -76,7 +76,8 @@ void tst_icon_maker::drawnAfterImport()
                                WriteFile(d + u"/camera.jpg"_s, camera),
                                d + u"/flat.png"_s,
                                WriteFile(d + u"/letter.txt"_s, "Dear reader"),
-                               WriteFile(d + u"/gone.pdf"_s, pdf)};
+                               WriteFile(d + u"/gone.pdf"_s, pdf),
+                               WriteFile(d + u"/taken.pdf"_s, pdf)};
     QStringList failed;
     const auto import = [&](const QStringList &files) {
         xDocTarget t = fx.target(true); // the icons are drawn from the stored, compressed content
@@ -90,8 +91,8 @@ void tst_icon_maker::drawnAfterImport()
     const QList<int> ids = import(paths);
     QCOMPARE(failed, QStringList());
     QCOMPARE(ids.size(), paths.size());
-    const int pdf_id = ids[0], bare_id = ids[1], camera_id = ids[2], gone_id = ids[5];
-    QCOMPARE(IconsStillToDraw(link), (QList<int>{pdf_id, bare_id, gone_id}));
+    const int pdf_id = ids[0], bare_id = ids[1], camera_id = ids[2], gone_id = ids[5], taken_id = ids[6];
+    QCOMPARE(IconsStillToDraw(link), (QList<int>{pdf_id, bare_id, gone_id, taken_id}));
     QCOMPARE(EntryIcons(link, pdf_id), QList<IconPair>{DrawnKindIcons(kDocumentKindPdf)});
     QCOMPARE(EntryIcons(link, bare_id), QList<IconPair>{DrawnKindIcons(kDocumentKindImage)});
     const IconPair camera_icons = MakeIconPair(PhotoIconPicture(camera, false));
@@ -100,6 +101,8 @@ void tst_icon_maker::drawnAfterImport()
     QVERIFY(EntryIcons(link, ids[3]).first() != DrawnKindIcons(kDocumentKindImage));
     // A noted document deleted before its icons are drawn is just forgotten.
     DeleteDocumentRows(*fx.db, gone_id, kTestFolder, xDocDeletion::Everything);
+    // One whose note another program took (it draws that one) is left alone, even when handed over.
+    link.Exec(u"delete from doc_icon_work where doc_id = ?"_s, {taken_id});
 
     // The program that shows the list draws them.
     const IconPair page = PdfIcons(pdf);
@@ -114,14 +117,15 @@ void tst_icon_maker::drawnAfterImport()
             std::lock_guard<std::mutex> lock(told_mutex);
             told += done;
         });
-        maker.Enqueue(IconsStillToDraw(link));
+        maker.Enqueue(IconsStillToDraw(link) + QList<int>{taken_id});
         QVERIFY(maker.WaitIdle(60000));
         QCOMPARE(IconsStillToDraw(link), QList<int>());
         QCOMPARE(EntryIcons(link, pdf_id), QList<IconPair>{page});
         QCOMPARE(EntryIcons(link, bare_id), QList<IconPair>{photo});
+        QCOMPARE(EntryIcons(link, taken_id), QList<IconPair>{DrawnKindIcons(kDocumentKindPdf)});
         {
             std::lock_guard<std::mutex> lock(told_mutex);
-            QVERIFY(told.contains(pdf_id) && told.contains(bare_id));
+            QVERIFY(told.contains(pdf_id) && told.contains(bare_id) && !told.contains(taken_id));
         }
 
         // While it runs, an import hands it the new documents itself.
