@@ -7,8 +7,8 @@
 #include "core/search/text_queue.h"
 #include "core/shell/log.h"
 #include "core/shell/reg_vals.h"
+#include "core/store/doc_saver.h"
 
-#include <QHash>
 #include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
@@ -43,14 +43,11 @@ namespace {
 std::optional<xRecognitionResult> RecogniseOne(xDbLink &link, const xTextWork &w, const QString &languages,
                                                const std::function<bool()> &cancelled)
 {
-    QSqlQuery q = link.Exec(u"select name, document, compressed from doc where id = ?"_s, {w.doc_id});
-    if (!q.next())
+    const std::optional<xStoredDocument> doc = ReadStoredDocument(link, w.doc_id);
+    if (!doc)
         return std::nullopt;
-    const QString class_name = q.value(0).toString().trimmed();
-    const QByteArray stored = q.value(1).toByteArray();
-    const bool compressed = q.value(2).toInt() == 1;
-    q.finish();
-    xRecognitionResult r = RecogniseStoredContent(stored, compressed, class_name, languages, cancelled);
+    xRecognitionResult r =
+        RecogniseStoredContent(doc->stored, doc->compressed, doc->class_name, languages, cancelled);
     if (cancelled && cancelled())
         return std::nullopt; // cut short: a later run reads it
     return r;

@@ -9,6 +9,7 @@
 #include "core/shell/errors.h"
 #include "core/shell/log.h"
 #include "core/store/compression.h"
+#include "core/store/doc_saver.h"
 
 #include <QCryptographicHash>
 #include <QSqlQuery>
@@ -253,14 +254,14 @@ int ExtractTexts(xDbLink &link, const QList<xTextWork> &all_work, const xExtract
         qint64 bytes = 0;
         while (next < work.size() && jobs.size() < kBatchDocuments && bytes < kBatchBytes) {
             const xTextWork &w = work.at(next++);
-            QSqlQuery q = link.Exec(u"select name, document, compressed from doc where id = ?"_s, {w.doc_id});
-            if (!q.next())
+            std::optional<xStoredDocument> doc = ReadStoredDocument(link, w.doc_id);
+            if (!doc)
                 continue; // removed meanwhile
             xExtractJob job;
             job.doc_id = w.doc_id;
-            job.class_name = q.value(0).toString().trimmed();
-            job.stored = q.value(1).toByteArray();
-            job.compressed = q.value(2).toInt() == 1;
+            job.class_name = doc->class_name;
+            job.stored = std::move(doc->stored);
+            job.compressed = doc->compressed;
             bytes += job.stored.size();
             stamps.insert(w.doc_id, w.stamp);
             job_of.insert(w.doc_id, jobs.size());

@@ -247,16 +247,13 @@ bool DecodeClipDocument(const QByteArray &bytes, xClipDocument *doc)
 
 xClipDocument ReadClipDocument(xDbLink &link, int doc_id)
 {
-    QSqlQuery q = link.Exec(u"select name, document, compressed from doc where id=?"_s, {doc_id});
-    if (!q.next())
+    const std::optional<xStoredDocument> stored = ReadStoredDocument(link, doc_id);
+    if (!stored)
         throw xError(u"There is no document with the identifier %1"_s.arg(doc_id));
     xClipDocument doc;
-    doc.class_name = q.value(0).toString();
+    doc.class_name = stored->class_name;
     doc.kind = KindOfClassName(doc.class_name);
-    doc.content = q.value(1).toByteArray();
-    if (q.value(2).toInt() == 1)
-        doc.content = DecompressContent(doc.content);
-    q.finish();
+    doc.content = stored->Content();
     QSqlQuery e = link.Exec(u"select doc_name from doc_refs where doc_id=?"_s, {doc_id});
     if (e.next())
         doc.name = e.value(0).toString();

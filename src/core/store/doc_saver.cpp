@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -36,16 +37,26 @@ QByteArray ReadWholeFile(const QString &path)
     return bytes;
 }
 
+QByteArray xStoredDocument::Content() const
+{
+    return compressed ? DecompressContent(stored) : stored;
+}
+
+std::optional<xStoredDocument> ReadStoredDocument(xDbLink &link, int doc_id)
+{
+    QSqlQuery q = link.Exec(u"select name, document, compressed from doc where id = ?"_s, {doc_id});
+    if (!q.next())
+        return std::nullopt;
+    return xStoredDocument{q.value(0).toString().trimmed(), q.value(1).toByteArray(),
+                           q.value(2).toInt() == 1};
+}
+
 namespace {
 
 void WriteWholeFile(const QString &path, const QByteArray &bytes)
 {
     WriteFileSafely(path, bytes);
 }
-
-} // namespace
-
-namespace {
 
 // The picture icons are made from: a few times their size, so they scale down smoothly. A camera's
 // embedded thumbnail serves from twice the large icon's side.
@@ -90,7 +101,7 @@ xNewContent MakeFileContent(const QString &path, bool compress, const QRect &bou
         QByteArray bytes = ReadJpegFile(path);
         if (IsStorableJpeg(bytes)) {
             c.image = PhotoIconPicture(bytes, !icons_later);
-            c.icons_later = c.image.isNull() && icons_later && IsJpegWithinLimits(bytes);
+            c.icons_later = c.image.isNull() && icons_later;
             if (!c.image.isNull() || c.icons_later) {
                 c.image_is_reduced = true;
                 stored = std::move(bytes);

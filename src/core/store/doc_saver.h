@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 
 // The reading keys stored in doc.name for the program's own kinds.
 inline const QString kImageClassName = QStringLiteral("PVX.Image.1");
@@ -26,6 +27,20 @@ qint64 FileTimeStamp(const QString &path);
 
 // The bytes of the file; throws xError naming the file when it cannot be read.
 QByteArray ReadWholeFile(const QString &path);
+
+// A document's doc row as it is stored: its class name (trimmed), its content in the stored form and
+// whether that form is compressed.
+struct xStoredDocument
+{
+    QString class_name;
+    QByteArray stored;
+    bool compressed = false;
+    // The content itself, decompressed when it is stored compressed (throws xError when that fails).
+    QByteArray Content() const;
+};
+// The document's doc row read through link; none when there is no such document. Throws xError for a
+// database error.
+std::optional<xStoredDocument> ReadStoredDocument(xDbLink &link, int doc_id);
 
 // The content of a new document made in memory: its kind and class, the decoded picture or the object,
 // and the stored form as it goes into doc.document. Making one touches no database and no store object,

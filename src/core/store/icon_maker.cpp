@@ -5,7 +5,6 @@
 #include "core/db/db_link.h"
 #include "core/db/text_schema.h"
 #include "core/shell/log.h"
-#include "core/store/compression.h"
 #include "core/store/doc_create.h"
 #include "core/store/doc_saver.h"
 #include "core/store/file_kind.h"
@@ -87,16 +86,12 @@ namespace {
 // The icons drawn from the document's stored content; empty when it is gone or its content gives none.
 IconPair DrawDocumentIcons(xDbLink &link, int doc_id)
 {
-    QSqlQuery q = link.Exec(u"select name, document, compressed from doc where id = ?"_s, {doc_id});
-    if (!q.next())
+    const std::optional<xStoredDocument> doc = ReadStoredDocument(link, doc_id);
+    if (!doc)
         return {};
-    const QString class_name = q.value(0).toString();
-    const QByteArray content = q.value(1).toByteArray();
-    const bool compressed = q.value(2).toInt() == 1;
-    q.finish();
     IconPair icons;
     try {
-        icons = ContentIcons(class_name, compressed ? DecompressContent(content) : content);
+        icons = ContentIcons(doc->class_name, doc->Content());
     } catch (const xError &e) {
         LogLine(u"No icons drawn for document %1: %2"_s.arg(doc_id).arg(e.message()));
     }

@@ -471,10 +471,14 @@ bool IsStorableJpeg(const QByteArray &bytes)
         else if (s.marker == 0xE1 && s.payload.startsWith(QByteArrayLiteral("Exif\0")))
             header = true;
         if (s.marker == 0xC0) {
-            // Baseline: 8-bit samples, one (grey) or three (colour) components.
-            const int precision = s.payload.size() > 5 ? quint8(s.payload[0]) : 0;
-            const int components = s.payload.size() > 5 ? quint8(s.payload[5]) : 0;
-            storable = header && precision == 8 && (components == 1 || components == 3) && JpegIsWhole(bytes);
+            // Baseline: 8-bit samples, one (grey) or three (colour) components; a size within the limits.
+            const auto at = [&s](qsizetype i) {
+                return i < s.payload.size() ? int(quint8(s.payload[i])) : 0;
+            };
+            const int precision = at(0), height = at(1) << 8 | at(2), width = at(3) << 8 | at(4);
+            const int components = at(5);
+            storable = header && precision == 8 && (components == 1 || components == 3) && width > 0 &&
+                       height > 0 && !OverLimit(width, height) && JpegIsWhole(bytes);
             return false;
         }
         // Any other frame (extended, progressive, lossless, arithmetic) or a scan before a frame ends it.
@@ -650,30 +654,14 @@ QImage DecodeJpeg(const QByteArray &bytes)
     return JpegReader(bytes, &why);
 }
 
-namespace {
-
-// The size in the JPEG header of the bytes; invalid when they do not start a readable JPEG.
-QSize JpegHeaderSize(const QByteArray &bytes)
+bool IsJpeg(const QByteArray &bytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "jpeg");
     reader.setAutoDetectImageFormat(false);
-    return reader.canRead() ? reader.size() : QSize();
-}
-
-} // namespace
-
-bool IsJpeg(const QByteArray &bytes)
-{
-    return JpegHeaderSize(bytes).isValid();
-}
-
-bool IsJpegWithinLimits(const QByteArray &bytes)
-{
-    const QSize size = JpegHeaderSize(bytes);
-    return size.isValid() && !OverLimit(size.width(), size.height());
+    return reader.canRead() && reader.size().isValid();
 }
 
 void CheckJpeg(const QByteArray &bytes)

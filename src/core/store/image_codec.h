@@ -42,8 +42,8 @@ bool IsJpeg(const QByteArray &bytes);
 // True when the JPEG bytes reach their end-of-image marker after their last scan (nothing is missing).
 bool JpegIsWhole(const QByteArray &bytes);
 // True when JPEG bytes can be stored as they are, being already the stored form every reader reads: a
-// whole baseline JPEG with a JFIF or Exif header, 8 bits per sample, greyscale or three-component colour.
-// Progressive, extended, lossless, CMYK and header-less JPEGs are not.
+// whole baseline JPEG with a JFIF or Exif header, 8 bits per sample, greyscale or three-component colour,
+// of a size within the images' limits. Progressive, extended, lossless, CMYK and header-less JPEGs are not.
 bool IsStorableJpeg(const QByteArray &bytes);
 // A small picture of a photo's JPEG bytes, for its icons: the thumbnail the camera embedded in the Exif
 // block when it shows the whole photo (the same proportions once black bars are cut off, at least min_side
@@ -52,8 +52,6 @@ bool IsStorableJpeg(const QByteArray &bytes);
 // thumbnail spares decoding the photo's megapixels. A null image when the bytes do not decode, or (decode
 // false) when there is no such thumbnail.
 QImage JpegIconPicture(const QByteArray &bytes, int side, int min_side, bool decode = true);
-// True when the bytes start a JPEG whose header reads and whose size is within the images' limits.
-bool IsJpegWithinLimits(const QByteArray &bytes);
 // Reads the JPEG header of the bytes and throws xError when it is not one.
 void CheckJpeg(const QByteArray &bytes);
 

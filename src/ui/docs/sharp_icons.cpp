@@ -3,7 +3,6 @@
 #include "ui/docs/sharp_icons.h"
 
 #include "core/db/db_link.h"
-#include "core/store/compression.h"
 #include "core/store/doc_classes.h"
 #include "core/store/doc_saver.h"
 #include "core/store/file_kind.h"
@@ -26,19 +25,16 @@ constexpr size_t kMaxWaiting = 256; // requests beyond these (the list scrolled 
 // embedded document's class.
 void MakePicture(xDbLink &link, int doc_id, int side, QImage *picture, QString *icon_name)
 {
-    QSqlQuery q = link.Exec(u"select name, document, compressed from doc where id=?"_s, {doc_id});
-    if (!q.next())
+    const std::optional<xStoredDocument> doc = ReadStoredDocument(link, doc_id);
+    if (!doc)
         return;
-    const QString name = q.value(0).toString();
-    const int kind = KindOfClassName(name);
+    const int kind = KindOfClassName(doc->class_name);
     if (kind != kDocumentKindImage && kind != kDocumentKindPdf) {
-        const xDocClass *cls = DocClassByProgId(name);
+        const xDocClass *cls = DocClassByProgId(doc->class_name);
         *icon_name = cls ? cls->iconName : PackageDocClass().iconName;
         return;
     }
-    QByteArray content = q.value(1).toByteArray();
-    if (q.value(2).toInt() == 1)
-        content = DecompressContent(content);
+    QByteArray content = doc->Content();
     QImage img;
     if (kind == kDocumentKindImage) {
         QBuffer buffer(&content);
