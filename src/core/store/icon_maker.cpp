@@ -40,12 +40,16 @@ void QueueIconDrawing(xDbLink &link, const QList<int> &doc_ids)
 
 QList<int> IconsStillToDraw(xDbLink &link)
 {
+    // Asked at every listing: the table is looked for only when the query fails.
     QList<int> ids;
-    if (!HasIconWorkTable(link))
-        return ids;
-    QSqlQuery q = link.Exec(u"select doc_id from doc_icon_work order by doc_id"_s);
-    while (q.next())
-        ids.append(q.value(0).toInt());
+    try {
+        QSqlQuery q = link.Exec(u"select doc_id from doc_icon_work order by doc_id"_s);
+        while (q.next())
+            ids.append(q.value(0).toInt());
+    } catch (const xError &) {
+        if (HasIconWorkTable(link))
+            throw;
+    }
     return ids;
 }
 
