@@ -1,5 +1,5 @@
 // A thread of its own that works through queued documents of one database with a connection of its own:
-// the common part of the background text extraction and the background text recognition.
+// the common part of the background text extraction, text recognition and icon drawing.
 #pragma once
 
 #include <QHash>

@@ -13,7 +13,6 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImageReader>
-#include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
 
