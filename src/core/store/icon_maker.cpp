@@ -53,20 +53,6 @@ QList<int> IconsStillToDraw(xDbLink &link)
     return ids;
 }
 
-IconPair ContentIcons(const QString &class_name, const QByteArray &content)
-{
-    switch (KindOfClassName(class_name.trimmed())) {
-    case kDocumentKindPdf:
-        return PdfIcons(content);
-    case kDocumentKindImage:
-        if (const QImage picture = PhotoIconPicture(content); !picture.isNull())
-            return MakeIconPair(picture);
-        return {};
-    default:
-        return {};
-    }
-}
-
 xIconMaker::xIconMaker(int db_type, const QString &location) : xDocumentWorker(db_type, location, false)
 {
     g_icon_makers.Add(this, db_type == 1, location);
@@ -86,6 +72,22 @@ void xIconMaker::SetListener(Listener listener)
 }
 
 namespace {
+
+// The icons of a stored image or PDF drawn from its content (decompressed): a photo's picture, a PDF's
+// first page. Empty when the content gives none (other kinds, content that does not decode).
+IconPair ContentIcons(const QString &class_name, const QByteArray &content)
+{
+    switch (KindOfClassName(class_name.trimmed())) {
+    case kDocumentKindPdf:
+        return PdfIcons(content);
+    case kDocumentKindImage:
+        if (const QImage picture = PhotoIconPicture(content); !picture.isNull())
+            return MakeIconPair(picture);
+        return {};
+    default:
+        return {};
+    }
+}
 
 // The icons drawn from the document's stored content; empty when it is gone or its content gives none.
 IconPair DrawDocumentIcons(xDbLink &link, int doc_id)

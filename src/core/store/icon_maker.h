@@ -21,10 +21,6 @@ void QueueIconDrawing(xDbLink &link, const QList<int> &doc_ids);
 // The documents of the database whose icons are still to be drawn (none without the table).
 QList<int> IconsStillToDraw(xDbLink &link);
 
-// The icons of a stored image or PDF drawn from its content (decompressed): a photo's picture, a PDF's
-// first page. Empty when the content gives none (other kinds, content that does not decode).
-IconPair ContentIcons(const QString &class_name, const QByteArray &content);
-
 // Draws the icons of documents noted in doc_icon_work, on a thread of its own with its own connection, and
 // writes them into the documents' entries, a group at a time: the group's notes are taken (deleted) before
 // it is drawn, so a document is drawn once even with several programs on the database, and one whose
