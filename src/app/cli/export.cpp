@@ -3,7 +3,7 @@
 #include "app/cli/cli.h"
 
 #include "core/shell/errors.h"
-#include "core/store/doc_edit.h"
+#include "core/store/doc_export.h"
 #include "core/store/doc_saver.h"
 
 #include <QDir>

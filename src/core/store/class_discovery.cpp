@@ -2,7 +2,7 @@
 // applications installed for each MIME type.
 #include "core/store/class_discovery.h"
 
-#include "core/store/doc_edit.h"
+#include "core/store/desktop_apps.h"
 #include "core/store/doc_templates.h"
 
 bool ClassHasApplication(const xDocClass &cls)

@@ -1,43 +1,18 @@
-// Editing a stored document outside the database and writing it back, and exporting it to a file:
-// working files, the desktop application of a MIME type, watching an edit's end, the write-back.
+// Editing a stored document outside the database and writing it back: the working file, the started
+// application, watching for the end of the edit, the write-back.
 #pragma once
 
-#include <QDateTime>
 #include <QElapsedTimer>
-#include <QList>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <memory>
 
 class xOleDocSaver;
-
-// --- Working files and applications -------------------------------------------------------------------
 
 // A plain file name for a working file: path separators ("\", "/") and the characters file systems refuse
 // (":", "*", "?", '"', "<", ">", "|") become "_", so "a\b:c.jpg" is "a_b_c.jpg". An empty or dot-only
 // name becomes "document".
 QString SanitizeWorkFileName(const QString &name);
-
-// The desktop entry (.desktop file path) of the default application for a MIME type: the
-// "[Default Applications]" then "[Added Associations]" of every mimeapps.list ($XDG_CONFIG_HOME,
-// $XDG_CONFIG_DIRS, $XDG_DATA_HOME/applications, $XDG_DATA_DIRS/applications, in that order), then any
-// entry whose MimeType= names the type; then the same for the type's other names (its canonical name and
-// aliases, as shared-mime-info knows them). Empty when none is found.
-QString DesktopEntryForMimeType(const QString &mime_type);
-// The program and its arguments for opening file with a desktop entry: its Exec= line split as desktop
-// entries quote it, %f %F %u %U replaced by the one file argument (appended when the line has none),
-// %i %c %k dropped, %% a plain "%". Empty when the entry has no usable Exec= line.
-QStringList DesktopEntryCommand(const QString &desktop_file, const QString &file);
-// An editor command ("gimp -n", say) split into arguments, with the file as its last argument. Empty
-// for an empty command.
-QStringList EditorCommand(const QString &command, const QString &file);
-
-// True when some process holds the file open (a scan of /proc/*/fd), other than this one.
-bool FileHeldOpen(const QString &path);
-// True when an office lock file ".~lock.<name>#" lies beside the file.
-bool OfficeLockFilePresent(const QString &path);
 
 // --- An edit ------------------------------------------------------------------------------------------
 
@@ -130,48 +105,5 @@ private:
     bool observable_ = true;
 };
 
-// --- Edits left by runs that ended ------------------------------------------------------------------
-
-// A working file of an edit whose program ended before the edit did (killed, crashed, ended without the
-// question), with what is needed to write it back.
-struct xLeftEdit
-{
-    QString folder;    // the ended run's working folder
-    QString work_file; // the edited file
-    QString caption;   // its name as shown
-    QString database;  // where the document lives (a connection string with passwords masked)
-    int doc_id = 0;
-    qint64 work_time = 0; // the file's time when it was handed to the editor
-};
-
-// Working folders of runs that have ended (their owner process is gone): edits whose file was changed
-// after it was handed out are returned, to be offered for writing back; every other leftover is removed.
-// Folders of running programs are left alone.
-QList<xLeftEdit> SweepWorkingFolders();
-// The database location as the edit records name it (passwords masked), to match a left edit with the
-// open database.
-QString EditRecordDatabase(const xOleDocSaver &saver);
-// Writes a left edit back into the store's database and removes it. Throws xError (the row is locked,
-// the file is no JPEG ...), leaving it in place.
-bool WriteBackLeftEdit(xOleDocSaver &saver, const xLeftEdit &edit);
-// Removes a left edit's file and record (and its folder once nothing is left in it).
-void DiscardLeftEdit(const xLeftEdit &edit);
-
 // Sets the doc_refs entry of the document: d_modified to now, doc_size to size.
 void UpdateEntryAfterEdit(xOleDocSaver &saver, int doc_id, qint64 size);
-
-// --- Export -------------------------------------------------------------------------------------------
-
-// The extension a chosen export filter adds: the pattern part of a "description|*.ext|" entry without
-// its leading "*" (".ext"); empty for an empty filter.
-QString ExportFilterExtension(const QString &filter_entry);
-// The file an export writes: the name as chosen when it ends with the filter's extension in any letter case,
-// else the name with the extension appended in lower case ("letter" -> "letter.docx", "A.JPG" stays).
-QString ExportPathWithExtension(const QString &name, const QString &filter_entry);
-
-// Writes document id to path (replacing it): an image in the format the path's extension names (BMP,
-// TIF/TIFF one page, JPG quality 90, PNG, PCX, TGA, GIF), a PDF as its bytes, an embedded object as its
-// native file when the extension is the class's native one, else as the compound file. Loads the
-// document first (load = false uses the store's current document). False when no row has the
-// identifier. Throws xError for an extension no image writer knows and for write failures.
-bool ExportDocument(xOleDocSaver &saver, int id, const QString &path, bool load = true);

@@ -4,8 +4,10 @@
 #include "core/db/doc_database.h"
 #include "core/shell/errors.h"
 #include "core/store/compression.h"
+#include "core/store/desktop_apps.h"
 #include "core/store/doc_edit.h"
 #include "core/store/image_codec.h"
+#include "core/store/left_edits.h"
 #include "support/store_test_util.h"
 
 #include <QCoreApplication>

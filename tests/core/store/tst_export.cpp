@@ -2,7 +2,7 @@
 // their full bytes, embedded documents as their native file or their compound file.
 // needs: servers
 #include "core/shell/errors.h"
-#include "core/store/doc_edit.h"
+#include "core/store/doc_export.h"
 #include "core/store/image_codec.h"
 #include "support/fault_util.h"
 #include "support/store_test_util.h"
@@ -150,10 +150,10 @@ void tst_export::pdfAndObjects()
     // A file without an extension, and any file kept in a package, export as their own bytes.
     const QByteArray readme_bytes("plain notes\n");
     const QByteArray data_bytes("\x00\x01 binary \xff", 12);
-    const int readme = AddDocumentFromFile(t, WriteFile(file(source.name + u"_README"_s), readme_bytes), {},
-                                           kTestFolder);
-    const int data = AddDocumentFromFile(t, WriteFile(file(source.name + u"_data.xyz"_s), data_bytes), {},
-                                         kTestFolder);
+    const int readme =
+        AddDocumentFromFile(t, WriteFile(file(source.name + u"_README"_s), readme_bytes), {}, kTestFolder);
+    const int data =
+        AddDocumentFromFile(t, WriteFile(file(source.name + u"_data.xyz"_s), data_bytes), {}, kTestFolder);
     const QString readme_out = file(source.name + u"_README_out"_s);
     QVERIFY(ExportDocument(*fx.saver, readme, readme_out));
     QCOMPARE(ReadAll(readme_out), readme_bytes);

@@ -1,6 +1,6 @@
 // Tests of photos kept as their own bytes: a baseline JFIF or Exif JPEG is stored and exported byte for byte
 // and shown upright for each Exif orientation; progressive and CMYK JPEGs are re-encoded as before.
-#include "core/store/doc_edit.h"
+#include "core/store/doc_export.h"
 #include "core/store/ico_format.h"
 #include "core/store/image_codec.h"
 #include "support/exif_jpeg.h"
