@@ -38,7 +38,8 @@ void Fill(xDocDatabase &db, int folder, int first_id, int count, bool unique_ico
     const QDateTime now = QDateTime::currentDateTime();
     for (int i = 0; i < count; ++i) {
         const int id = first_id + i;
-        const IconPair icons = unique_icons ? UniqueIcons(id) : BuiltinDocumentIcons(1 + id % 3);
+        const IconPair icons =
+            unique_icons ? UniqueIcons(id) : BuiltinDocumentIcons(*DocumentKindFromCode(1 + id % 3));
         db.Link()->Exec(
             u"insert into doc_refs (folder_id, doc_id, doc_name, doc_type, d_created, d_modified, "
             "l_icon, s_icon, compressed, doc_size, printable) values (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, 0)"_s,

@@ -143,7 +143,7 @@ inline void MakeDocumentDatabase(const QString &dir, int total, int in_first)
         f.addBindValue(i);
         f.exec();
     }
-    const IconPair &icons = BuiltinDocumentIcons(1);
+    const IconPair &icons = BuiltinDocumentIcons(DocumentKind::Ole);
     const QByteArray content(1200, 'c');
     const QDateTime when(QDate(2024, 5, 17), QTime(9, 30));
     QSqlQuery refs(db), entry(db), doc(db);

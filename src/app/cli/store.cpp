@@ -3,12 +3,12 @@
 #include "app/cli/cli.h"
 #include "app/cli/import_tree.h"
 
+#include "core/db/kinds.h"
 #include "core/ocr/recognition_queue.h"
 #include "core/shell/errors.h"
 #include "core/shell/reg_vals.h"
 #include "core/store/doc_create.h"
 #include "core/store/doc_saver.h"
-#include "core/store/file_kind.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -81,12 +81,12 @@ int RunImport(xCliContext &ctx)
     return result.failed > 0 || result.stopped ? 1 : 0;
 }
 
-QString KindText(int kind)
+QString KindText(DocumentKind kind)
 {
     switch (kind) {
-    case kDocumentKindImage:
+    case DocumentKind::Image:
         return u"image"_s;
-    case kDocumentKindPdf:
+    case DocumentKind::Pdf:
         return u"PDF document"_s;
     default:
         return u"embedded object"_s;
@@ -106,8 +106,8 @@ int RunShow(xCliContext &ctx)
     if (doc.RecordCount() == 0)
         throw xError(u"There is no document with the identifier %1"_s.arg(id));
     const QString name = doc.FieldByName(u"name"_s).AsString();
-    const int kind = KindOfClassName(name);
-    ctx.out << "Kind: " << kind << " (" << KindText(kind) << ")\n"
+    const DocumentKind kind = KindOfClassName(name);
+    ctx.out << "Kind: " << DocumentKindCode(kind) << " (" << KindText(kind) << ")\n"
             << "Class name: " << name << '\n'
             << "Compressed: " << doc.FieldByName(u"compressed"_s).AsInteger() << '\n'
             << "Stored size: " << doc.FieldByName(u"document"_s).AsBytes().size() << '\n';

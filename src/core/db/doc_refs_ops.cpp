@@ -37,7 +37,7 @@ QString Num(int n)
 }
 
 // A simple page with a folded corner, in the given colour; `mark` draws the kind's sign on it.
-QImage DrawEntryIcon(int side, QColor paper, QColor mark_colour, int kind)
+QImage DrawEntryIcon(int side, QColor paper, QColor mark_colour, DocumentKind kind)
 {
     QImage img(side, side, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
@@ -58,7 +58,7 @@ QImage DrawEntryIcon(int side, QColor paper, QColor mark_colour, int kind)
     p.setBrush(mark_colour);
     p.setPen(Qt::NoPen);
     switch (kind) {
-    case 2: { // a landscape: sun and hill
+    case DocumentKind::Image: { // a landscape: sun and hill
         p.drawEllipse(QRectF(s * 0.25, s * 0.35, s * 0.16, s * 0.16));
         QPainterPath hill;
         hill.moveTo(s * 0.2, s * 0.88);
@@ -68,10 +68,10 @@ QImage DrawEntryIcon(int side, QColor paper, QColor mark_colour, int kind)
         p.drawPath(hill);
         break;
     }
-    case 3: // a band across the page
+    case DocumentKind::Pdf: // a band across the page
         p.drawRect(QRectF(s * 0.15, s * 0.55, s * 0.7, s * 0.22));
         break;
-    default: // lines of text
+    case DocumentKind::Ole: // lines of text
         for (int i = 0; i < 4; ++i)
             p.drawRect(QRectF(s * 0.25, s * (0.35 + i * 0.14), s * 0.5, std::max(1.0, s * 0.06)));
         break;
@@ -80,12 +80,12 @@ QImage DrawEntryIcon(int side, QColor paper, QColor mark_colour, int kind)
     return img;
 }
 
-IconPair MakeBuiltin(int kind)
+IconPair MakeBuiltin(DocumentKind kind)
 {
     QColor paper(255, 255, 255), mark(90, 90, 90);
-    if (kind == 2)
+    if (kind == DocumentKind::Image)
         mark = QColor(40, 140, 60);
-    else if (kind == 3)
+    else if (kind == DocumentKind::Pdf)
         mark = QColor(200, 40, 40);
     return {EncodeIco(DrawEntryIcon(kLargeIconSide, paper, mark, kind)),
             EncodeIco(DrawEntryIcon(kSmallIconSide, paper, mark, kind))};
@@ -212,18 +212,13 @@ bool SaveDocumentNotes(xDocDatabase &db, int doc_id, const QString &notes)
     return true;
 }
 
-int StoredDocumentKind(xDocDatabase &db, int doc_id)
+std::optional<DocumentKind> StoredDocumentKind(xDocDatabase &db, int doc_id)
 {
     auto ds = db.NewDataSet(u"select name from doc where id="_s + Num(doc_id));
     ds->Open();
     if (ds->Eof())
-        return 0;
-    const QString name = ds->Fields(0).AsString().trimmed();
-    if (name == "PVX.Image.1"_L1)
-        return 2;
-    if (name == "PVX.PDF.1"_L1)
-        return 3;
-    return 1;
+        return std::nullopt;
+    return KindOfClassName(ds->Fields(0).AsString().trimmed());
 }
 
 bool HasReference(xDocDatabase &db, int doc_id, int folder_id)
@@ -287,12 +282,20 @@ xDocDeletion DeleteDocument(xDocDatabase &db, int doc_id, int folder_id, const x
     return what;
 }
 
-const IconPair &BuiltinDocumentIcons(int kind)
+const IconPair &BuiltinDocumentIcons(DocumentKind kind)
 {
-    static const IconPair image = MakeBuiltin(2);
-    static const IconPair pdf = MakeBuiltin(3);
-    static const IconPair other = MakeBuiltin(1);
-    return kind == 2 ? image : kind == 3 ? pdf : other;
+    static const IconPair image = MakeBuiltin(DocumentKind::Image);
+    static const IconPair pdf = MakeBuiltin(DocumentKind::Pdf);
+    static const IconPair other = MakeBuiltin(DocumentKind::Ole);
+    switch (kind) {
+    case DocumentKind::Image:
+        return image;
+    case DocumentKind::Pdf:
+        return pdf;
+    case DocumentKind::Ole:
+        break;
+    }
+    return other;
 }
 
 void StoreDocumentIcons(xPVXDataSet &doc_refs, const IconPair &icons)

@@ -2,6 +2,7 @@
 // reference into another folder, deleting a document or one of its references, and entry icons.
 #pragma once
 
+#include "core/db/kinds.h"
 #include "core/store/ico_format.h"
 
 #include <QByteArray>
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QVector>
 #include <functional>
+#include <optional>
 
 class xDocDatabase;
 class xPVXDataSet;
@@ -59,8 +61,8 @@ QString ReadDocumentNotes(xDocDatabase &db, int doc_id);
 // False when the entry does not exist (nothing is written then).
 bool SaveDocumentNotes(xDocDatabase &db, int doc_id, const QString &notes);
 
-// Kind of a stored document from its doc row's class name: 2 image, 3 PDF, 1 other; 0 without a row.
-int StoredDocumentKind(xDocDatabase &db, int doc_id);
+// Kind of a stored document from its doc row's class name (KindOfClassName); none without a row.
+std::optional<DocumentKind> StoredDocumentKind(xDocDatabase &db, int doc_id);
 
 // Places the document in the folder too; false (and nothing written) when it is there already.
 bool CopyReference(xDocDatabase &db, int doc_id, int folder_id);
@@ -89,9 +91,9 @@ void DeleteDocumentRows(xDocDatabase &db, int doc_id, int folder_id, xDocDeletio
 // Both together; returns what was deleted.
 xDocDeletion DeleteDocument(xDocDatabase &db, int doc_id, int folder_id, const xAskSeveralReferences &ask);
 
-// The built-in icon pairs of new entries: kind 2 image, 3 PDF document, anything else the default
-// icon of an entry whose own icons cannot be read.
-const IconPair &BuiltinDocumentIcons(int kind);
+// The built-in icon pairs of new entries: an image, a PDF document; an embedded object's pair is also the
+// default icon of an entry whose own icons cannot be read.
+const IconPair &BuiltinDocumentIcons(DocumentKind kind);
 
 // Writes the icons into l_icon and s_icon of the current row of a doc_refs record set that the caller
 // has put into insert or edit state (and posts afterwards). An empty icon is not written.

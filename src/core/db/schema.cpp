@@ -18,34 +18,34 @@ using namespace Qt::StringLiterals;
 const QVector<xDefaultDocType> &DefaultDocumentTypes()
 {
     static const QVector<xDefaultDocType> types = {
-        {u".WRI"_s, 1, u"WordPad Documents"_s, u"WordPad.Document"_s},
-        {u".DOC"_s, 1, u"Microsoft Word Documents"_s, u"Word.Document"_s},
-        {u".XLS"_s, 1, u"Microsoft Excel Workbooks"_s, u"Excel.Sheet"_s},
-        {u".PPT"_s, 1, u"PowerPoint Presentation"_s, u"PowerPont.Show"_s},
-        {u".PSD"_s, 1, u"Adobe Photoshop Images"_s, u"Photoshop.Image"_s},
-        {u".CDR"_s, 1, u"CorelDraw Images"_s, u"CorelDRAW.Graphic"_s},
-        {u".WPD"_s, 1, u"WordPerfect Documents"_s, u"WordPerfect.Document"_s},
-        {u".PDF"_s, 3, u"Adobe PDF Documents"_s, u"PVX.PDF"_s},
-        {u".JPG"_s, 2, u"JPG Images"_s, u"PVX.Image"_s},
-        {u".PCX"_s, 2, u"PCX Images"_s, u"PVX.Image"_s},
-        {u".TGA"_s, 2, u"TGA Images"_s, u"PVX.Image"_s},
-        {u".BMP"_s, 2, u"BMP Images"_s, u"PVX.Image"_s},
-        {u".GIF"_s, 2, u"GIF Images"_s, u"PVX.Image"_s},
-        {u".PNG"_s, 2, u"PNG Images"_s, u"PVX.Image"_s},
-        {u".TIF"_s, 2, u"TIFF Images"_s, u"PVX.Image"_s},
+        {u".WRI"_s, DocumentKind::Ole, u"WordPad Documents"_s, u"WordPad.Document"_s},
+        {u".DOC"_s, DocumentKind::Ole, u"Microsoft Word Documents"_s, u"Word.Document"_s},
+        {u".XLS"_s, DocumentKind::Ole, u"Microsoft Excel Workbooks"_s, u"Excel.Sheet"_s},
+        {u".PPT"_s, DocumentKind::Ole, u"PowerPoint Presentation"_s, u"PowerPont.Show"_s},
+        {u".PSD"_s, DocumentKind::Ole, u"Adobe Photoshop Images"_s, u"Photoshop.Image"_s},
+        {u".CDR"_s, DocumentKind::Ole, u"CorelDraw Images"_s, u"CorelDRAW.Graphic"_s},
+        {u".WPD"_s, DocumentKind::Ole, u"WordPerfect Documents"_s, u"WordPerfect.Document"_s},
+        {u".PDF"_s, DocumentKind::Pdf, u"Adobe PDF Documents"_s, u"PVX.PDF"_s},
+        {u".JPG"_s, DocumentKind::Image, u"JPG Images"_s, u"PVX.Image"_s},
+        {u".PCX"_s, DocumentKind::Image, u"PCX Images"_s, u"PVX.Image"_s},
+        {u".TGA"_s, DocumentKind::Image, u"TGA Images"_s, u"PVX.Image"_s},
+        {u".BMP"_s, DocumentKind::Image, u"BMP Images"_s, u"PVX.Image"_s},
+        {u".GIF"_s, DocumentKind::Image, u"GIF Images"_s, u"PVX.Image"_s},
+        {u".PNG"_s, DocumentKind::Image, u"PNG Images"_s, u"PVX.Image"_s},
+        {u".TIF"_s, DocumentKind::Image, u"TIFF Images"_s, u"PVX.Image"_s},
         // The formats of a Linux desktop, after the fifteen of the original. Their names differ from every
         // name above (SQL Server keys the table by type_name); the ProgIDs are those their documents are
         // stored under, so each export offers its own format. .PNG is among the fifteen already.
-        {u".DOCX"_s, 1, u"Word Documents"_s, u"Word.Document.12"_s},
-        {u".XLSX"_s, 1, u"Excel Workbooks"_s, u"Excel.Sheet.12"_s},
-        {u".PPTX"_s, 1, u"PowerPoint Presentations"_s, u"PowerPoint.Show.12"_s},
-        {u".ODT"_s, 1, u"OpenDocument Texts"_s, u"LibreOffice.WriterDocument.1"_s},
-        {u".ODS"_s, 1, u"OpenDocument Spreadsheets"_s, u"LibreOffice.CalcDocument.1"_s},
-        {u".ODP"_s, 1, u"OpenDocument Presentations"_s, u"LibreOffice.ImpressDocument.1"_s},
-        {u".RTF"_s, 1, u"Rich Text Documents"_s, u"Word.RTF.8"_s},
-        {u".TXT"_s, 1, u"Text Documents"_s, u"Package"_s},
-        {u".JPEG"_s, 2, u"JPEG Images"_s, u"PVX.Image"_s},
-        {u".TIFF"_s, 2, u"TIFF Image Files"_s, u"PVX.Image"_s},
+        {u".DOCX"_s, DocumentKind::Ole, u"Word Documents"_s, u"Word.Document.12"_s},
+        {u".XLSX"_s, DocumentKind::Ole, u"Excel Workbooks"_s, u"Excel.Sheet.12"_s},
+        {u".PPTX"_s, DocumentKind::Ole, u"PowerPoint Presentations"_s, u"PowerPoint.Show.12"_s},
+        {u".ODT"_s, DocumentKind::Ole, u"OpenDocument Texts"_s, u"LibreOffice.WriterDocument.1"_s},
+        {u".ODS"_s, DocumentKind::Ole, u"OpenDocument Spreadsheets"_s, u"LibreOffice.CalcDocument.1"_s},
+        {u".ODP"_s, DocumentKind::Ole, u"OpenDocument Presentations"_s, u"LibreOffice.ImpressDocument.1"_s},
+        {u".RTF"_s, DocumentKind::Ole, u"Rich Text Documents"_s, u"Word.RTF.8"_s},
+        {u".TXT"_s, DocumentKind::Ole, u"Text Documents"_s, u"Package"_s},
+        {u".JPEG"_s, DocumentKind::Image, u"JPEG Images"_s, u"PVX.Image"_s},
+        {u".TIFF"_s, DocumentKind::Image, u"TIFF Image Files"_s, u"PVX.Image"_s},
     };
     return types;
 }
@@ -71,7 +71,7 @@ void AddDocumentTypes(xDbLink &link, const QList<xDefaultDocType> &types)
     for (const xDefaultDocType &t : types)
         link.Exec(u"insert into doc_typs (doc_ext, doc_type, type_name, progid, use_exted, exted_cmd) "
                   u"values (?, ?, ?, ?, 0, '0')"_s,
-                  {t.ext, t.type, t.type_name, t.progid});
+                  {t.ext, DocumentKindCode(t.type), t.type_name, t.progid});
     txn.Commit();
 }
 
@@ -255,7 +255,7 @@ xCreateScript CreateDatabaseScript(int kind)
             s.type_inserts.append(
                 u"INSERT INTO doc_typs (doc_ext,doc_type,type_name,progid,use_exted,exted_cmd) VALUES (%1,%2,%3,%4,0,'0')"_s
                     .arg(SqlLiteral(t.ext))
-                    .arg(t.type)
+                    .arg(DocumentKindCode(t.type))
                     .arg(SqlLiteral(t.type_name), SqlLiteral(t.progid)));
     }
     return s;
@@ -333,7 +333,7 @@ void CreateDatabase(const QString &location, int db_type)
         ds->SetSQL(u"select * from doc_typs"_s);
         ds->Open();
         for (const xDefaultDocType &t : DefaultDocumentTypes())
-            ds->AppendRecord({t.ext, t.type, t.type_name, t.progid, 0, 0});
+            ds->AppendRecord({t.ext, DocumentKindCode(t.type), t.type_name, t.progid, 0, 0});
         ds->Close();
     } else {
         for (const QString &sql : script.type_inserts) {

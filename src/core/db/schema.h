@@ -2,6 +2,8 @@
 // CreateDatabase, which makes a new empty database at a location.
 #pragma once
 
+#include "core/db/kinds.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -12,7 +14,7 @@ class xDbLink;
 struct xDefaultDocType
 {
     QString ext;
-    int type;
+    DocumentKind type; // doc_type
     QString type_name;
     QString progid;
 };

@@ -109,7 +109,7 @@ struct xImportResult
 xImportResult ImportTree(xImportTree &tree, int dest_id, const xImportOptions &options, xImportSink &sink,
                          xImportControl &control);
 
-// Whether a file is a document type (DocumentKindOfFile is not 0).
+// Whether a file is a document type (DocumentKindOfFile gives a kind).
 using xIsDocumentFile = std::function<bool(const QString &file_name)>;
 
 // The import of a pasted file list into folder: a folder becomes a database folder named by its full path

@@ -2,10 +2,10 @@
 // text of stored images and of the pages of stored PDFs that have none of their own.
 #include "core/ocr/text_recognition.h"
 
+#include "core/db/kinds.h"
 #include "core/shell/errors.h"
 #include "core/store/compression.h"
 #include "core/store/doc_saver.h"
-#include "core/store/file_kind.h"
 #include "core/store/image_codec.h"
 #include "core/store/pdf_document.h"
 
@@ -142,8 +142,8 @@ xRecognitionResult RecogniseStoredContent(const QByteArray &stored, bool compres
                                           const QString &class_name, const QString &languages,
                                           const std::function<bool()> &cancelled)
 {
-    const int kind = KindOfClassName(class_name);
-    if (kind != kDocumentKindImage && kind != kDocumentKindPdf)
+    const DocumentKind kind = KindOfClassName(class_name);
+    if (kind != DocumentKind::Image && kind != DocumentKind::Pdf)
         return xRecognitionResult::Failure(u"The document is not a picture"_s);
     QByteArray content;
     try {
@@ -152,7 +152,7 @@ xRecognitionResult RecogniseStoredContent(const QByteArray &stored, bool compres
         return xRecognitionResult::Failure(u"The stored content cannot be read: "_s + e.message());
     }
 
-    if (kind == kDocumentKindImage) {
+    if (kind == DocumentKind::Image) {
         const QImage image = DecodeJpeg(content);
         if (image.isNull())
             return xRecognitionResult::Failure(u"The stored picture does not decode"_s);

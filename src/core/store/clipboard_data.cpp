@@ -3,12 +3,12 @@
 #include "core/store/clipboard_data.h"
 
 #include "core/db/db_link.h"
+#include "core/db/kinds.h"
 #include "core/shell/errors.h"
 #include "core/shell/safe_file.h"
 #include "core/store/compression.h"
 #include "core/store/doc_edit.h"
 #include "core/store/doc_saver.h"
-#include "core/store/file_kind.h"
 #include "core/store/image_codec.h"
 
 #include <QBuffer>
@@ -52,9 +52,9 @@ QDateTime Now()
 QString ExportFileName(const xClipDocument &doc, const xOleObject *object)
 {
     QString ext;
-    if (doc.kind == kDocumentKindImage)
+    if (doc.kind == DocumentKind::Image)
         ext = u".jpg"_s;
-    else if (doc.kind == kDocumentKindPdf)
+    else if (doc.kind == DocumentKind::Pdf)
         ext = u".pdf"_s;
     else if (object)
         ext = u'.' + QFileInfo(object->NativeFileName()).suffix();
@@ -142,7 +142,7 @@ QString DocumentMimeType(const QMimeData *data, const QList<xDocTypeRow> &types,
         for (const QString &suffix : type.suffixes()) {
             const QString ext = u'.' + suffix.toUpper();
             for (const xDocTypeRow &row : types) {
-                if (row.ext == ext && row.kind != 0) {
+                if (row.ext == ext && row.kind) {
                     *extension = ext;
                     return format;
                 }
@@ -223,7 +223,8 @@ QByteArray EncodeClipDocument(const xClipDocument &doc)
     QByteArray bytes;
     QDataStream s(&bytes, QIODevice::WriteOnly);
     s.setVersion(QDataStream::Qt_6_0);
-    s << kClipMagic << kClipVersion << qint32(doc.kind) << doc.class_name << doc.name << doc.content;
+    s << kClipMagic << kClipVersion << qint32(DocumentKindCode(doc.kind)) << doc.class_name << doc.name
+      << doc.content;
     return bytes;
 }
 
@@ -238,9 +239,10 @@ bool DecodeClipDocument(const QByteArray &bytes, xClipDocument *doc)
     if (magic != kClipMagic || version != kClipVersion)
         return false;
     s >> kind >> d.class_name >> d.name >> d.content;
-    if (s.status() != QDataStream::Ok || kind < kDocumentKindOle || kind > kDocumentKindPdf)
+    const std::optional<DocumentKind> known = DocumentKindFromCode(kind);
+    if (s.status() != QDataStream::Ok || !known)
         return false;
-    d.kind = kind;
+    d.kind = *known;
     *doc = std::move(d);
     return true;
 }
@@ -263,7 +265,7 @@ xClipDocument ReadClipDocument(xDbLink &link, int doc_id)
 QMimeData *MakeCopyMimeData(const xClipDocument &doc, const QString &export_dir)
 {
     xOleObject object;
-    if (doc.kind == kDocumentKindOle)
+    if (doc.kind == DocumentKind::Ole)
         object = xOleObject::LoadCompoundFile(DecodeForm1(doc.content).compound);
 
     // The document as a file, for file managers and mail programs; the previous copy's file goes.
@@ -273,7 +275,7 @@ QMimeData *MakeCopyMimeData(const xClipDocument &doc, const QString &export_dir)
     if (!QDir().mkpath(export_dir))
         throw xError(u"Cannot create the folder \"%1\""_s.arg(export_dir));
     const QString file = dir.filePath(ExportFileName(doc, &object));
-    if (doc.kind == kDocumentKindOle)
+    if (doc.kind == DocumentKind::Ole)
         object.WriteNativeFile(file);
     else
         WriteFileSafely(file, doc.content);
@@ -281,10 +283,10 @@ QMimeData *MakeCopyMimeData(const xClipDocument &doc, const QString &export_dir)
     auto data = std::make_unique<xDocumentMimeData>();
     data->setData(kFolioquellObjectMime, EncodeClipDocument(doc));
     switch (doc.kind) {
-    case kDocumentKindImage:
+    case DocumentKind::Image:
         data->jpeg = doc.content;
         break;
-    case kDocumentKindPdf:
+    case DocumentKind::Pdf:
         data->setData(u"application/pdf"_s, doc.content);
         data->setData(kFileGroupDescriptorMime,
                       BuildFileGroupDescriptor(doc.name + u".pdf"_s, doc.content.size()));
@@ -354,13 +356,13 @@ xPreparedDocument PrepareClipDocument(const xClipDocument &doc, bool compress)
     c.class_name = doc.class_name;
     c.compressed = compress;
     switch (doc.kind) {
-    case kDocumentKindImage:
+    case DocumentKind::Image:
         c.image = DecodeJpeg(doc.content);
         if (c.image.isNull())
             throw xError(u"The copied picture cannot be read"_s);
         p.icons = MakeIconPair(c.image);
         break;
-    case kDocumentKindPdf:
+    case DocumentKind::Pdf:
         p.icons = PdfIcons(doc.content);
         break;
     default:
@@ -375,7 +377,7 @@ xPreparedDocument PrepareClipDocument(const xClipDocument &doc, bool compress)
 xPreparedDocument PreparePdfBytes(const QByteArray &bytes, const QString &name, bool compress)
 {
     xClipDocument doc;
-    doc.kind = kDocumentKindPdf;
+    doc.kind = DocumentKind::Pdf;
     doc.class_name = kPdfClassName;
     doc.name = name;
     doc.content = bytes;
@@ -389,7 +391,7 @@ xPreparedDocument PrepareImage(const QImage &image, const QString &name, bool co
     xPreparedDocument p;
     p.name = name;
     p.when = Now();
-    p.content.kind = kDocumentKindImage;
+    p.content.kind = DocumentKind::Image;
     p.content.class_name = kImageClassName;
     p.content.image = image;
     p.content.compressed = compress;

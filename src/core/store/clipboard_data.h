@@ -3,6 +3,7 @@
 // documents made of pasted content.
 #pragma once
 
+#include "core/db/kinds.h"
 #include "core/store/doc_create.h"
 #include "core/store/doc_types.h"
 
@@ -54,7 +55,7 @@ QList<QByteArray> SplitFileContents(const QList<xVirtualFile> &files, const QByt
 // decompressed.
 struct xClipDocument
 {
-    int kind = 0;
+    DocumentKind kind = DocumentKind::Ole;
     QString class_name;
     QString name;
     QByteArray content;

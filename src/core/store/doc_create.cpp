@@ -204,9 +204,9 @@ void AppendEntryRow(xDocTarget &t, int id, const EntryValues &v)
 QString DocTypeName(const xOleDocSaver &doc_saver)
 {
     switch (doc_saver.kind) {
-    case kDocumentKindImage:
+    case DocumentKind::Image:
         return LangString(1060);
-    case kDocumentKindPdf:
+    case DocumentKind::Pdf:
         return LangString(1061);
     default:
         return doc_saver.object.IsNull() ? QString() : doc_saver.object.UserTypeName();
@@ -235,23 +235,23 @@ IconPair PdfIcons(const QByteArray &pdf)
     const std::unique_ptr<Poppler::Document> doc =
         pdf.left(1024).contains("%PDF-") ? OpenPdfData(pdf) : nullptr;
     const QImage thumb = doc ? FirstPagePicture(*doc, kPdfThumbSide) : QImage();
-    return thumb.isNull() ? DrawnKindIcons(kDocumentKindPdf) : MakeIconPair(thumb);
+    return thumb.isNull() ? DrawnKindIcons(DocumentKind::Pdf) : MakeIconPair(thumb);
 }
 
-IconPair DrawnKindIcons(int kind)
+IconPair DrawnKindIcons(DocumentKind kind)
 {
     static const IconPair image = DrawnIcons(u"image-x-generic"_s);
     static const IconPair pdf = DrawnIcons(u"application-pdf"_s);
-    return kind == kDocumentKindPdf ? pdf : image;
+    return kind == DocumentKind::Pdf ? pdf : image;
 }
 
 IconPair NewDocumentIcons(const xOleDocSaver &doc_saver)
 {
     switch (doc_saver.kind) {
-    case kDocumentKindImage:
-        return doc_saver.image.isNull() ? DrawnKindIcons(kDocumentKindImage) : MakeIconPair(doc_saver.image);
-    case kDocumentKindPdf:
-        return DrawnKindIcons(kDocumentKindPdf);
+    case DocumentKind::Image:
+        return doc_saver.image.isNull() ? DrawnKindIcons(DocumentKind::Image) : MakeIconPair(doc_saver.image);
+    case DocumentKind::Pdf:
+        return DrawnKindIcons(DocumentKind::Pdf);
     default:
         return ClassIcons(doc_saver.object.DocClass());
     }
@@ -271,17 +271,17 @@ xPreparedDocument PrepareDocumentFromFile(const QString &path, bool compress, co
     doc.when = WholeSeconds(QFileInfo(file.Path()).lastModified());
     doc.source = path;
     // The icon theme is read on the GUI thread only: an object's icons are made when it is stored.
-    if (doc.content.kind == kDocumentKindImage) {
+    if (doc.content.kind == DocumentKind::Image) {
         doc.icons_later = doc.content.icons_later;
-        doc.icons = doc.icons_later ? DrawnKindIcons(kDocumentKindImage) : MakeIconPair(doc.content.image);
+        doc.icons = doc.icons_later ? DrawnKindIcons(DocumentKind::Image) : MakeIconPair(doc.content.image);
         // A JPEG kept as its own bytes is known to be whole.
         if (!doc.content.image_is_reduced)
             doc.warning = IncompleteImageWarning(file.Path());
-    } else if (doc.content.kind == kDocumentKindPdf) {
+    } else if (doc.content.kind == DocumentKind::Pdf) {
         doc.icons_later = icons_later;
         // From the bytes just read (read again only when they were stored compressed).
         doc.icons = icons_later
-                        ? DrawnKindIcons(kDocumentKindPdf)
+                        ? DrawnKindIcons(DocumentKind::Pdf)
                         : PdfIcons(doc.content.compressed ? ReadWholeFile(file.Path()) : doc.content.stored);
     }
     return doc;
@@ -326,7 +326,7 @@ int StorePreparedDocument(xDocTarget &target, xPreparedDocument &doc, const QStr
     });
     // Inside a batch the rows are committed (and queued) with the batch.
     if (link.Depth() == 0)
-        QueueBackgroundWork(link, {id}, saver.kind == kDocumentKindImage ? QList<int>{id} : QList<int>{},
+        QueueBackgroundWork(link, {id}, saver.kind == DocumentKind::Image ? QList<int>{id} : QList<int>{},
                             doc.icons_later ? QList<int>{id} : QList<int>{});
     return id;
 }
@@ -462,7 +462,7 @@ xBatchImportResult ImportFilesInBatches(xDocTarget &target, const QStringList &p
             if (!prepared.doc)
                 throw xError(prepared.error);
             xNewContent &content = prepared.doc->content;
-            if (prepared.doc->icons.large.isEmpty() && content.kind == kDocumentKindOle) {
+            if (prepared.doc->icons.large.isEmpty() && content.kind == DocumentKind::Ole) {
                 // An embedded object's icons are its class's: made once per class in an import.
                 auto icons = class_icons.constFind(content.class_name);
                 if (icons == class_icons.constEnd())
@@ -472,7 +472,7 @@ xBatchImportResult ImportFilesInBatches(xDocTarget &target, const QStringList &p
             const QString warning = prepared.doc->warning;
             const int id = StorePreparedDocument(target, *prepared.doc, notes, folder_id);
             pending.append(
-                {i, id, warning, target.doc_saver.kind == kDocumentKindImage, prepared.doc->icons_later});
+                {i, id, warning, target.doc_saver.kind == DocumentKind::Image, prepared.doc->icons_later});
             if (pending.size() >= kImportBatchDocuments || batch_age.elapsed() >= kImportBatchMs) {
                 committing = true;
                 commit();

@@ -40,7 +40,7 @@ IconPair BuiltInClassIcons(const xDocClass *cls);
 IconPair PdfIcons(const QByteArray &pdf);
 // The drawn image or PDF icons (DrawnIcons of "image-x-generic" or "application-pdf"), made once per run:
 // what a new image or PDF document shows until its own are drawn, or when its content gives none.
-IconPair DrawnKindIcons(int kind);
+IconPair DrawnKindIcons(DocumentKind kind);
 // Icons of the store's current (new) document: an image its own picture, a PDF the drawn PDF icon, an
 // embedded object its class's icons.
 IconPair NewDocumentIcons(const xOleDocSaver &doc_saver);

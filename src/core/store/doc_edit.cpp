@@ -3,6 +3,7 @@
 #include "core/store/doc_edit.h"
 
 #include "core/db/db_link.h"
+#include "core/db/kinds.h"
 #include "core/search/text_queue.h"
 #include "core/shell/errors.h"
 #include "core/shell/safe_file.h"
@@ -10,7 +11,6 @@
 #include "core/store/desktop_apps.h"
 #include "core/store/doc_saver.h"
 #include "core/store/file_in_use.h"
-#include "core/store/file_kind.h"
 #include "core/store/left_edits.h"
 
 #include <QDateTime>
@@ -257,7 +257,7 @@ bool xExternalEdit::ExtractForEditing(int id, const QString &file_name, bool thr
     saver_.stored_size = 0;
     if (!saver_.LoadDocument(id))
         return false;
-    if (saver_.kind == kDocumentKindOle)
+    if (saver_.kind == DocumentKind::Ole)
         return false;
     if (!LockRow(wait))
         return false;
@@ -277,8 +277,8 @@ bool xExternalEdit::ExtractForEditing(int id, const QString &file_name, bool thr
 
     QStringList command;
     observable_ = true;
-    mime_type_ = kind_ == kDocumentKindPdf ? u"application/pdf"_s : u"image/jpeg"_s;
-    type_name_ = kind_ == kDocumentKindPdf ? u"PDF document"_s : u"JPEG image"_s;
+    mime_type_ = kind_ == DocumentKind::Pdf ? u"application/pdf"_s : u"image/jpeg"_s;
+    type_name_ = kind_ == DocumentKind::Pdf ? u"PDF document"_s : u"JPEG image"_s;
     if (through_shell) {
         const QString &mime = mime_type_;
         const QString entry = DesktopEntryForMimeType(mime);
@@ -313,12 +313,12 @@ bool xExternalEdit::OpenForEditing(int id, const QString &caption, const xLockWa
     saver_.stored_size = 0;
     if (!saver_.LoadDocument(id))
         return false;
-    if (saver_.kind != kDocumentKindOle || saver_.object.IsNull())
+    if (saver_.kind != DocumentKind::Ole || saver_.object.IsNull())
         return false;
     if (!LockRow(wait))
         return false;
     id_ = id;
-    kind_ = kDocumentKindOle;
+    kind_ = DocumentKind::Ole;
     const xDocClass *cls = saver_.object.DocClass();
     QString ext = QFileInfo(saver_.object.NativeFileName()).suffix();
     if (cls && !cls->extensions.isEmpty())
@@ -379,7 +379,7 @@ bool xExternalEdit::Finish(bool write_back)
     bool updated = false;
     try {
         if (write_back) {
-            if (kind_ == kDocumentKindOle) {
+            if (kind_ == DocumentKind::Ole) {
                 if (FileChanged()) {
                     const QByteArray native = ReadFileBytes(work_file_);
                     saver_.object = xOleObject::CreateFromData(saver_.object.ProgId(), native,

@@ -2,6 +2,8 @@
 // application, watching for the end of the edit, the write-back.
 #pragma once
 
+#include "core/db/kinds.h"
+
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
@@ -52,8 +54,8 @@ public:
     // user who gave up waiting is no error).
     QString ErrorMessage() const { return error_; }
     QString WorkFile() const { return work_file_; }
-    // The kind of the document being edited.
-    int Kind() const { return kind_; }
+    // The kind of the document being edited (while Active).
+    DocumentKind Kind() const { return kind_; }
     // Whether the end can be seen: false when the application could only be handed the file (no process
     // of ours to watch); the window then offers "Finish editing".
     bool Observable() const { return observable_; }
@@ -63,7 +65,7 @@ public:
     // The working file's modification time differs from when it was written.
     bool FileChanged() const;
     // Whether the question is asked at the end: always for an embedded object, else when the file changed.
-    bool ShouldAsk() const { return active_ && (kind_ == 1 || FileChanged()); }
+    bool ShouldAsk() const { return active_ && (kind_ == DocumentKind::Ole || FileChanged()); }
 
     // The editor's process identifier (0 when none runs for this edit).
     qint64 ProcessId() const { return pid_; }
@@ -100,7 +102,7 @@ private:
     QString work_file_;
     qint64 work_time_ = 0;
     int id_ = 0;
-    int kind_ = 0;
+    DocumentKind kind_ = DocumentKind::Ole;
     bool active_ = false;
     bool observable_ = true;
 };

@@ -1,11 +1,11 @@
 // Exporting a stored document to a file in the format its name asks for.
 #include "core/store/doc_export.h"
 
+#include "core/db/kinds.h"
 #include "core/shell/errors.h"
 #include "core/shell/safe_file.h"
 #include "core/store/compression.h"
 #include "core/store/doc_saver.h"
-#include "core/store/file_kind.h"
 #include "core/store/image_codec.h"
 
 #include <QFileInfo>
@@ -39,7 +39,7 @@ bool ExportDocument(xOleDocSaver &saver, int id, const QString &path, bool load)
         return false;
     const QString ext = QFileInfo(path).suffix().toLower();
     switch (saver.kind) {
-    case kDocumentKindImage: {
+    case DocumentKind::Image: {
         // A JPEG export is the stored JPEG itself: no second encoding, and a photo keeps its metadata.
         xPVXDataSet &ds = saver.content_set();
         QByteArray bytes = ds.FieldByName(u"document"_s).AsBytes();
@@ -52,7 +52,7 @@ bool ExportDocument(xOleDocSaver &saver, int id, const QString &path, bool load)
         SaveImageFile(saver.image.isNull() ? DecodeJpeg(bytes) : saver.image, path);
         return true;
     }
-    case kDocumentKindPdf: {
+    case DocumentKind::Pdf: {
         // The stored bytes themselves, decompressed; the preview's working file holds the same.
         xPVXDataSet &ds = saver.content_set();
         QByteArray bytes = ds.FieldByName(u"document"_s).AsBytes();

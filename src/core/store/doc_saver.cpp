@@ -3,11 +3,11 @@
 #include "core/store/doc_saver.h"
 
 #include "core/db/counters.h"
+#include "core/db/kinds.h"
 #include "core/db/record_lock.h"
 #include "core/shell/errors.h"
 #include "core/shell/safe_file.h"
 #include "core/store/compression.h"
-#include "core/store/file_kind.h"
 #include "core/store/ico_format.h"
 #include "core/store/image_codec.h"
 
@@ -88,12 +88,12 @@ xNewContent MakeFileContent(const QString &path, bool compress, const QRect &bou
     c.compressed = compress;
     QByteArray stored;
     switch (c.kind) {
-    case kDocumentKindOle:
+    case DocumentKind::Ole:
         c.object = xOleObject::CreateFromFile(path);
         c.class_name = c.object.ProgId();
         stored = EncodeForm1(c.object.SaveCompoundFile(), bounds);
         break;
-    case kDocumentKindImage: {
+    case DocumentKind::Image: {
         c.class_name = kImageClassName;
         // A photo that is already a baseline JPEG keeps its own bytes: re-encoding would lose quality and
         // its metadata (date, camera, orientation). Its icons come from its embedded thumbnail or a
@@ -120,15 +120,6 @@ xNewContent MakeFileContent(const QString &path, bool compress, const QRect &bou
     }
     c.stored = compress ? CompressContent(stored) : std::move(stored);
     return c;
-}
-
-int KindOfClassName(const QString &name)
-{
-    if (name == kImageClassName)
-        return kDocumentKindImage;
-    if (name == kPdfClassName)
-        return kDocumentKindPdf;
-    return kDocumentKindOle;
 }
 
 qint64 FileTimeStamp(const QString &path)
@@ -180,7 +171,7 @@ bool xOleDocSaver::ProduceContent(QByteArray &out)
 {
     out.clear();
     switch (kind) {
-    case kDocumentKindImage:
+    case DocumentKind::Image:
         if (work_file.isEmpty()) {
             out = EncodeJpeg(image);
             class_name = kImageClassName;
@@ -192,7 +183,7 @@ bool xOleDocSaver::ProduceContent(QByteArray &out)
         CheckJpeg(out);
         class_name = kImageClassName;
         return true;
-    case kDocumentKindPdf:
+    case DocumentKind::Pdf:
         if (work_file.isEmpty() || FileTimeStamp(work_file) == work_file_time)
             return false;
         out = ReadWholeFile(work_file);
@@ -223,7 +214,7 @@ bool xOleDocSaver::WriteContent(const QByteArray *block)
     try {
         ds.FieldByName(u"document"_s).SetValue(blob);
         ds.FieldByName(u"compressed"_s).SetValue(compress_next ? 1 : 0);
-        if (kind != kDocumentKindOle && !block)
+        if (kind != DocumentKind::Ole && !block)
             ds.FieldByName(u"name"_s).SetValue(class_name);
         ds.Post();
     } catch (...) {
@@ -232,7 +223,7 @@ bool xOleDocSaver::WriteContent(const QByteArray *block)
     }
     stored_size = blob.size();
     work_file.clear();
-    if (kind == kDocumentKindOle)
+    if (kind == DocumentKind::Ole)
         object_modified = false;
     return true;
 }
@@ -242,8 +233,8 @@ bool xOleDocSaver::FlushDocument(const QByteArray *block)
     xPVXDataSet &ds = doc_set_;
     if ((ds.state() == xPVXDataSet::State::Edit || ds.state() == xPVXDataSet::State::Insert) && ds.Modified())
         ds.Post();
-    if ((kind == kDocumentKindOle && object_modified && content_current) || kind == kDocumentKindImage ||
-        kind == kDocumentKindPdf)
+    if ((kind == DocumentKind::Ole && object_modified && content_current) || kind == DocumentKind::Image ||
+        kind == DocumentKind::Pdf)
         return WriteContent(block);
     return false;
 }
@@ -281,11 +272,11 @@ void xOleDocSaver::ShowContent(const QByteArray &content, int id)
     object_modified = false;
     kind = KindOfClassName(name);
     switch (kind) {
-    case kDocumentKindImage:
+    case DocumentKind::Image:
         class_name = kImageClassName;
         image = DecodeJpeg(content);
         break;
-    case kDocumentKindPdf: {
+    case DocumentKind::Pdf: {
         class_name = kPdfClassName;
         const QString path = temp_dir + QString::number(id) + u".pdf"_s;
         if (shown_pdf_ != path)
@@ -335,7 +326,7 @@ void xOleDocSaver::PrepareFromFile(const QString &path, const QByteArray *pdf_bl
 {
     BeginCreation(compress);
     if (pdf_block) {
-        kind = kDocumentKindPdf;
+        kind = DocumentKind::Pdf;
         class_name = kPdfClassName;
         pending_ = compress_next ? CompressContent(*pdf_block) : *pdf_block;
         prepared_ = true;
@@ -360,7 +351,7 @@ void xOleDocSaver::AdoptPrepared(xNewContent content)
 void xOleDocSaver::PrepareFromClass(const QString &progId, bool compress)
 {
     BeginCreation(compress);
-    kind = kDocumentKindOle;
+    kind = DocumentKind::Ole;
     object = xOleObject::CreateFromClass(progId);
     class_name = object.ProgId();
     FinishPreparing();
@@ -371,7 +362,7 @@ void xOleDocSaver::PrepareFromImage(const QImage &picture)
     BeginCreation(false);
     if (picture.isNull())
         throw xError(u"The scanner delivered no picture; nothing was stored"_s);
-    kind = kDocumentKindImage;
+    kind = DocumentKind::Image;
     class_name = kImageClassName;
     image = picture;
     FinishPreparing();

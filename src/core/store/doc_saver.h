@@ -2,6 +2,7 @@
 // holds the current document (kind, class, decoded image, embedded object, working file) for the preview.
 #pragma once
 
+#include "core/db/kinds.h"
 #include "core/db/pvx_dataset.h"
 #include "core/store/ole_object.h"
 
@@ -12,14 +13,6 @@
 #include <QTemporaryDir>
 #include <memory>
 #include <optional>
-
-// The reading keys stored in doc.name for the program's own kinds.
-inline const QString kImageClassName = QStringLiteral("PVX.Image.1");
-inline const QString kPdfClassName = QStringLiteral("PVX.PDF.1");
-
-// The kind of a stored document from its doc.name alone: exactly "PVX.Image.1" is an image, exactly
-// "PVX.PDF.1" a PDF (both case-sensitive), anything else an embedded object.
-int KindOfClassName(const QString &name);
 
 // Modification time of a file as recorded in work_file_time: milliseconds since the epoch, 0 when the
 // file does not exist.
@@ -47,7 +40,7 @@ std::optional<xStoredDocument> ReadStoredDocument(xDbLink &link, int doc_id);
 // so any thread may make it.
 struct xNewContent
 {
-    int kind = 1;
+    DocumentKind kind = DocumentKind::Ole;
     QString class_name;
     QImage image; // an image document's picture (reduced, when image_is_reduced: for icons only)
     bool image_is_reduced = false; // a JPEG stored as its own bytes; image is a small copy of it (or null)
@@ -83,19 +76,19 @@ public:
     // --- State, read by the preview, editing and the creation paths ----------------------------------
     QString table_name;     // the table whose rows are read by identifier
     qint64 stored_size = 0; // length of the BLOB last read or written (compressed length when compressed)
-    int kind = 1;           // document kind of the current content
-    QString class_name;     // ProgID of the current object, or the image or PDF marker
-    QImage image;           // the current image (null when it did not decode)
-    xOleObject object;      // the current embedded object
-    bool object_modified = false; // the object changed since it was last written (set by editing)
-    QRect container_bounds;       // where the preview shows the object; saved in the stored header
-    QString work_file;            // working file of the current content, or empty
-    qint64 work_file_time = 0;    // modification time of work_file when written or chosen; 0 none
-    QString temp_dir;             // private working folder, with a trailing "/"
-    int db_kind = 1;              // 1 local database, 2 server
-    bool compress_next = true;    // the next content write compresses
-    bool content_current = false; // record and preview hold the current document
-    bool external_edit = false;   // an external editor has been started
+    DocumentKind kind = DocumentKind::Ole; // document kind of the current content
+    QString class_name;                    // ProgID of the current object, or the image or PDF marker
+    QImage image;                          // the current image (null when it did not decode)
+    xOleObject object;                     // the current embedded object
+    bool object_modified = false;          // the object changed since it was last written (set by editing)
+    QRect container_bounds;                // where the preview shows the object; saved in the stored header
+    QString work_file;                     // working file of the current content, or empty
+    qint64 work_file_time = 0;             // modification time of work_file when written or chosen; 0 none
+    QString temp_dir;                      // private working folder, with a trailing "/"
+    int db_kind = 1;                       // 1 local database, 2 server
+    bool compress_next = true;             // the next content write compresses
+    bool content_current = false;          // record and preview hold the current document
+    bool external_edit = false;            // an external editor has been started
 
     xPVXDataSet &content_set() const { return doc_set_; }
     xPVXDataSet &counter_set() const { return *counters_; }

@@ -25,29 +25,31 @@ QList<xDocTypeRow> DocumentTypeRows(xDbLink &link)
 {
     QList<xDocTypeRow> rows;
     QSqlQuery q = link.Exec(u"select doc_ext, doc_type, type_name from doc_typs"_s);
-    while (q.next())
-        rows.append({q.value(0).toString(), q.value(1).toInt(), q.value(2).toString()});
+    while (q.next()) {
+        const QString ext = q.value(0).toString();
+        rows.append({ext, DocTypeKind(q.value(1).toInt(), ext), q.value(2).toString()});
+    }
     return rows;
 }
 
-int DocumentKindOfFile(const QList<xDocTypeRow> &rows, const QString &file_name)
+std::optional<DocumentKind> DocumentKindOfFile(const QList<xDocTypeRow> &rows, const QString &file_name)
 {
     const QString ext = DocTypeExtension(file_name);
     if (ext.isEmpty())
-        return 0;
+        return std::nullopt;
     for (const xDocTypeRow &r : rows)
         if (r.ext == ext)
             return r.kind;
-    return 0;
+    return std::nullopt;
 }
 
-int DocumentKindOfFile(xDbLink &link, const QString &file_name)
+std::optional<DocumentKind> DocumentKindOfFile(xDbLink &link, const QString &file_name)
 {
     const QString ext = DocTypeExtension(file_name);
     if (ext.isEmpty())
-        return 0;
+        return std::nullopt;
     QSqlQuery q = link.Exec(u"select doc_type from doc_typs where doc_ext=?"_s, {ext});
-    return q.next() ? q.value(0).toInt() : 0;
+    return q.next() ? DocTypeKind(q.value(0).toInt(), ext) : std::nullopt;
 }
 
 QString ImportFileFilter(xDbLink &link)

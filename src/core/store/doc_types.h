@@ -2,28 +2,31 @@
 // and export file dialogs, in the table's own "description|patterns|..." text and as Qt dialog filters.
 #pragma once
 
+#include "core/db/kinds.h"
+
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class xDbLink;
 
 // The doc_type of the file's extension (from its last "." to the end, dot included, upper case; a name
-// without a "." is taken whole), or 0 when it has no row or the extension is empty. The extension is a
-// bound parameter, so any character in it is harmless.
-int DocumentKindOfFile(xDbLink &link, const QString &file_name);
+// without a "." is taken whole), or none (not a document type) when it has no row, its code is 0 or the
+// extension is empty. The extension is a bound parameter, so any character in it is harmless.
+std::optional<DocumentKind> DocumentKindOfFile(xDbLink &link, const QString &file_name);
 
 // One row of doc_typs.
 struct xDocTypeRow
 {
-    QString ext;  // doc_ext as stored (".PDF")
-    int kind = 0; // doc_type
+    QString ext;                      // doc_ext as stored (".PDF")
+    std::optional<DocumentKind> kind; // doc_type; none: not a document type
     QString type_name;
 };
 
 // Every row of doc_typs, in table order, read once (for work that must not query per file).
 QList<xDocTypeRow> DocumentTypeRows(xDbLink &link);
 // DocumentKindOfFile answered from rows read before.
-int DocumentKindOfFile(const QList<xDocTypeRow> &rows, const QString &file_name);
+std::optional<DocumentKind> DocumentKindOfFile(const QList<xDocTypeRow> &rows, const QString &file_name);
 
 // "All Files(*.*)|*.*|All Documents|*.EXT;...|Type name(*.EXT)|*.EXT..." over every row in table order.
 QString ImportFileFilter(xDbLink &link);

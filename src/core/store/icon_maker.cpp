@@ -3,11 +3,11 @@
 #include "core/store/icon_maker.h"
 
 #include "core/db/db_link.h"
+#include "core/db/kinds.h"
 #include "core/db/text_schema.h"
 #include "core/shell/log.h"
 #include "core/store/doc_create.h"
 #include "core/store/doc_saver.h"
-#include "core/store/file_kind.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -78,9 +78,9 @@ namespace {
 IconPair ContentIcons(const QString &class_name, const QByteArray &content)
 {
     switch (KindOfClassName(class_name.trimmed())) {
-    case kDocumentKindPdf:
+    case DocumentKind::Pdf:
         return PdfIcons(content);
-    case kDocumentKindImage:
+    case DocumentKind::Image:
         if (const QImage picture = PhotoIconPicture(content); !picture.isNull())
             return MakeIconPair(picture);
         return {};

@@ -30,7 +30,7 @@ struct DefaultIcons
 const DefaultIcons &Defaults()
 {
     static const DefaultIcons defaults = [] {
-        const IconPair &p = BuiltinDocumentIcons(0);
+        const IconPair &p = BuiltinDocumentIcons(DocumentKind::Ole);
         return DefaultIcons{QIcon(QPixmap::fromImage(DecodeIco(p.large))),
                             QIcon(QPixmap::fromImage(DecodeIco(p.small)))};
     }();

@@ -3,9 +3,9 @@
 #include "ui/docs/sharp_icons.h"
 
 #include "core/db/db_link.h"
+#include "core/db/kinds.h"
 #include "core/store/doc_classes.h"
 #include "core/store/doc_saver.h"
-#include "core/store/file_kind.h"
 #include "core/store/ico_format.h"
 #include "core/store/pdf_document.h"
 #include "ui/shell/theme_icons.h"
@@ -27,15 +27,15 @@ void MakePicture(xDbLink &link, int doc_id, int side, QImage *picture, QString *
     const std::optional<xStoredDocument> doc = ReadStoredDocument(link, doc_id);
     if (!doc)
         return;
-    const int kind = KindOfClassName(doc->class_name);
-    if (kind != kDocumentKindImage && kind != kDocumentKindPdf) {
+    const DocumentKind kind = KindOfClassName(doc->class_name);
+    if (kind != DocumentKind::Image && kind != DocumentKind::Pdf) {
         const xDocClass *cls = DocClassByProgId(doc->class_name);
         *icon_name = cls ? cls->iconName : PackageDocClass().iconName;
         return;
     }
     QByteArray content = doc->Content();
     QImage img;
-    if (kind == kDocumentKindImage) {
+    if (kind == DocumentKind::Image) {
         QBuffer buffer(&content);
         QImageReader reader(&buffer);
         // Decoded straight at the size wanted (JPEG scales while it decodes).

@@ -148,7 +148,9 @@ xImportOutcome ImportPastedFilesWithProgress(const QStringList &paths, int folde
     const xImportOptions options = Options(env);
     // The document types are read here, once: the worker does not use the connection.
     const QList<xDocTypeRow> types = DocumentTypeRows(*env.db->Link());
-    const auto is_document = [types](const QString &name) { return DocumentKindOfFile(types, name) != 0; };
+    const auto is_document = [types](const QString &name) {
+        return DocumentKindOfFile(types, name).has_value();
+    };
     const xImportResult r =
         RunImportWithProgress(dialog, *env.db, target, [&](xImportSink &sink, xImportControl &control) {
             return ImportPastedFiles(paths, folder, options, is_document, sink, control);

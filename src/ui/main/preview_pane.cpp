@@ -3,6 +3,7 @@
 #include "ui/main/preview_pane.h"
 
 #include "core/db/doc_refs_ops.h"
+#include "core/db/kinds.h"
 #include "core/preview/preview_layout.h"
 #include "core/shell/errors.h"
 #include "core/shell/lang.h"
@@ -12,7 +13,6 @@
 #include "core/store/doc_edit.h"
 #include "core/store/doc_export.h"
 #include "core/store/doc_types.h"
-#include "core/store/file_kind.h"
 #include "core/store/left_edits.h"
 #include "core/store/office_convert.h"
 #include "core/store/office_pdf.h"
@@ -117,22 +117,24 @@ void xPreviewPane::ClearPreview()
     xPanel2->resize(0, 0);
 }
 
-int xPreviewPane::ShowPreview(int doc_id)
+std::optional<DocumentKind> xPreviewPane::ShowPreview(int doc_id)
 {
     if (!ws_.store())
         return current_kind_ = StoredDocumentKind(ws_.db(), doc_id);
     if (show_preview_) {
         if (!ws_.store()->LoadDocument(doc_id))
-            return current_kind_ = 0;
+            return current_kind_ = std::nullopt;
         current_kind_ = ws_.store()->kind;
         LayoutPreview();
         return current_kind_;
     }
     // Nothing is loaded: the kind comes from the row's name alone.
-    const int kind = StoredDocumentKind(ws_.db(), doc_id);
-    ws_.store()->kind = kind;
-    if (kind != kDocumentKindOle)
-        ws_.store()->class_name = kind == kDocumentKindImage ? kImageClassName : kPdfClassName;
+    const std::optional<DocumentKind> kind = StoredDocumentKind(ws_.db(), doc_id);
+    if (kind) {
+        ws_.store()->kind = *kind;
+        if (*kind != DocumentKind::Ole)
+            ws_.store()->class_name = *kind == DocumentKind::Image ? kImageClassName : kPdfClassName;
+    }
     return current_kind_ = kind;
 }
 
@@ -143,7 +145,7 @@ void xPreviewPane::LayoutPreview()
     ClearPreview();
     const QSize panel = ScrollBox1->viewport()->size();
     switch (ws_.store()->kind) {
-    case kDocumentKindImage: {
+    case DocumentKind::Image: {
         const int mode = ws_.settings().AsInteger(u"preview_size"_s);
         xPreviewLayout l = LayoutImagePreview(ws_.store()->image.size(), panel, mode);
         // The scroll bar that the fitted picture brings takes room from the fitted side: fit to what is left.
@@ -158,7 +160,7 @@ void xPreviewPane::LayoutPreview()
         pvx_img->show();
         break;
     }
-    case kDocumentKindPdf: {
+    case DocumentKind::Pdf: {
         pvx_ie->LoadFile(ws_.store()->work_file);
         int w = std::max(100, panel.width());
         if (pvx_ie->HeightForWidth(w) > panel.height())
@@ -225,15 +227,15 @@ void xPreviewPane::Print(int id, const QString &caption)
         if (!printer_)
             printer_ = std::make_unique<QPrinter>();
         const QString title = u"PVX - "_s + caption;
-        switch (current_kind_) {
-        case kDocumentKindImage: {
+        switch (*current_kind_) {
+        case DocumentKind::Image: {
             QPrintDialog dialog(printer_.get(), Owner());
             if (MsgBox::Exec(&dialog) != QDialog::Accepted)
                 return;
             PrintImage(*printer_, ws_.store()->image, title);
             break;
         }
-        case kDocumentKindPdf: {
+        case DocumentKind::Pdf: {
             QPrintDialog dialog(printer_.get(), Owner());
             if (MsgBox::Exec(&dialog) != QDialog::Accepted)
                 return;
@@ -302,7 +304,7 @@ void xPreviewPane::PropertiesExecute(int id)
     if (id <= 0 || ws_.busy() || !ws_.store())
         return;
     try {
-        if (!EnsureDocumentLoaded(id) || current_kind_ != kDocumentKindOle || ws_.store()->object.IsNull())
+        if (!EnsureDocumentLoaded(id) || current_kind_ != DocumentKind::Ole || ws_.store()->object.IsNull())
             return;
         const xOleObject &o = ws_.store()->object;
         QDialog dialog(Owner());
@@ -343,19 +345,17 @@ void xPreviewPane::EditExecute(int id, const QString &caption)
             return MsgBox::Exec(&dialog) == QDialog::Accepted;
         };
         bool ok = false;
-        switch (current_kind_) {
-        case kDocumentKindOle:
+        switch (*current_kind_) {
+        case DocumentKind::Ole:
             ok = editing_->OpenForEditing(id, caption, wait);
             break;
-        case kDocumentKindImage:
+        case DocumentKind::Image:
             ok = editing_->ExtractForEditing(id, caption + u".jpg"_s,
                                              ws_.settings().AsBoolean(u"img_sys_editor"_s),
                                              ws_.settings().AsString(u"img_editor"_s), wait);
             break;
-        case kDocumentKindPdf:
+        case DocumentKind::Pdf:
             ok = editing_->ExtractForEditing(id, caption + u".pdf"_s, true, QString(), wait);
-            break;
-        default:
             break;
         }
         if (!ok) {
@@ -499,7 +499,7 @@ void xPreviewPane::ExportExecute(int id, const QString &caption)
         // An object is offered in its own format first (a .docx before the table's .DOC, a file kept in a
         // package, a file without an extension), so the export gives back the very file; a format the
         // document types lack is added for it.
-        if (current_kind_ == kDocumentKindOle && !ws_.store()->object.IsNull()) {
+        if (current_kind_ == DocumentKind::Ole && !ws_.store()->object.IsNull()) {
             const QString native = QFileInfo(ws_.store()->object.NativeFileName()).suffix().toUpper();
             if (native.isEmpty()) {
                 entries.prepend(u"Original file(*)|*|"_s);

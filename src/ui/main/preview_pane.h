@@ -3,9 +3,12 @@
 // timer and the "Finish editing" bar), Export, Print and Properties.
 #pragma once
 
+#include "core/db/kinds.h"
+
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QImage;
 class QLabel;
@@ -41,12 +44,12 @@ public:
     // The "show_preview" switch: off, selecting a document reads only its kind.
     bool ShowsPreview() const { return show_preview_; }
     void SetShowPreview(bool on) { show_preview_ = on; }
-    // Kind of the selected document (1 OLE, 2 image, 3 PDF).
-    int current_kind() const { return current_kind_; }
+    // Kind of the selected document; none when no document is shown.
+    std::optional<DocumentKind> current_kind() const { return current_kind_; }
 
     // Shows the document (loaded when the preview is on, else only its kind is read) and returns its
-    // kind. Throws xError.
-    int ShowPreview(int doc_id);
+    // kind, none when there is no such document. Throws xError.
+    std::optional<DocumentKind> ShowPreview(int doc_id);
     void ClearPreview();
     void LayoutPreview();
     // Loads the document into the preview again (after the switch was turned on or an edit ended);
@@ -82,7 +85,7 @@ private:
     xWorkspace &ws_;
     xMainActions &actions_;
     bool show_preview_ = true;
-    int current_kind_ = 0;
+    std::optional<DocumentKind> current_kind_;
     std::shared_ptr<xExternalEdit> editing_;
     int edit_doc_id_ = 0;
     QString edit_caption_;

@@ -35,7 +35,7 @@ QIcon SmallIcon(const QByteArray &ico)
     QImage img = ico.isEmpty() ? QImage() : DecodeIco(ico, kSmallIconSide);
     // An empty or unreadable icon shows the default document icon (def_ics).
     if (img.isNull())
-        img = DecodeIco(BuiltinDocumentIcons(0).small, kSmallIconSide);
+        img = DecodeIco(BuiltinDocumentIcons(DocumentKind::Ole).small, kSmallIconSide);
     return QIcon(QPixmap::fromImage(img));
 }
 

@@ -147,14 +147,15 @@ QIcon SelectedStateIcon(const QIcon &normal, const QIcon &selected)
     return QIcon(new SelectedStateEngine(normal, selected));
 }
 
-QString DocumentKindIconName(int kind)
+QString DocumentKindIconName(DocumentKind kind)
 {
     switch (kind) {
-    case 2:
+    case DocumentKind::Image:
         return u"image-x-generic"_s;
-    case 3:
+    case DocumentKind::Pdf:
         return u"application-pdf"_s;
-    default:
-        return u"x-office-document"_s;
+    case DocumentKind::Ole:
+        break;
     }
+    return u"x-office-document"_s;
 }

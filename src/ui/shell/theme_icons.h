@@ -2,6 +2,8 @@
 // lacks by the Breeze drawings built into the program (src/ui/icons), in a light or a dark set.
 #pragma once
 
+#include "core/db/kinds.h"
+
 #include <QIcon>
 #include <QString>
 
@@ -23,4 +25,4 @@ QIcon ThemeIcon(const QString &name);
 QIcon SelectedStateIcon(const QIcon &normal, const QIcon &selected);
 
 // The icon name of a document kind (1 embedded document, 2 image, 3 PDF; anything else a plain document).
-QString DocumentKindIconName(int kind);
+QString DocumentKindIconName(DocumentKind kind);

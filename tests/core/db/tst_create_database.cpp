@@ -137,14 +137,14 @@ void tst_create_database::defaultTypes()
     QCOMPARE(kOriginalDocumentTypes, 15);
     QCOMPARE(types.size(), 25);
     QCOMPARE(types.first().ext, u".WRI"_s);
-    QCOMPARE(types.at(7).type, 3);
+    QCOMPARE(types.at(7).type, DocumentKind::Pdf);
     QCOMPARE(types.at(kOriginalDocumentTypes - 1).type_name, u"TIFF Images"_s);
     QStringList added;
     QSet<QString> names;
     for (const xDefaultDocType &t : types) {
         names.insert(t.type_name);
         if (added.size() < types.size() - kOriginalDocumentTypes && &t >= &types.at(kOriginalDocumentTypes))
-            added.append(t.ext + u'=' + QString::number(t.type));
+            added.append(t.ext + u'=' + QString::number(DocumentKindCode(t.type)));
     }
     QCOMPARE(added, (QStringList{u".DOCX=1"_s, u".XLSX=1"_s, u".PPTX=1"_s, u".ODT=1"_s, u".ODS=1"_s,
                                  u".ODP=1"_s, u".RTF=1"_s, u".TXT=1"_s, u".JPEG=2"_s, u".TIFF=2"_s}));
@@ -210,7 +210,7 @@ void tst_create_database::newDatabase()
     while (t.next()) {
         const xDefaultDocType &want = DefaultDocumentTypes().at(n++);
         QCOMPARE(t.value(0).toString(), want.ext);
-        QCOMPARE(t.value(1).toInt(), want.type);
+        QCOMPARE(t.value(1).toInt(), DocumentKindCode(want.type));
         QCOMPARE(t.value(2).toString(), want.type_name);
         QCOMPARE(t.value(3).toString(), want.progid);
         QCOMPARE(t.value(4).toInt(), 0);

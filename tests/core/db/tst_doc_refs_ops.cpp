@@ -53,7 +53,7 @@ void tst_doc_refs_ops::listing()
     auto db = OpenNewDatabase(source);
     AddFolderRow(*db, 1, -1, u"F"_s);
     AddFolderRow(*db, 2, -1, u"Empty"_s);
-    const IconPair icons = BuiltinDocumentIcons(2);
+    const IconPair icons = BuiltinDocumentIcons(DocumentKind::Image);
     const QDateTime when(QDate(2023, 12, 31), QTime(23, 59, 58));
     AddDocumentRows(*db, 4, 1, u"With icons"_s, 1234, icons.large, icons.small, when);
     AddDocumentRows(*db, 5, 1, u"Unknown size"_s, 0, QByteArray("not an icon"));
@@ -94,8 +94,8 @@ void tst_doc_refs_ops::namesAndNotes()
     QVERIFY(SaveDocumentNotes(*db, 7, notes));
     QCOMPARE(ReadDocumentNotes(*db, 7), notes);
     QVERIFY(!SaveDocumentNotes(*db, 99, notes));
-    QCOMPARE(StoredDocumentKind(*db, 7), 2);
-    QCOMPARE(StoredDocumentKind(*db, 99), 0);
+    QCOMPARE(StoredDocumentKind(*db, 7), DocumentKind::Image);
+    QVERIFY(!StoredDocumentKind(*db, 99));
 }
 
 void tst_doc_refs_ops::copyReference()
@@ -186,12 +186,12 @@ void tst_doc_refs_ops::failedDeletionKeepsAll()
 
 void tst_doc_refs_ops::builtinIcons()
 {
-    for (int kind : {1, 2, 3}) {
+    for (DocumentKind kind : {DocumentKind::Ole, DocumentKind::Image, DocumentKind::Pdf}) {
         const IconPair &p = BuiltinDocumentIcons(kind);
         QCOMPARE(DecodeIco(p.large).size(), QSize(32, 32));
         QCOMPARE(DecodeIco(p.small).size(), QSize(16, 16));
     }
-    QVERIFY(BuiltinDocumentIcons(2).large != BuiltinDocumentIcons(3).large);
+    QVERIFY(BuiltinDocumentIcons(DocumentKind::Image).large != BuiltinDocumentIcons(DocumentKind::Pdf).large);
 }
 
 QTEST_GUILESS_MAIN(tst_doc_refs_ops)

@@ -1,7 +1,7 @@
 // Tests of the clipboard's data without a clipboard: the descriptor block's layout, the contents of virtual
 // files, the program's own object form, what Copy offers for each kind and what Paste takes from MIME data.
+#include "core/db/kinds.h"
 #include "core/store/clipboard_data.h"
-#include "core/store/file_kind.h"
 #include "core/store/image_codec.h"
 #include "core/store/ole_object.h"
 
@@ -23,7 +23,9 @@ quint32 U32(const QByteArray &b, int at)
 
 QList<xDocTypeRow> Types()
 {
-    return {{u".PDF"_s, 3, u"PDF"_s}, {u".JPG"_s, 2, u"JPG"_s}, {u".RTF"_s, 1, u"RTF"_s}};
+    return {{u".PDF"_s, DocumentKind::Pdf, u"PDF"_s},
+            {u".JPG"_s, DocumentKind::Image, u"JPG"_s},
+            {u".RTF"_s, DocumentKind::Ole, u"RTF"_s}};
 }
 
 } // namespace
@@ -139,7 +141,7 @@ void tst_clipboard_data::fileContents()
 
 void tst_clipboard_data::objectForm()
 {
-    const xClipDocument doc{kDocumentKindPdf, u"PVX.PDF.1"_s, u"Report \u00e9t\u00e9"_s,
+    const xClipDocument doc{DocumentKind::Pdf, u"PVX.PDF.1"_s, u"Report \u00e9t\u00e9"_s,
                             QByteArray("%PDF-1.4\0x", 10)};
     xClipDocument back;
     QVERIFY(DecodeClipDocument(EncodeClipDocument(doc), &back));
@@ -155,32 +157,32 @@ void tst_clipboard_data::objectForm()
 
 void tst_clipboard_data::copyOffers_data()
 {
-    QTest::addColumn<int>("kind");
+    QTest::addColumn<DocumentKind>("kind");
     QTest::addColumn<QStringList>("formats");
     QTest::addColumn<QString>("file_name");
-    QTest::newRow("image") << int(kDocumentKindImage)
+    QTest::newRow("image") << DocumentKind::Image
                            << QStringList{u"application/x-qt-image"_s, u"image/png"_s, u"image/jpeg"_s}
                            << u"Holiday.jpg"_s;
-    QTest::newRow("PDF") << int(kDocumentKindPdf)
+    QTest::newRow("PDF") << DocumentKind::Pdf
                          << QStringList{u"application/pdf"_s, kFileGroupDescriptorMime, kFileContentsMime}
                          << u"Holiday.pdf"_s;
     QTest::newRow("embedded document")
-        << int(kDocumentKindOle) << QStringList{u"application/rtf"_s} << u"Holiday.rtf"_s;
+        << DocumentKind::Ole << QStringList{u"application/rtf"_s} << u"Holiday.rtf"_s;
 }
 
 void tst_clipboard_data::copyOffers()
 {
-    QFETCH(int, kind);
+    QFETCH(DocumentKind, kind);
     QFETCH(QStringList, formats);
     QFETCH(QString, file_name);
     QImage picture(24, 16, QImage::Format_RGB32);
     picture.fill(Qt::darkGreen);
     const QByteArray rtf = "{\\rtf1 hello}";
     xClipDocument doc{kind, {}, u"Holiday"_s, {}};
-    if (kind == kDocumentKindImage) {
+    if (kind == DocumentKind::Image) {
         doc.class_name = u"PVX.Image.1"_s;
         doc.content = EncodeJpeg(picture);
-    } else if (kind == kDocumentKindPdf) {
+    } else if (kind == DocumentKind::Pdf) {
         doc.class_name = u"PVX.PDF.1"_s;
         doc.content = "%PDF-1.4\n%%EOF\n";
     } else {
@@ -188,7 +190,7 @@ void tst_clipboard_data::copyOffers()
         doc.class_name = object.ProgId();
         doc.content = EncodeForm1(object.SaveCompoundFile());
     }
-    const QString dir = scratch_.filePath(u"export_%1"_s.arg(kind));
+    const QString dir = scratch_.filePath(u"export_%1"_s.arg(DocumentKindCode(kind)));
     std::unique_ptr<QMimeData> data(MakeCopyMimeData(doc, dir));
     for (const QString &f :
          formats + QStringList{kFolioquellObjectMime, u"text/uri-list"_s, kGnomeCopiedFilesMime})
@@ -206,12 +208,12 @@ void tst_clipboard_data::copyOffers()
     QVERIFY(DecodeClipDocument(data->data(kFolioquellObjectMime), &own));
     QCOMPARE(own.content, doc.content);
     QCOMPARE(own.name, doc.name);
-    if (kind == kDocumentKindImage) {
+    if (kind == DocumentKind::Image) {
         QCOMPARE(on_disk, doc.content);
         QCOMPARE(data->data(u"image/jpeg"_s), doc.content);
         QCOMPARE(qvariant_cast<QImage>(data->imageData()).size(), picture.size());
         QCOMPARE(QImage::fromData(data->data(u"image/png"_s), "PNG").size(), picture.size());
-    } else if (kind == kDocumentKindPdf) {
+    } else if (kind == DocumentKind::Pdf) {
         QCOMPARE(on_disk, doc.content);
         QCOMPARE(data->data(u"application/pdf"_s), doc.content);
         QCOMPARE(data->data(kFileContentsMime), doc.content);
@@ -282,10 +284,10 @@ void tst_clipboard_data::preparedFromClipboard()
 {
     QImage picture(20, 10, QImage::Format_RGB32);
     picture.fill(Qt::red);
-    const xClipDocument image{kDocumentKindImage, u"PVX.Image.1"_s, u"Red"_s, EncodeJpeg(picture)};
+    const xClipDocument image{DocumentKind::Image, u"PVX.Image.1"_s, u"Red"_s, EncodeJpeg(picture)};
     xPreparedDocument p = PrepareClipDocument(image, false);
     QCOMPARE(p.content.stored, image.content); // not encoded again
-    QCOMPARE(p.content.kind, int(kDocumentKindImage));
+    QCOMPARE(p.content.kind, DocumentKind::Image);
     QCOMPARE(p.name, u"Red"_s);
     QVERIFY(!p.icons.large.isEmpty());
     // A picture that does not read, or no picture at all, is refused.
@@ -295,12 +297,12 @@ void tst_clipboard_data::preparedFromClipboard()
     QVERIFY_THROWS_EXCEPTION(xError, PrepareImage(QImage(), u"x"_s, false));
 
     p = PreparePdfBytes("%PDF-1.4\n%%EOF\n", u"Paper"_s, true);
-    QCOMPARE(p.content.kind, int(kDocumentKindPdf));
+    QCOMPARE(p.content.kind, DocumentKind::Pdf);
     QVERIFY(p.content.compressed);
     QVERIFY(!p.icons.small.isEmpty());
 
     p = PrepareFileBytes("{\\rtf1 hi}", u".RTF"_s, u"My.letter.jpg"_s, false, scratch_.path());
-    QCOMPARE(p.content.kind, int(kDocumentKindOle));
+    QCOMPARE(p.content.kind, DocumentKind::Ole);
     QCOMPARE(p.content.class_name, u"Word.RTF.8"_s);
     QCOMPARE(p.content.object.NativeBytes(), QByteArray("{\\rtf1 hi}"));
     QCOMPARE(p.name, u"My.letter.jpg"_s);

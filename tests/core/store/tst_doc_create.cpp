@@ -1,9 +1,9 @@
 // Tests of creating documents: importing images, PDFs and other files with their three rows, the entry's
 // fields and icons, the import order, and that a failing file leaves no row. On SQLite, PostgreSQL, MariaDB.
 // needs: servers
+#include "core/db/kinds.h"
 #include "core/shell/errors.h"
 #include "core/store/doc_templates.h"
-#include "core/store/file_kind.h"
 #include "core/store/ico_format.h"
 #include "core/store/image_codec.h"
 #include "support/pdf_fixture.h"
@@ -377,7 +377,7 @@ void tst_doc_create::embeddedObjects()
             QCOMPARE(DecodeIco(fx.entryValue(id, u"s_icon"_s).toByteArray()).size(),
                      QSize(kSmallIconSide, kSmallIconSide));
             QVERIFY(fx.saver->LoadDocument(id));
-            QCOMPARE(fx.saver->kind, int(kDocumentKindOle));
+            QCOMPARE(fx.saver->kind, DocumentKind::Ole);
             QCOMPARE(fx.saver->class_name, c.progId);
             QCOMPARE(fx.saver->object.NativeBytes(), c.bytes);
         }

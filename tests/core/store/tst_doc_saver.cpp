@@ -1,9 +1,9 @@
 // Tests of the document store: the stored forms byte for byte, compression, reading documents written
 // by others, and that nothing unchanged is ever rewritten or emptied. On SQLite, PostgreSQL and MariaDB.
 // needs: servers
+#include "core/db/kinds.h"
 #include "core/shell/errors.h"
 #include "core/store/compression.h"
-#include "core/store/file_kind.h"
 #include "support/store_test_util.h"
 
 #include <QFileInfo>
@@ -85,7 +85,7 @@ void tst_doc_saver::objectForm()
     QCOMPARE(fx.saver->stored_size, int(blob.size()));
 
     QVERIFY(fx.saver->LoadDocument(id));
-    QCOMPARE(fx.saver->kind, int(kDocumentKindOle));
+    QCOMPARE(fx.saver->kind, DocumentKind::Ole);
     QCOMPARE(fx.saver->class_name, u"Package"_s);
     QCOMPARE(fx.saver->object.NativeBytes(), native);
     QVERIFY(!fx.saver->LoadDocument(id + 100));
@@ -106,7 +106,7 @@ void tst_doc_saver::imageForm()
     QVERIFY(!blob.contains(QByteArray::fromHex("ffc2")));
 
     QVERIFY(fx.saver->LoadDocument(id));
-    QCOMPARE(fx.saver->kind, int(kDocumentKindImage));
+    QCOMPARE(fx.saver->kind, DocumentKind::Image);
     QCOMPARE(fx.saver->image.size(), QSize(64, 48));
 }
 
@@ -124,7 +124,7 @@ void tst_doc_saver::bdocHeader()
     fx.insertDoc(100, u"Package"_s, stored, 0);
 
     QVERIFY(fx.saver->LoadDocument(100));
-    QCOMPARE(fx.saver->kind, int(kDocumentKindOle));
+    QCOMPARE(fx.saver->kind, DocumentKind::Ole);
     QCOMPARE(fx.saver->object.NativeBytes(), QByteArray("hello"));
 
     // Written back (as after an edit) with the rectangle header and the same compound file.
@@ -170,12 +170,12 @@ void tst_doc_saver::brokenAndEmptyContents()
     // object that fails on its missing header.
     fx.insertDoc(101, u"PVX.Image.1"_s, QByteArray(), 1);
     QVERIFY(s.LoadDocument(101));
-    QCOMPARE(s.kind, int(kDocumentKindImage));
+    QCOMPARE(s.kind, DocumentKind::Image);
     QVERIFY(s.image.isNull());
     QCOMPARE(s.stored_size, 0);
     fx.insertDoc(102, u"PVX.PDF.1"_s, QByteArray(), 1);
     QVERIFY(s.LoadDocument(102));
-    QCOMPARE(s.kind, int(kDocumentKindPdf));
+    QCOMPARE(s.kind, DocumentKind::Pdf);
     QCOMPARE(QFileInfo(s.work_file).size(), 0);
     QVERIFY(s.work_file.startsWith(s.temp_dir));
     fx.insertDoc(103, u"Package"_s, QByteArray(), 1);
@@ -204,7 +204,7 @@ void tst_doc_saver::brokenAndEmptyContents()
     // Only the exact marker means an image: another case is read as an object.
     fx.insertDoc(106, u"pvx.image.1"_s, PackageStoredForm("hello"), 0);
     QVERIFY(s.LoadDocument(106));
-    QCOMPARE(s.kind, int(kDocumentKindOle));
+    QCOMPARE(s.kind, DocumentKind::Ole);
     QCOMPARE(s.class_name, u"Package"_s);
 }
 

@@ -67,18 +67,28 @@ void tst_doc_types::onDatabase()
     StoreFixture fx(source);
     xDbLink &link = fx.link();
 
-    const QList<QPair<QString, int>> kinds = {
-        {u"letter.doc"_s, 1}, {u"/scans/page.Tif"_s, 2}, {u"paper.pdf"_s, 3},
-        {u"notes.txt"_s, 1},  {u"archive.tar.gz"_s, 0},  {u"it's.o'doc"_s, 0},
-        {u"README"_s, 0},     {u"name."_s, 0},           {u"pic.jpeg.jpg"_s, 2},
+    const std::optional<DocumentKind> ole = DocumentKind::Ole, image = DocumentKind::Image,
+                                      pdf = DocumentKind::Pdf, none;
+    const QList<QPair<QString, std::optional<DocumentKind>>> kinds = {
+        {u"letter.doc"_s, ole},      {u"/scans/page.Tif"_s, image},
+        {u"paper.pdf"_s, pdf},       {u"notes.txt"_s, ole},
+        {u"archive.tar.gz"_s, none}, {u"it's.o'doc"_s, none},
+        {u"README"_s, none},         {u"name."_s, none},
+        {u"pic.jpeg.jpg"_s, image},
     };
     for (const auto &[name, kind] : kinds)
         QVERIFY2(DocumentKindOfFile(link, name) == kind, qPrintable(name));
     // The extension alone is looked up: a row for ".GZ" makes every *.tar.gz a document.
     link.Exec(u"insert into doc_typs (doc_ext, doc_type, type_name, progid, use_exted, exted_cmd) "
               u"values ('.GZ', 1, 'Archives', 'Package', 0, '0')"_s);
-    QCOMPARE(DocumentKindOfFile(link, u"archive.tar.gz"_s), 1);
+    QCOMPARE(DocumentKindOfFile(link, u"archive.tar.gz"_s), DocumentKind::Ole);
     link.Exec(u"delete from doc_typs where doc_ext='.GZ'"_s);
+    // A code that names no kind still makes a document type, of the kind its files are stored as.
+    link.Exec(u"insert into doc_typs (doc_ext, doc_type, type_name, progid, use_exted, exted_cmd) "
+              u"values ('.WMF', 7, 'Windows Metafiles', 'PVX.Image', 0, '0')"_s);
+    QCOMPARE(DocumentKindOfFile(link, u"drawing.wmf"_s), DocumentKind::Image);
+    QCOMPARE(DocumentKindOfFile(DocumentTypeRows(link), u"drawing.wmf"_s), DocumentKind::Image);
+    link.Exec(u"delete from doc_typs where doc_ext='.WMF'"_s);
 
     QCOMPARE(ImportFileFilter(link), kDefaultImportFilter);
     QCOMPARE(ExportFileFilter(link, u"PVX.PDF.1"_s), u"Adobe PDF Documents(*.PDF)|*.PDF|"_s);
@@ -101,7 +111,7 @@ void tst_doc_types::onDatabase()
     link.Exec(u"delete from doc_typs"_s);
     QCOMPARE(ImportFileFilter(link), u"All Files(*.*)|*.*|All Documents|"_s);
     QCOMPARE(ExportFileFilter(link, u"PVX.PDF.1"_s), QString());
-    QCOMPARE(DocumentKindOfFile(link, u"letter.doc"_s), 0);
+    QVERIFY(!DocumentKindOfFile(link, u"letter.doc"_s));
 }
 
 void tst_doc_types::qtFilters()

@@ -13,32 +13,32 @@ private slots:
     void kindOfFile_data()
     {
         QTest::addColumn<QString>("path");
-        QTest::addColumn<int>("kind");
-        QTest::newRow("jpg") << u"/home/u/a.jpg"_s << int(kDocumentKindImage);
-        QTest::newRow("jpeg upper") << u"/home/u/A.JPEG"_s << int(kDocumentKindImage);
-        QTest::newRow("mixed case tiff") << u"/home/u/scan.TiFf"_s << int(kDocumentKindImage);
+        QTest::addColumn<DocumentKind>("kind");
+        QTest::newRow("jpg") << u"/home/u/a.jpg"_s << DocumentKind::Image;
+        QTest::newRow("jpeg upper") << u"/home/u/A.JPEG"_s << DocumentKind::Image;
+        QTest::newRow("mixed case tiff") << u"/home/u/scan.TiFf"_s << DocumentKind::Image;
         for (const char *ext : {"bmp", "tif", "pcx", "png", "tga", "mng", "gif", "wmf"})
-            QTest::newRow(ext) << u"/x/picture."_s + QLatin1String(ext) << int(kDocumentKindImage);
-        QTest::newRow("pdf") << u"/home/u/paper.pdf"_s << int(kDocumentKindPdf);
-        QTest::newRow("PDF upper") << u"/home/u/PAPER.PDF"_s << int(kDocumentKindPdf);
-        QTest::newRow("doc") << u"/home/u/letter.doc"_s << int(kDocumentKindOle);
-        QTest::newRow("no extension") << u"/home/u/README"_s << int(kDocumentKindOle);
+            QTest::newRow(ext) << u"/x/picture."_s + QLatin1String(ext) << DocumentKind::Image;
+        QTest::newRow("pdf") << u"/home/u/paper.pdf"_s << DocumentKind::Pdf;
+        QTest::newRow("PDF upper") << u"/home/u/PAPER.PDF"_s << DocumentKind::Pdf;
+        QTest::newRow("doc") << u"/home/u/letter.doc"_s << DocumentKind::Ole;
+        QTest::newRow("no extension") << u"/home/u/README"_s << DocumentKind::Ole;
         // Only the file name's last extension counts, never an extension text elsewhere in the path.
-        QTest::newRow("folder photos.bmp") << u"/home/u/photos.bmp/letter.doc"_s << int(kDocumentKindOle);
-        QTest::newRow("report.pdf.txt") << u"/home/u/report.pdf.txt"_s << int(kDocumentKindOle);
-        QTest::newRow("last extension image") << u"/d/scan.pdf.png"_s << int(kDocumentKindImage);
-        QTest::newRow("pdf folder") << u"/d.pdf/a.gif"_s << int(kDocumentKindImage);
-        QTest::newRow("Holiday.Gifts.docx") << u"/d/Holiday.Gifts.docx"_s << int(kDocumentKindOle);
-        QTest::newRow("Scan.Pdfs-summary.docx") << u"/d/Scan.Pdfs-summary.docx"_s << int(kDocumentKindOle);
-        QTest::newRow("dotted folder, no extension") << u"/d/x.pdf/README"_s << int(kDocumentKindOle);
-        QTest::newRow("no dot before pdf") << u"/d/mypdf"_s << int(kDocumentKindOle);
-        QTest::newRow("empty") << QString() << int(kDocumentKindOle);
+        QTest::newRow("folder photos.bmp") << u"/home/u/photos.bmp/letter.doc"_s << DocumentKind::Ole;
+        QTest::newRow("report.pdf.txt") << u"/home/u/report.pdf.txt"_s << DocumentKind::Ole;
+        QTest::newRow("last extension image") << u"/d/scan.pdf.png"_s << DocumentKind::Image;
+        QTest::newRow("pdf folder") << u"/d.pdf/a.gif"_s << DocumentKind::Image;
+        QTest::newRow("Holiday.Gifts.docx") << u"/d/Holiday.Gifts.docx"_s << DocumentKind::Ole;
+        QTest::newRow("Scan.Pdfs-summary.docx") << u"/d/Scan.Pdfs-summary.docx"_s << DocumentKind::Ole;
+        QTest::newRow("dotted folder, no extension") << u"/d/x.pdf/README"_s << DocumentKind::Ole;
+        QTest::newRow("no dot before pdf") << u"/d/mypdf"_s << DocumentKind::Ole;
+        QTest::newRow("empty") << QString() << DocumentKind::Ole;
     }
 
     void kindOfFile()
     {
         QFETCH(QString, path);
-        QFETCH(int, kind);
+        QFETCH(DocumentKind, kind);
         QCOMPARE(KindOfFile(path), kind);
     }
 

@@ -3,10 +3,10 @@
 // SQLite, PostgreSQL, MariaDB.
 // needs: servers
 #include "core/db/doc_refs_ops.h"
+#include "core/db/kinds.h"
 #include "core/db/text_schema.h"
 #include "core/store/doc_create.h"
 #include "core/store/doc_saver.h"
-#include "core/store/file_kind.h"
 #include "core/store/icon_maker.h"
 #include "core/store/image_codec.h"
 #include "support/exif_jpeg.h"
@@ -93,12 +93,12 @@ void tst_icon_maker::drawnAfterImport()
     QCOMPARE(ids.size(), paths.size());
     const int pdf_id = ids[0], bare_id = ids[1], camera_id = ids[2], gone_id = ids[5], taken_id = ids[6];
     QCOMPARE(IconsStillToDraw(link), (QList<int>{pdf_id, bare_id, gone_id, taken_id}));
-    QCOMPARE(EntryIcons(link, pdf_id), QList<IconPair>{DrawnKindIcons(kDocumentKindPdf)});
-    QCOMPARE(EntryIcons(link, bare_id), QList<IconPair>{DrawnKindIcons(kDocumentKindImage)});
+    QCOMPARE(EntryIcons(link, pdf_id), QList<IconPair>{DrawnKindIcons(DocumentKind::Pdf)});
+    QCOMPARE(EntryIcons(link, bare_id), QList<IconPair>{DrawnKindIcons(DocumentKind::Image)});
     const IconPair camera_icons = MakeIconPair(PhotoIconPicture(camera, false));
     QVERIFY(!camera_icons.large.isEmpty());
     QCOMPARE(EntryIcons(link, camera_id), QList<IconPair>{camera_icons});
-    QVERIFY(EntryIcons(link, ids[3]).first() != DrawnKindIcons(kDocumentKindImage));
+    QVERIFY(EntryIcons(link, ids[3]).first() != DrawnKindIcons(DocumentKind::Image));
     // A noted document deleted before its icons are drawn is just forgotten.
     DeleteDocumentRows(*fx.db, gone_id, kTestFolder, xDocDeletion::Everything);
     // One whose note another program took (it draws that one) is left alone, even when handed over.
@@ -107,8 +107,8 @@ void tst_icon_maker::drawnAfterImport()
     // The program that shows the list draws them.
     const IconPair page = PdfIcons(pdf);
     const IconPair photo = MakeIconPair(PhotoIconPicture(bare));
-    QVERIFY(page != DrawnKindIcons(kDocumentKindPdf));
-    QVERIFY(!photo.large.isEmpty() && photo != DrawnKindIcons(kDocumentKindImage));
+    QVERIFY(page != DrawnKindIcons(DocumentKind::Pdf));
+    QVERIFY(!photo.large.isEmpty() && photo != DrawnKindIcons(DocumentKind::Image));
     {
         std::mutex told_mutex;
         QList<int> told;
@@ -122,7 +122,7 @@ void tst_icon_maker::drawnAfterImport()
         QCOMPARE(IconsStillToDraw(link), QList<int>());
         QCOMPARE(EntryIcons(link, pdf_id), QList<IconPair>{page});
         QCOMPARE(EntryIcons(link, bare_id), QList<IconPair>{photo});
-        QCOMPARE(EntryIcons(link, taken_id), QList<IconPair>{DrawnKindIcons(kDocumentKindPdf)});
+        QCOMPARE(EntryIcons(link, taken_id), QList<IconPair>{DrawnKindIcons(DocumentKind::Pdf)});
         {
             std::lock_guard<std::mutex> lock(told_mutex);
             QVERIFY(told.contains(pdf_id) && told.contains(bare_id) && !told.contains(taken_id));

@@ -52,15 +52,15 @@ IconPair IconsOf(int n)
 {
     switch (n % 6) {
     case 0:
-        return BuiltinDocumentIcons(2);
+        return BuiltinDocumentIcons(DocumentKind::Image);
     case 1:
-        return BuiltinDocumentIcons(3);
+        return BuiltinDocumentIcons(DocumentKind::Pdf);
     case 2:
         return DistinctIcons(n);
     case 3:
-        return {QByteArray("not an icon"), BuiltinDocumentIcons(1).small};
+        return {QByteArray("not an icon"), BuiltinDocumentIcons(DocumentKind::Ole).small};
     case 4:
-        return {BuiltinDocumentIcons(1).large, QByteArray()};
+        return {BuiltinDocumentIcons(DocumentKind::Ole).large, QByteArray()};
     default:
         return {};
     }
@@ -117,7 +117,7 @@ QVector<Shown> FullListing(xDocDatabase &db, int folder, int column)
     ds.SetConnection(db.Link());
     ds.SetSQL(QString::fromLatin1(kDocListingStatement) + QString::number(folder));
     ds.Open();
-    const IconPair &defaults = BuiltinDocumentIcons(0);
+    const IconPair &defaults = BuiltinDocumentIcons(DocumentKind::Ole);
     struct Row
     {
         DocListEntry entry;

@@ -2,8 +2,8 @@
 // its bytes and name (a compressed PDF copies whole), virtual files of other programs, pictures, a file's
 // bytes, pasted file lists, and the refusals (nothing usable, a descriptor without contents, a picture
 // that does not read, no folder).
+#include "core/db/kinds.h"
 #include "core/store/clipboard_data.h"
-#include "core/store/file_kind.h"
 #include "support/import_fixture.h"
 #include "ui/docs/nd_props_form.h"
 #include "ui/shell/message_box.h"
@@ -123,7 +123,7 @@ void tst_clipboard_commands::copyThenPaste()
     QVERIFY(CopyDocument(fx->env, id));
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
     QVERIFY(data && data->hasFormat(kFolioquellObjectMime));
-    if (original.kind == kDocumentKindPdf) {
+    if (original.kind == DocumentKind::Pdf) {
         // The whole PDF, whatever its stored form.
         const QList<xVirtualFile> files = ParseFileGroupDescriptor(data->data(kFileGroupDescriptorMime));
         QCOMPARE(files.value(0).size, quint64(original.content.size()));
@@ -167,7 +167,7 @@ void tst_clipboard_commands::virtualFilesOfAnotherProgram()
     QCOMPARE(out.documents.size(), 2);
     QCOMPARE(fx->Contents(kOtherFolder), (QStringList{u"First"_s, u"notes"_s}));
     QCOMPARE(ReadClipDocument(fx->link(), out.documents[1]).content, two);
-    QCOMPARE(ReadClipDocument(fx->link(), out.documents[1]).kind, int(kDocumentKindPdf));
+    QCOMPARE(ReadClipDocument(fx->link(), out.documents[1]).kind, DocumentKind::Pdf);
     QCOMPARE(fx->store->count(u"doc_refs"_s), 2);
 }
 
@@ -226,7 +226,7 @@ void tst_clipboard_commands::pictureAndFileBytes()
     xImportOutcome out = PasteDocuments(fx->env, kOtherFolder);
     QCOMPARE(out.documents.size(), 1);
     const xClipDocument image = ReadClipDocument(fx->link(), out.documents.first());
-    QCOMPARE(image.kind, int(kDocumentKindImage));
+    QCOMPARE(image.kind, DocumentKind::Image);
     QCOMPARE(image.name, u"Screenshot"_s);
     QCOMPARE(QImage::fromData(image.content, "JPEG").size(), shot.size());
     // Cancelling the question stores nothing.
@@ -242,7 +242,7 @@ void tst_clipboard_commands::pictureAndFileBytes()
     out = PasteDocuments(fx->env, kOtherFolder);
     QCOMPARE(out.documents.size(), 1);
     const xClipDocument doc = ReadClipDocument(fx->link(), out.documents.first());
-    QCOMPARE(doc.kind, int(kDocumentKindPdf));
+    QCOMPARE(doc.kind, DocumentKind::Pdf);
     QCOMPARE(doc.content, pdf);
     QCOMPARE(doc.name, u"From a browser"_s);
     QCOMPARE(fx->store->count(u"doc"_s), 2);

@@ -1,11 +1,11 @@
 // Main window with an open local database: the Import command (files from the dialog imported from the
 // last to the first, "Import Error" per failing file, the list refreshed), files named at start-up, and
 // the icons of imported PDFs drawn after the import.
+#include "core/db/kinds.h"
 #include "core/db/schema.h"
 #include "core/shell/paths.h"
 #include "core/shell/reg_vals.h"
 #include "core/store/doc_create.h"
-#include "core/store/file_kind.h"
 #include "core/store/ico_format.h"
 #include "support/cli_process.h"
 #include "support/folder_fixture.h"
@@ -177,7 +177,7 @@ void TestMainFormImport::pdfIconsDrawnAfterImport()
     tree->setCurrentItem(FindFolderNode(tree, 1));
     const QByteArray blue = WriteColourPagePdf(scratch_.filePath(u"blue.pdf"_s), Qt::darkBlue);
     const QImage blue_page = IconOf(PdfIcons(blue));
-    QVERIFY(blue_page != IconOf(DrawnKindIcons(kDocumentKindPdf)));
+    QVERIFY(blue_page != IconOf(DrawnKindIcons(DocumentKind::Pdf)));
     MsgBox::QueueFileNames({scratch_.filePath(u"blue.pdf"_s)});
     form_->actions().Import->trigger();
     QCOMPARE(MsgBox::Recorded().size(), 0);
@@ -199,7 +199,7 @@ void TestMainFormImport::pdfIconsDrawnAfterImport()
         QSqlQuery q = db.Link()->Exec(u"select l_icon, s_icon from doc_refs where doc_id = ?"_s, {id});
         QVERIFY(q.next());
         QCOMPARE((IconPair{q.value(0).toByteArray(), q.value(1).toByteArray()}),
-                 DrawnKindIcons(kDocumentKindPdf));
+                 DrawnKindIcons(DocumentKind::Pdf));
     };
     // While the window is open: drawn once the folder is listed again.
     const QByteArray green = WriteColourPagePdf(scratch_.filePath(u"green.pdf"_s), Qt::darkGreen);

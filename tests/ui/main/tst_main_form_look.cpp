@@ -162,7 +162,9 @@ void TestMainFormLook::iconsStatesAndScale()
     const QPixmap sharp = paste.pixmap(QSize(22, 22), 2.0);
     QCOMPARE(sharp.size(), QSize(44, 44));
     QCOMPARE(sharp.devicePixelRatio(), 2.0);
-    for (const QString &name : {DocumentKindIconName(1), DocumentKindIconName(2), DocumentKindIconName(3)}) {
+    for (const QString &name :
+         {DocumentKindIconName(DocumentKind::Ole), DocumentKindIconName(DocumentKind::Image),
+          DocumentKindIconName(DocumentKind::Pdf)}) {
         QVERIFY2(!ThemeIcon(name).isNull(), qPrintable(name));
         QCOMPARE(ThemeIcon(name).pixmap(QSize(32, 32), 2.0).size(), QSize(64, 64));
     }

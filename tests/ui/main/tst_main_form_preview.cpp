@@ -163,14 +163,14 @@ void TestMainFormPreview::previewFollowsSelection()
 {
     OpenWindow(u"sel"_s);
     SelectDocument(photo_);
-    QCOMPARE(form_->preview().current_kind(), 2);
+    QCOMPARE(form_->preview().current_kind(), DocumentKind::Image);
     QVERIFY(Shown(form_->preview().pvx_img));
     QVERIFY(!Shown(form_->preview().pvx_ie) && !Shown(form_->preview().PVX));
     // Fit Width never enlarges a small picture.
     QCOMPARE(form_->preview().pvx_img->size(), QSize(120, 80));
 
     SelectDocument(pdf_);
-    QCOMPARE(form_->preview().current_kind(), 3);
+    QCOMPARE(form_->preview().current_kind(), DocumentKind::Pdf);
     QVERIFY(Shown(form_->preview().pvx_ie));
     QVERIFY(!Shown(form_->preview().pvx_img) && !Shown(form_->preview().PVX));
     QCOMPARE(form_->preview().pvx_ie->PageCount(), 2);
@@ -178,7 +178,7 @@ void TestMainFormPreview::previewFollowsSelection()
             form_->preview().xPanel2->width()); // two portrait pages, one under the other
 
     SelectDocument(docx_);
-    QCOMPARE(form_->preview().current_kind(), 1);
+    QCOMPARE(form_->preview().current_kind(), DocumentKind::Ole);
     QVERIFY(Shown(form_->preview().PVX));
     QVERIFY(!Shown(form_->preview().pvx_img) && !Shown(form_->preview().pvx_ie));
     if (!form_->preview().PVX->ShowsPicture()) {
@@ -201,7 +201,7 @@ void TestMainFormPreview::previewSwitchReloads()
     QVERIFY(!Shown(form_->preview().preview_panel));
     // With the preview off only the kind is read.
     SelectDocument(pdf_);
-    QCOMPARE(form_->preview().current_kind(), 3);
+    QCOMPARE(form_->preview().current_kind(), DocumentKind::Pdf);
     QVERIFY(!Shown(form_->preview().pvx_ie));
     form_->actions().DocumentPreview1->trigger(); // on: the selected document is loaded again
     QVERIFY(form_->preview().ShowsPreview());
@@ -466,7 +466,7 @@ void TestMainFormPreview::printOfficeDocumentAsPdf()
     QVERIFY(id > 0);
     form_->TreeView1Change();
     SelectDocument(id);
-    QCOMPARE(form_->preview().current_kind(), 1);
+    QCOMPARE(form_->preview().current_kind(), DocumentKind::Ole);
     // LibreOffice makes a PDF of it; the print dialog and the printer are those of PDFs (here a PDF file in
     // place of a printer).
     const QString out = file(u"printed-office.pdf"_s);

@@ -293,7 +293,7 @@ void TestMainFormTree::listingAndColumns()
 {
     OpenWindow();
     ThreeLevels();
-    const IconPair icons = BuiltinDocumentIcons(3);
+    const IconPair icons = BuiltinDocumentIcons(DocumentKind::Pdf);
     AddDocumentRows(Db(), 7, 1, u"b second"_s, 0, icons.large, icons.small,
                     QDateTime(QDate(2024, 5, 1), QTime(10, 0)));
     AddDocumentRows(Db(), 8, 1, u"A first"_s, 99, {}, {}, QDateTime(QDate(2023, 12, 1), QTime(9, 0)));

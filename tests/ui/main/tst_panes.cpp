@@ -82,7 +82,7 @@ void TestPanes::panesWithoutMainWindow()
     QCOMPARE(doc_changed.last().at(0).toInt(), doc);
     QCOMPARE(docs.SelectedDocumentCaption(), u"photo"_s);
     QCOMPARE(docs.d_notes->toPlainText(), u"first note"_s);
-    QCOMPARE(preview.current_kind(), 2);
+    QCOMPARE(preview.current_kind(), DocumentKind::Image);
     QVERIFY(!preview.pvx_img->isHidden());
 
     // Notes typed for the document are kept when the list goes.

@@ -1,8 +1,8 @@
 // Tests of the scanning commands with SANE's test backend, driving the real windows offscreen: choosing the
 // source, one page stored as an uncompressed JPEG image document, the name dialog's Cancel, Cancel half-way,
 // a scanner that stops answering, and feeder or flatbed pages as one PDF document.
+#include "core/db/kinds.h"
 #include "core/ocr/recognition_queue.h"
-#include "core/store/file_kind.h"
 #include "support/sane_test_env.h"
 #include "support/store_test_util.h"
 #include "support/test_sources.h"
