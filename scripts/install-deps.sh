@@ -11,6 +11,8 @@ PACKAGES=(
   libmagick++-6.q16-dev libsane-dev qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus-daemon dbus-bin
   libtesseract-dev libleptonica-dev tesseract-ocr-eng tesseract-ocr-rus fonts-dejavu-core
   libfreexl-dev antiword catdoc
+  # tests: an independent reader of dBASE tables, and a cabinet writer for the Windows program's tables
+  python3-dbfread gcab
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui
   postgresql mariadb-server mariadb-client unixodbc
   xvfb xauth sqlite3
