@@ -10,17 +10,24 @@
 #include <QDateTime>
 #include <memory>
 
-// A new, empty database at the source, opened as the program opens it.
-inline std::unique_ptr<xDocDatabase> OpenNewDatabase(const TestSource &s)
+// The settings that name the source.
+inline xDbSettings SettingsOfSource(const TestSource &s)
 {
-    CreateDatabase(s.location, s.db_type);
-    auto db = std::make_unique<xDocDatabase>();
     xDbSettings settings;
     settings.db_type = s.db_type;
     if (s.db_type == 1)
         settings.db_path = s.location;
     else
         settings.ado_conn_str = s.location;
+    return settings;
+}
+
+// A new, empty database at the source, opened as the program opens it.
+inline std::unique_ptr<xDocDatabase> OpenNewDatabase(const TestSource &s)
+{
+    CreateDatabase(s.location, s.db_type);
+    auto db = std::make_unique<xDocDatabase>();
+    xDbSettings settings = SettingsOfSource(s);
     db->OpenDatabase(settings);
     return db;
 }

@@ -1,11 +1,13 @@
-// folioquell-cli backup, backups and restore: a backup cabinet of the database into a folder, the backups of
-// a folder, and the verified restore of one (asked on a terminal unless --yes).
+// folioquell-cli backup, backups, restore and migrate: a backup cabinet of the database into a folder, the
+// backups of a folder, the verified restore of one, and the conversion of the Windows program's database
+// (both asked on a terminal unless --yes).
 #include "app/cli/cli.h"
 
 #include "core/backup/backup.h"
 #include "core/backup/backup_job.h"
 #include "core/backup/backup_names.h"
 #include "core/db/connection.h"
+#include "core/db/schema.h"
 #include "core/shell/errors.h"
 #include "core/shell/lang.h"
 
@@ -74,19 +76,32 @@ int RunBackups(xCliContext &ctx)
 }
 
 // The question of the window, on the terminal; anything but yes is no.
-bool Confirmed(xCliContext &ctx)
+bool Confirmed(xCliContext &ctx, const QString &question = LangString(1032),
+               const QString &what = u"Restoring"_s)
 {
     if (ctx.IsSet(u"yes"_s))
         return true;
     if (!::isatty(STDIN_FILENO))
-        throw xError(u"Restoring replaces the database; confirm with --yes when no terminal can ask."_s);
-    ctx.err << LangString(1032) << " [y/N] ";
+        throw xError(what + u" replaces the database; confirm with --yes when no terminal can ask."_s);
+    ctx.err << question << " [y/N] ";
     ctx.err.flush();
     QFile in;
     if (!in.open(stdin, QIODevice::ReadOnly | QIODevice::Text))
         return false;
     const QString answer = QString::fromLocal8Bit(in.readLine()).trimmed().toLower();
     return answer == "y"_L1 || answer == "yes"_L1;
+}
+
+// The restored or converted database must open as the program opens it.
+xRestoreHooks ReopenCheck(const xDbSettings &target)
+{
+    xRestoreHooks hooks;
+    hooks.reopen_database = [target] {
+        xDbSettings s = target;
+        xDocDatabase db;
+        db.OpenDatabase(s);
+    };
+    return hooks;
 }
 
 int RunRestore(xCliContext &ctx)
@@ -97,17 +112,11 @@ int RunRestore(xCliContext &ctx)
         ctx.out << "Nothing was restored.\n";
         return 1;
     }
-    // The restored database must open as the program opens it.
-    xRestoreHooks hooks;
-    hooks.reopen_database = [target] {
-        xDbSettings s = target;
-        xDocDatabase db;
-        db.OpenDatabase(s);
-    };
     xJobControl job = TerminalProgress(ctx.err);
     xBackupManifest m;
+    xConversionReport converted;
     try {
-        m = RestoreBackup(cabinet, target, hooks, &job);
+        m = RestoreBackup(cabinet, target, ReopenCheck(target), &job, &converted);
     } catch (...) {
         EndProgress(ctx.err);
         throw;
@@ -115,6 +124,40 @@ int RunRestore(xCliContext &ctx)
     EndProgress(ctx.err);
     ctx.out << "Restored " << QDir::toNativeSeparators(cabinet) << " (" << m.documents << " documents, "
             << m.folders << " folders) into " << Shown(target) << '\n';
+    if (!converted.tables.isEmpty())
+        ctx.out << "It was a backup of the Windows program, converted:\n" << converted.Summary() << '\n';
+    return 0;
+}
+
+int RunMigrate(xCliContext &ctx)
+{
+    const QString dir = ctx.args[0];
+    const xDbSettings target = ctx.Settings();
+    const QString location = target.db_type == 1 ? target.db_path : target.ado_conn_str;
+    const xExistingDatabase found = ExistingDatabaseAt(location, target.db_type);
+    if (found.exists && found.documents + found.folders > 0) {
+        const QString question =
+            u"%1 already holds a document database with %2 document(s) in %3 folder(s); the conversion "
+            u"replaces it. Proceed?"_s.arg(Shown(target))
+                .arg(found.documents)
+                .arg(found.folders);
+        if (!Confirmed(ctx, question, u"Converting"_s)) {
+            ctx.out << "Nothing was converted.\n";
+            return 1;
+        }
+    }
+    xJobControl job = TerminalProgress(ctx.err);
+    xConversionReport report;
+    try {
+        report = MigrateWindowsDatabase(dir, target, ReopenCheck(target), &job);
+    } catch (...) {
+        EndProgress(ctx.err);
+        throw;
+    }
+    EndProgress(ctx.err);
+    ctx.out << "Converted the database of the Windows program in " << QDir::toNativeSeparators(dir)
+            << " into " << Shown(target) << ":\n"
+            << report.Summary() << '\n';
     return 0;
 }
 
@@ -143,4 +186,13 @@ void AddBackupCliCommands(std::vector<xCliCommand> &commands)
                         {QCommandLineOption(u"yes"_s, u"do not ask: restore at once"_s)},
                         1,
                         1});
+    commands.push_back(
+        {u"migrate"_s,
+         u"DIR"_s,
+         u"convert the database of the Windows program in the folder DIR (its dBASE tables, only "
+         u"read) into the database, replacing what it holds (asks unless --yes)"_s,
+         RunMigrate,
+         {QCommandLineOption(u"yes"_s, u"do not ask: convert at once"_s)},
+         1,
+         1});
 }

@@ -9,8 +9,13 @@
 #include "core/backup/table_copy.h"
 #include "core/db/connection.h"
 #include "core/db/db_link.h"
+#include "core/db/table_rows.h"
+#include "core/db/text_schema.h"
+#include "core/ocr/recognition_queue.h"
+#include "core/search/text_queue.h"
 #include "core/shell/errors.h"
 #include "core/shell/safe_file.h"
+#include "core/store/icon_maker.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,18 +128,23 @@ void SnapshotServer(const QString &conn_str, const QString &folder, xJobControl 
     EndConsistentRead(*from);
 }
 
-void RestoreIntoServer(const QString &work_folder, const QString &conn_str, const xRestoreHooks &hooks,
-                       xJobControl *job)
+// Replaces the rows of the server's seven tables by what fill writes into them, in one transaction; then
+// the caller's connections are made again to show the new content.
+void ReplaceServerTables(const QString &conn_str, const xRestoreHooks &hooks, xJobControl *job,
+                         const std::function<void(xDbLink &to)> &fill)
 {
     {
-        auto from = xDbLink::LocalPrivate(work_folder);
         auto to = xDbLink::Server(conn_str);
         // Tables the database lacks are made first (a new, empty database); making them changes no data.
         CreateMissingTables(*to, RecognizeProvider(2, conn_str));
+        try {
+            EnsureIconWorkTable(*to);
+        } catch (const xError &) {
+            // Without it the icons of converted documents stay those they came with.
+        }
         xDbTransaction tx(*to, kServerLockWaitMs);
-        for (const QString &table : DocumentTables())
-            to->Exec(u"delete from "_s + table);
-        CopyDocumentTables(*from, *to, job);
+        EmptyDocumentTables(*to);
+        fill(*to);
         CheckJob(job);
         tx.Commit();
     }
@@ -142,6 +152,13 @@ void RestoreIntoServer(const QString &work_folder, const QString &conn_str, cons
         hooks.close_database();
     if (hooks.reopen_database)
         hooks.reopen_database();
+}
+
+void RestoreIntoServer(const QString &work_folder, const QString &conn_str, const xRestoreHooks &hooks,
+                       xJobControl *job)
+{
+    auto from = xDbLink::LocalPrivate(work_folder);
+    ReplaceServerTables(conn_str, hooks, job, [&](xDbLink &to) { CopyDocumentTables(*from, to, job); });
 }
 
 // ---- the local database file -----------------------------------------------------------------------------
@@ -280,13 +297,135 @@ QString ForeignCabinetText(const QString &cabinet, const xCabinetReader &reader)
         if (m.name.endsWith(u".dbf"_s, Qt::CaseInsensitive))
             tables.append(m.name);
     if (!tables.isEmpty())
-        return u"The backup \"%1\" holds the dBASE tables of the Windows program (%2); it cannot be restored "
-               u"here."_s.arg(Shown(cabinet), tables.join(u", "_s));
+        return u"The backup \"%1\" holds dBASE tables (%2) but no database of the Windows program (it has no "
+               u"counters.dbf); it cannot be restored here."_s.arg(Shown(cabinet), tables.join(u", "_s));
     return u"The file \"%1\" is not a backup of this program: it has no member %2."_s.arg(Shown(cabinet),
                                                                                           kManifestMember);
 }
 
+// ---- the database of the Windows program -------------------------------------------------------------
+
+// A working folder for replacing the target's database: beside a local database, so that the checked file
+// replaces it by a rename on the same file system, without a second copy; else in the temporary folder.
+std::unique_ptr<QTemporaryDir> WorkFolderFor(const xDbSettings &target)
+{
+    const bool local = target.db_type == 1;
+    if (local && target.db_path.isEmpty())
+        throw xError(u"No folder is given for the local database."_s);
+    const QString parent = local ? target.db_path : QDir::tempPath();
+    if (!QDir().mkpath(parent))
+        throw xError(u"Cannot create the folder \"%1\"."_s.arg(Shown(parent)));
+    auto work = std::make_unique<QTemporaryDir>(QDir(parent).filePath(u".pvx_restore-XXXXXX"_s));
+    if (!work->isValid())
+        throw xError(
+            u"Cannot make a working folder in \"%1\": %2. The current database was left as it was."_s.arg(
+                Shown(parent), work->errorString()));
+    return work;
+}
+
+std::function<void(qint64, qint64)> JobProgress(xJobControl *job)
+{
+    return [job](qint64 done, qint64 total) {
+        if (job) {
+            job->Check();
+            job->Progress(done, total);
+        }
+    };
+}
+
+// A cabinet of the Windows program: no manifest of ours, and the table that every database of it has.
+bool IsWindowsCabinet(const xCabinetReader &reader)
+{
+    return !reader.Find(kManifestMember) && reader.Find(u"counters.dbf"_s);
+}
+
+// The texts of the converted documents are extracted, their pictures recognised and their icons drawn,
+// as after an import: by the workers of a program that has the database open, else when it opens it.
+void QueueConvertedWork(const xDbSettings &target, const xConversionReport &report)
+{
+    try {
+        auto link =
+            xDbLink::Private(target.db_type, target.db_type == 1 ? target.db_path : target.ado_conn_str);
+        QueueTextExtraction(*link, report.documents);
+        QueueTextRecognition(*link, report.pictures);
+        QueueIconDrawing(*link, report.icons);
+    } catch (const xError &) {
+        // The database was replaced; the next search extracts what is missing, the list draws the icons.
+    }
+}
+
+xConversionReport ConvertAndReplace(const QString &dbase_dir, const QString &work, const xDbSettings &target,
+                                    const xRestoreHooks &hooks, xJobControl *job, int from)
+{
+    if (job)
+        job->Stage(u"Converting the tables of the Windows program"_s, from, 95);
+    xConversionReport report;
+    if (target.db_type == 1) {
+        {
+            auto link = xDbLink::LocalPrivate(work);
+            CreateMissingTables(*link, kProviderLocal);
+            EnsureIconWorkTable(*link);
+            xDbTransaction tx(*link);
+            report = ConvertWindowsTables(dbase_dir, *link, JobProgress(job));
+            CheckJob(job);
+            tx.Commit();
+        }
+        const QString restored = QDir(work).filePath(QString::fromLatin1(kLocalDatabaseFile));
+        if (job)
+            job->Stage(u"Checking the converted database"_s, 95, 100);
+        CheckDatabaseFile(restored);
+        ReplaceLocalDatabase(restored, target.db_path, hooks);
+    } else {
+        ReplaceServerTables(target.ado_conn_str, hooks, job, [&](xDbLink &to) {
+            report = ConvertWindowsTables(dbase_dir, to, JobProgress(job));
+        });
+    }
+    QueueConvertedWork(target, report);
+    if (job)
+        job->Progress(1, 1);
+    return report;
+}
+
+xBackupManifest RestoreWindowsCabinet(const QString &cabinet, const xDbSettings &target,
+                                      const xRestoreHooks &hooks, xJobControl *job,
+                                      xConversionReport *converted)
+{
+    const std::unique_ptr<QTemporaryDir> work = WorkFolderFor(target);
+    const QString tables = QDir(work->path()).filePath(u"tables"_s);
+    if (!QDir().mkpath(tables))
+        throw xError(u"Cannot create the folder \"%1\"."_s.arg(Shown(tables)));
+    if (job)
+        job->Stage(u"Reading the backup"_s, 0, 30);
+    {
+        xCabinetReader reader(cabinet);
+        // The tables and their memo files; the indexes (.mdx) are not needed.
+        for (const xCabinetReader::Member &m : reader.Members())
+            if (IsWindowsTableFile(m.name))
+                reader.Extract(m, tables, nullptr, job);
+    }
+    const xConversionReport report = ConvertAndReplace(tables, work->path(), target, hooks, job, 30);
+    if (converted)
+        *converted = report;
+    xBackupManifest manifest;
+    manifest.source = u"the Windows program"_s;
+    manifest.documents = report.documents.size();
+    for (const xConversionReport::Table &t : report.tables)
+        if (t.name == "folders"_L1)
+            manifest.folders = t.copied;
+    return manifest;
+}
+
 } // namespace
+
+xConversionReport MigrateWindowsDatabase(const QString &dbase_dir, const xDbSettings &target,
+                                         const xRestoreHooks &hooks, xJobControl *job)
+{
+    if (!HoldsWindowsDatabase(dbase_dir))
+        throw xError(u"The folder \"%1\" holds no database of the Windows program (no counters.dbf)."_s.arg(
+            Shown(dbase_dir)));
+    const std::unique_ptr<QTemporaryDir> work = WorkFolderFor(target);
+    return ConvertAndReplace(dbase_dir, work->path(), target, hooks, job, 0);
+}
 
 xBackupResult CreateBackup(const xDbSettings &source, const QString &folder, xJobControl *job,
                            const QDateTime &when)
@@ -351,21 +490,13 @@ xBackupResult CreateBackup(const xDbSettings &source, const QString &folder, xJo
 }
 
 xBackupManifest RestoreBackup(const QString &cabinet, const xDbSettings &target, const xRestoreHooks &hooks,
-                              xJobControl *job)
+                              xJobControl *job, xConversionReport *converted)
 {
+    if (IsWindowsCabinet(xCabinetReader(cabinet)))
+        return RestoreWindowsCabinet(cabinet, target, hooks, job, converted);
     const bool local = target.db_type == 1;
-    if (local && target.db_path.isEmpty())
-        throw xError(u"No folder is given for the local database."_s);
-    // For a local database the working folder sits beside it, so that the checked file replaces the
-    // database by a rename on the same file system, without a second copy.
-    const QString parent = local ? target.db_path : QDir::tempPath();
-    if (!QDir().mkpath(parent))
-        throw xError(u"Cannot create the folder \"%1\"."_s.arg(Shown(parent)));
-    QTemporaryDir work(QDir(parent).filePath(u".pvx_restore-XXXXXX"_s));
-    if (!work.isValid())
-        throw xError(
-            u"Cannot make a working folder in \"%1\": %2. The current database was left as it was."_s.arg(
-                Shown(parent), work.errorString()));
+    const std::unique_ptr<QTemporaryDir> work_folder = WorkFolderFor(target);
+    const QTemporaryDir &work = *work_folder;
 
     if (job)
         job->Stage(u"Reading the backup"_s, 0, local ? 80 : 40);

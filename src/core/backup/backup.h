@@ -5,6 +5,7 @@
 
 #include "core/backup/backup_manifest.h"
 #include "core/db/doc_database.h"
+#include "core/migrate/windows_db.h"
 
 #include <QDateTime>
 #include <QString>
@@ -42,6 +43,17 @@ struct xRestoreHooks
 //   database cannot be opened the previous one is put back and opened again;
 // - a server: missing tables created in its own dialect, then the rows of the seven tables replaced in one
 //   transaction, then close_database and reopen_database show the new content.
+// A cabinet of the Windows program (its dBASE tables, any compression) is restored by converting its
+// tables (MigrateWindowsDatabase); *converted then receives what the conversion did.
 // Any failure leaves the current database as it was and throws xError (xCancelled) naming the cause.
 xBackupManifest RestoreBackup(const QString &cabinet, const xDbSettings &target,
-                              const xRestoreHooks &hooks = {}, xJobControl *job = nullptr);
+                              const xRestoreHooks &hooks = {}, xJobControl *job = nullptr,
+                              xConversionReport *converted = nullptr);
+
+// Replaces the database the settings name by the database of the Windows program in dbase_dir (its dBASE
+// tables, which are only read): a local database gets a new file, converted beside it and put in place as
+// a restored one is; a server's seven tables are emptied and filled in one transaction. Afterwards the
+// texts of the converted documents are extracted and their icons drawn as after an import. Any failure
+// leaves the current database as it was and throws xError (xCancelled) naming the cause.
+xConversionReport MigrateWindowsDatabase(const QString &dbase_dir, const xDbSettings &target,
+                                         const xRestoreHooks &hooks = {}, xJobControl *job = nullptr);

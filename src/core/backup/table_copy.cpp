@@ -206,21 +206,6 @@ xTableScript DocumentTableScript(int provider_kind)
     return script;
 }
 
-QStringList TableColumns(xDbLink &link, const QString &table)
-{
-    QStringList names;
-    if (link.engine() == xDbLink::Engine::SQLite) {
-        QSqlQuery q = link.Exec(u"PRAGMA table_info(%1)"_s.arg(link.Quote(table)));
-        while (q.next())
-            names.append(q.value(1).toString());
-        return names;
-    }
-    const QSqlRecord rec = link.Db().record(table);
-    for (int i = 0; i < rec.count(); ++i)
-        names.append(rec.fieldName(i));
-    return names;
-}
-
 void CreateMissingTables(xDbLink &link, int provider_kind)
 {
     const xTableScript script = DocumentTableScript(provider_kind);

@@ -3,6 +3,8 @@
 // one document's content is in memory at a time.
 #pragma once
 
+#include "core/db/table_rows.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -25,9 +27,6 @@ xTableScript DocumentTableScript(int provider_kind);
 
 // Makes those of the seven tables that the database lacks, with their indexes, in its own dialect.
 void CreateMissingTables(xDbLink &link, int provider_kind);
-
-// The columns of a table as the database reports them (empty when the table does not exist).
-QStringList TableColumns(xDbLink &link, const QString &table);
 
 // The column names every document database has, per table (lower case), from the local creation script.
 const QHash<QString, QStringList> &ExpectedColumns();

@@ -1,6 +1,7 @@
 // Tests of folioquell-cli backup, backups and restore run as a process: a local round trip, the listing,
 // a restore refused without --yes and no terminal, a damaged backup, and a local database moved onto each
-// test server and back through backup and restore.
+// test server and back through backup and restore; the database of the Windows program converted by
+// migrate, and its backup cabinet restored.
 // needs: servers
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +10,10 @@
 
 #include "support/cli_process.h"
 #include "support/test_sources.h"
+#include "support/windows_db_fixture.h"
+
+#include <QProcess>
+#include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +50,7 @@ private slots:
     void damagedBackup();
     void moveOntoServerAndBack_data();
     void moveOntoServerAndBack();
+    void migrateWindowsDatabase();
 };
 
 void tst_cli_backup::localRoundTrip()
@@ -156,6 +162,48 @@ void tst_cli_backup::moveOntoServerAndBack()
     r = Run({u"--local"_s, back, u"restore"_s, u"--yes"_s, r.out.trimmed()});
     QVERIFY2(r.status == 0, qPrintable(r.err));
     QCOMPARE(Tree({u"--local"_s, back}), server_tree);
+}
+
+void tst_cli_backup::migrateWindowsDatabase()
+{
+    // The folder of the Windows program becomes the folder of a database here too.
+    const QString win = Path(u"windows"_s), files = Path(u"windows-files"_s);
+    QDir().mkpath(win);
+    QDir().mkpath(files);
+    fq_test::WriteWindowsDatabase(win, fq_test::WindowsDatabaseContents(files), 7);
+    CliResult r = Run({u"--local"_s, win, u"migrate"_s, win});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(u"5 document(s)"_s), qPrintable(r.out));
+    QVERIFY2(r.out.contains(u"doc_refs: 5 copied, 1 deleted in the Windows program left out"_s),
+             qPrintable(r.out));
+    const QString tree = Tree({u"--local"_s, win});
+    QVERIFY2(tree.contains(u"Letters"_s) && tree.contains(u"Scans"_s), qPrintable(tree));
+    r = Run({u"--local"_s, win, u"ls"_s, u"3"_s});
+    QVERIFY2(r.out.contains(u"Photo"_s) && r.out.contains(u"Long text"_s), qPrintable(r.out));
+
+    // Now it holds a database: replacing it is asked for.
+    r = Run({u"--local"_s, win, u"migrate"_s, win});
+    QVERIFY(r.status != 0);
+    QVERIFY2(r.err.contains(u"confirm with --yes"_s), qPrintable(r.err));
+    QVERIFY(Run({u"--local"_s, win, u"migrate"_s, u"--yes"_s, win}).status == 0);
+
+    // Its backup cabinet restores into another database.
+    FQ_REQUIRE_SERVICE(!QStandardPaths::findExecutable(u"gcab"_s).isEmpty(), "gcab");
+    const QString cabinet = Path(u"pvx_db20050131140509.cab"_s);
+    QProcess gcab;
+    gcab.setWorkingDirectory(win);
+    QStringList members;
+    for (const QString &f : QDir(win).entryList(QDir::Files))
+        if (!f.endsWith(u".sqlite"_s))
+            members.append(f);
+    gcab.start(u"gcab"_s, QStringList{u"-c"_s, u"-z"_s, cabinet} + members);
+    QVERIFY(gcab.waitForFinished(60000) && gcab.exitCode() == 0);
+    const QString other = Path(u"restored"_s);
+    MakeLocal(other);
+    r = Run({u"--local"_s, other, u"restore"_s, u"--yes"_s, cabinet});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(u"It was a backup of the Windows program"_s), qPrintable(r.out));
+    QCOMPARE(Tree({u"--local"_s, other}), tree);
 }
 
 QTEST_GUILESS_MAIN(tst_cli_backup)

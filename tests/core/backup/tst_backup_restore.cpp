@@ -399,7 +399,7 @@ void tst_backup_restore::failures_data()
     QTest::newRow("not a cabinet") << u"not a cabinet"_s << u"not a cabinet file"_s;
     QTest::newRow("not a database") << u"not a database"_s << u"not a database"_s;
     QTest::newRow("missing table") << u"missing table"_s << u"the table folders is missing"_s;
-    QTest::newRow("dBASE tables of the Windows program") << u"dbase"_s << u"dBASE tables"_s;
+    QTest::newRow("damaged dBASE tables of the Windows program") << u"dbase"_s << u"counters.dbf\" is damaged"_s;
     QTest::newRow("newer format") << u"newer"_s << u"newer version"_s;
     QTest::newRow("missing file") << u"missing"_s << u"does not exist"_s;
 }

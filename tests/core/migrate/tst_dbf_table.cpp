@@ -4,6 +4,8 @@
 #include "core/migrate/dbf_table.h"
 #include "core/shell/errors.h"
 #include "support/dbase_writer.h"
+#include "support/office_fixtures.h"
+#include "support/store_test_util.h"
 #include "support/test_sources.h"
 
 #include <QFile>
@@ -139,19 +141,6 @@ QVariant FromJson(const QJsonValue &v)
         return QDate::fromString(o.value(u"date"_s).toString(), Qt::ISODate);
     }
     return v.toVariant();
-}
-
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -319,8 +308,8 @@ void TestDbfTable::refusesDamagedTables()
     if (damage == "claim records"_L1)
         s.claimed_records = 3;
     fq_test::WriteDbf(path, s);
-    QByteArray table = ReadFile(path);
-    QByteArray memo = ReadFile(dbt);
+    QByteArray table = fq_office::ReadFile(path);
+    QByteArray memo = fq_office::ReadFile(dbt);
     const int header = 68 + 4 * 48 + 1;
     const int record = 1 + 40 + 4 + 11 + 10;
     auto setLe = [](QByteArray &b, int at, quint32 v) {

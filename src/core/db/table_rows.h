@@ -1,0 +1,37 @@
+// Rows appended to the tables of a document database in bulk, as a conversion writes them: the columns a
+// table has, and one prepared statement per table with every value bound and converted to its column's type.
+#pragma once
+
+#include <QMetaType>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVector>
+
+class xDbLink;
+
+// The columns of a table as the database reports them (empty when the table does not exist).
+QStringList TableColumns(xDbLink &link, const QString &table);
+
+class xRowAppender
+{
+public:
+    // columns: names of the table's columns, as TableColumns gives them. Throws xError.
+    xRowAppender(xDbLink &link, const QString &table, const QStringList &columns);
+    // One row, the values in the order of the columns. Throws xError naming the table.
+    void Append(const QVariantList &values);
+
+private:
+    xDbLink &link_;
+    QString table_;
+    QVector<QMetaType::Type> types_; // the column types values are converted to (unknown: as given)
+    QSqlQuery insert_;
+};
+
+// Deletes every row of the seven tables (the derived tables follow through their triggers). Throws xError.
+void EmptyDocumentTables(xDbLink &link);
+
+// Makes sure the counter named cntr_name issues no value below at_least: a smaller value is raised, a
+// missing row added. Returns whether anything was changed. Throws xError.
+bool RaiseCounter(xDbLink &link, const QString &cntr_name, qint64 at_least);
