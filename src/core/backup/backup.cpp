@@ -11,11 +11,8 @@
 #include "core/db/db_link.h"
 #include "core/db/table_rows.h"
 #include "core/db/text_schema.h"
-#include "core/ocr/recognition_queue.h"
-#include "core/search/text_queue.h"
 #include "core/shell/errors.h"
 #include "core/shell/safe_file.h"
-#include "core/store/icon_maker.h"
 
 #include <QDir>
 #include <QFile>
@@ -346,9 +343,7 @@ void QueueConvertedWork(const xDbSettings &target, const xConversionReport &repo
     try {
         auto link =
             xDbLink::Private(target.db_type, target.db_type == 1 ? target.db_path : target.ado_conn_str);
-        QueueTextExtraction(*link, report.documents);
-        QueueTextRecognition(*link, report.pictures);
-        QueueIconDrawing(*link, report.icons);
+        QueueConversionWork(*link, report);
     } catch (const xError &) {
         // The database was replaced; the next search extracts what is missing, the list draws the icons.
     }

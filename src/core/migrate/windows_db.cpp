@@ -7,6 +7,8 @@
 #include "core/db/table_rows.h"
 #include "core/db/text_schema.h"
 #include "core/migrate/dbf_table.h"
+#include "core/ocr/recognition_queue.h"
+#include "core/search/text_queue.h"
 #include "core/shell/errors.h"
 #include "core/store/doc_saver.h"
 #include "core/store/file_kind.h"
@@ -151,6 +153,13 @@ QString xConversionReport::Summary() const
     }
     lines.append(notes);
     return lines.join(u'\n');
+}
+
+void QueueConversionWork(xDbLink &link, const xConversionReport &report)
+{
+    QueueTextExtraction(link, report.documents);
+    QueueTextRecognition(link, report.pictures);
+    QueueIconDrawing(link, report.icons);
 }
 
 xConversionReport ConvertWindowsTables(const QString &dir, xDbLink &to,

@@ -40,6 +40,11 @@ struct xConversionReport
     QString Summary() const;
 };
 
+// The texts of the converted documents are extracted, their pictures recognised and their icons drawn, as
+// after an import: by the workers a program runs for the database of link, else when one opens it (the
+// icons) or when a search needs them (the texts). Never throws.
+void QueueConversionWork(xDbLink &link, const xConversionReport &report);
+
 // Copies every row of the tables in dir into the seven tables of `to`, which must exist; runs inside the
 // transaction the caller holds on `to`. Every table is opened and its header checked before a row is
 // written. progress(done, total) counts the rows read; it may throw to stop the work. Throws xError naming

@@ -3,6 +3,8 @@
 
 #include "core/backup/backup.h"
 #include "core/backup/backup_job.h"
+#include "core/db/doc_database.h"
+#include "core/migrate/windows_db.h"
 #include "core/shell/errors.h"
 #include "core/shell/lang.h"
 #include "core/shell/reg_vals.h"
@@ -12,10 +14,13 @@
 #include "ui/shell/wait_f_form.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QThread>
 
+#include <atomic>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -58,13 +63,34 @@ std::function<void()> OnThreadOf(QObject *context, std::function<void()> fn)
 void RunInBackground(Twait_f *wait_f, const std::function<void(const QString &)> &show_status,
                      const std::function<void(xJobControl &)> &work)
 {
+    auto clear = [&show_status] {
+        if (show_status)
+            show_status(QString());
+    };
+    try {
+        RunWithProgress(
+            wait_f,
+            [&show_status](int percent, const QString &stage) {
+                if (show_status)
+                    show_status(u"%1... %2%"_s.arg(stage).arg(percent));
+            },
+            work);
+    } catch (...) {
+        clear();
+        throw;
+    }
+    clear();
+}
+
+void RunWithProgress(Twait_f *wait_f, const std::function<void(int percent, const QString &stage)> &progress,
+                     const std::function<void(xJobControl &)> &work)
+{
     QObject receiver; // lives on this thread: progress is handed to it
-    xJobControl job([&receiver, &show_status](int percent, const QString &stage) {
-        if (!show_status)
+    xJobControl job([&receiver, &progress](int percent, const QString &stage) {
+        if (!progress)
             return;
-        const QString text = u"%1... %2%"_s.arg(stage).arg(percent);
         QMetaObject::invokeMethod(
-            &receiver, [&show_status, text] { show_status(text); }, Qt::QueuedConnection);
+            &receiver, [&progress, percent, stage] { progress(percent, stage); }, Qt::QueuedConnection);
     });
 
     const Qt::WindowModality modality = wait_f ? wait_f->windowModality() : Qt::NonModal;
@@ -91,8 +117,6 @@ void RunInBackground(Twait_f *wait_f, const std::function<void(const QString &)>
     }
     if (wait_f)
         wait_f->setWindowModality(modality);
-    if (show_status)
-        show_status(QString());
     if (error)
         std::rethrow_exception(error);
 }
@@ -140,12 +164,71 @@ bool RunRestoreBackup(const xBackupHost &host)
     QObject *context = host.window ? static_cast<QObject *>(host.window) : static_cast<QObject *>(dialog);
     const xRestoreHooks hooks{OnThreadOf(context, host.close_database),
                               OnThreadOf(context, host.reopen_database)};
+    xConversionReport converted;
     try {
         RunInBackground(host.wait_f, host.show_status,
-                        [&](xJobControl &job) { RestoreBackup(cabinet, target, hooks, &job); });
+                        [&](xJobControl &job) { RestoreBackup(cabinet, target, hooks, &job, &converted); });
     } catch (const std::exception &e) {
         ShowError(host.window, e);
         return false;
     }
+    if (!converted.tables.isEmpty())
+        MsgBox::Show(host.window, QMessageBox::Information, u"Folioquell"_s,
+                     u"The backup of the Windows program was converted.\n\n"_s + converted.Summary());
+    return true;
+}
+
+bool RunConvertWindowsDatabase(const xBackupHost &host, const QString &dbase_dir, const xDbSettings &target,
+                               xConversionReport *report)
+{
+    QProgressDialog progress(u"Converting the database of the Windows program..."_s, u"Cancel"_s, 0, 100,
+                             host.window);
+    progress.setObjectName(u"convert_progress"_s);
+    progress.setWindowTitle(u"Folioquell"_s);
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    std::atomic<xJobControl *> running{nullptr};
+    QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&running] {
+        if (xJobControl *job = running.load())
+            job->Cancel();
+    });
+
+    QObject *context = host.window ? static_cast<QObject *>(host.window) : static_cast<QObject *>(&progress);
+    const xRestoreHooks hooks{OnThreadOf(context, host.close_database),
+                              OnThreadOf(context, host.reopen_database)};
+    xConversionReport done;
+    try {
+        progress.show();
+        RunWithProgress(
+            nullptr,
+            [&progress](int percent, const QString &stage) {
+                progress.setLabelText(stage + u"..."_s);
+                progress.setValue(percent);
+            },
+            [&](xJobControl &job) {
+                running = &job;
+                done = MigrateWindowsDatabase(dbase_dir, target, hooks, &job);
+            });
+    } catch (const xCancelled &) {
+        running = nullptr;
+        progress.hide();
+        MsgBox::Show(host.window, QMessageBox::Information, u"Folioquell"_s,
+                     u"The conversion was stopped; nothing was changed."_s);
+        return false;
+    } catch (const std::exception &e) {
+        running = nullptr;
+        progress.hide();
+        ShowError(host.window, e);
+        return false;
+    }
+    running = nullptr;
+    progress.hide();
+    MsgBox::Show(host.window, QMessageBox::Information, u"Folioquell"_s,
+                 u"The database of the Windows program in \"%1\" was converted.\n\n%2"_s.arg(
+                     QDir::toNativeSeparators(dbase_dir), done.Summary()));
+    if (report)
+        *report = done;
     return true;
 }

@@ -13,6 +13,8 @@ class Tbup_rest;
 class Twait_f;
 class xJobControl;
 class xRegValues;
+struct xConversionReport;
+struct xDbSettings;
 
 // What the commands need from their host.
 struct xBackupHost
@@ -44,10 +46,21 @@ QString RunCreateBackup(const xBackupHost &host);
 // the standard error display, the current database left as it was. Returns true when a backup was restored.
 bool RunRestoreBackup(const xBackupHost &host);
 
+// Converts the database of the Windows program in dbase_dir (its dBASE tables, only read) into the database
+// target names (see MigrateWindowsDatabase), on a worker thread under a progress bar whose Cancel stops it
+// with nothing changed, then tells what was copied and what was left out. The host's close_database and
+// reopen_database are called around the replacement when it has them. Errors are shown with the standard
+// error display, the target left as it was. Returns true when it was converted; *report gets what was done.
+bool RunConvertWindowsDatabase(const xBackupHost &host, const QString &dbase_dir, const xDbSettings &target,
+                               xConversionReport *report = nullptr);
+
 // Runs work on a worker thread while the busy window is shown (and made modal, so the host's windows take no
 // input) and this thread goes on painting; progress reaches show_status on this thread. Returns when the work
 // has ended and rethrows its exception here.
 void RunInBackground(Twait_f *wait_f, const std::function<void(const QString &)> &show_status,
+                     const std::function<void(xJobControl &)> &work);
+// The same with the progress as the job reports it: the share done (0..100) and the stage.
+void RunWithProgress(Twait_f *wait_f, const std::function<void(int percent, const QString &stage)> &progress,
                      const std::function<void(xJobControl &)> &work);
 
 // A function that, called on any thread, runs fn on context's thread and waits for it, passing its exception

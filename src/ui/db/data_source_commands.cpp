@@ -6,6 +6,7 @@
 #include "core/db/connection.h"
 #include "core/db/doc_database.h"
 #include "core/db/schema.h"
+#include "core/migrate/windows_db.h"
 #include "core/shell/errors.h"
 #include "core/shell/reg_vals.h"
 #include "ui/db/db_types_form.h"
@@ -13,6 +14,7 @@
 #include "ui/shell/message_box.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -41,11 +43,28 @@ bool ConfirmReplaceDatabase(QWidget *parent, const QString &location, int db_typ
                             QMessageBox::No) == QMessageBox::Yes;
 }
 
+bool OfferWindowsConversion(const xDataSourceHost &host, const QString &dir, QWidget *parent)
+{
+    if (!HoldsWindowsDatabase(dir) ||
+        QFileInfo::exists(QDir(dir).filePath(QString::fromLatin1(kLocalDatabaseFile))))
+        return true;
+    const QString text =
+        u"The folder \"%1\" holds a database of the Windows program (its dBASE tables), not one of this "
+        u"program.\n\nConvert this database of the Windows program into a new database here? Its tables are "
+        u"only read; the new database is made beside them."_s.arg(QDir::toNativeSeparators(dir));
+    if (MsgBox::Question(parent, u"Folioquell"_s, text, QMessageBox::Yes | QMessageBox::No,
+                         QMessageBox::Yes) != QMessageBox::Yes)
+        return false;
+    return host.convert_windows_database && host.convert_windows_database(dir);
+}
+
 bool ApplyDataSourceChoice(const xDataSourceHost &host, const xDataSourceChoice &choice, QWidget *parent)
 {
     try {
         const QString location = choice.db_type == 1 ? choice.db_path : choice.conn_str;
         if (choice.create && !ConfirmReplaceDatabase(parent, location, choice.db_type))
+            return false;
+        if (!choice.create && choice.db_type == 1 && !OfferWindowsConversion(host, choice.db_path, parent))
             return false;
         xRegValues &reg = host.reg_vals;
         reg.Set(u"db_type"_s, choice.db_type);

@@ -19,6 +19,9 @@ struct xDataSourceHost
     xDocDatabase &db;                    // CreateDatabase runs on it (its record sets are closed first)
     std::function<void()> open_database; // the window's OpenDatabase (facades, store, folder tree, menus)
     QWidget *parent = nullptr;           // owner of the questions and messages
+    // Converts the database of the Windows program in the folder into a new database in that folder
+    // (without opening it); false when it was not converted (stopped, failed: the window said why).
+    std::function<bool(const QString &dir)> convert_windows_database = {};
 };
 
 // What a data source dialog chose.
@@ -34,11 +37,18 @@ struct xDataSourceChoice
 };
 
 // Does what OK or Finish asks: for a new database, the question when the location already holds one
-// (No keeps it and ends here); then "db_type", "db_path", "ado_conn_str" (its password to the keyring, or
-// the settings file with a notice told once) and "use_conn_str"; CreateDatabase where asked; then
-// host.open_database. Errors are shown as the program's standard error display. Returns true when the
-// database was opened.
+// (No keeps it and ends here); opening a local folder that holds the Windows program's database and none
+// of this program offers to convert it (OfferWindowsConversion; No, or a conversion that fails, ends here);
+// then "db_type", "db_path", "ado_conn_str" (its password to the keyring, or the settings file with a notice
+// told once) and "use_conn_str"; CreateDatabase where asked; then host.open_database. Errors are shown as the
+// program's standard error display. Returns true when the database was opened.
 bool ApplyDataSourceChoice(const xDataSourceHost &host, const xDataSourceChoice &choice, QWidget *parent);
+
+// Opening the local folder dir: when it holds the database of the Windows program (counters.dbf) and no
+// database of this program, asks "Convert this database of the Windows program into a new database here?"
+// and on Yes converts it through the host. True when the folder can be opened now (nothing to convert, or
+// converted); false when the user declined or the conversion did not happen.
+bool OfferWindowsConversion(const xDataSourceHost &host, const QString &dir, QWidget *parent);
 
 // The question before a database is replaced, naming the location and what it holds; true when there is
 // nothing to replace or the user agrees. Throws xError when the location cannot be looked at.

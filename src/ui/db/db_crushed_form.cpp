@@ -41,6 +41,13 @@ Tdb_crushed::Tdb_crushed(QWidget *parent) : QDialog(parent)
     auto *create = make_button(u"Button2"_s, u"Create new database"_s);
     auto *restore = make_button(u"Button3"_s, u"Restore database from a backup"_s);
     auto *close = make_button(u"Button4"_s, u"Close"_s);
+    convert_button_ =
+        make_button(u"Button5"_s, u"Convert this database of the Windows program into a new database here"_s);
+    convert_button_->hide();
+    connect(convert_button_, &QPushButton::clicked, this, [this] {
+        if (on_convert_ && on_convert_())
+            accept();
+    });
     connect(open, &QPushButton::clicked, this, [this] {
         if (on_open_existing)
             on_open_existing();
@@ -58,7 +65,7 @@ Tdb_crushed::Tdb_crushed(QWidget *parent) : QDialog(parent)
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {open, create, restore, close})
+    for (QPushButton *b : {convert_button_, open, create, restore, close})
         buttons->addWidget(b);
     buttons->addStretch();
 
@@ -72,6 +79,14 @@ Tdb_crushed::Tdb_crushed(QWidget *parent) : QDialog(parent)
     resize(560, 240);
 
     ApplyLanguage(this);
+}
+
+void Tdb_crushed::OfferConversion(std::function<bool()> convert)
+{
+    on_convert_ = std::move(convert);
+    convert_button_->setVisible(bool(on_convert_));
+    if (on_convert_)
+        convert_button_->setDefault(true);
 }
 
 void Tdb_crushed::SetMessage(const QString &message)

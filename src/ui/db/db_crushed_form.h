@@ -5,6 +5,7 @@
 #include <functional>
 
 class QPlainTextEdit;
+class QPushButton;
 
 class Tdb_crushed : public QDialog
 {
@@ -22,6 +23,12 @@ public:
     std::function<void()> on_create_new;
     std::function<bool()> on_restore;
 
+    // Shows "Convert this database of the Windows program into a new database here" (the database that
+    // failed is such a folder); it closes the dialog when convert returns true (converted and opened).
+    void OfferConversion(std::function<bool()> convert);
+
 private:
     QPlainTextEdit *memo_ = nullptr;
+    QPushButton *convert_button_ = nullptr;
+    std::function<bool()> on_convert_;
 };

@@ -10,6 +10,7 @@
 
 class AppWindows;
 struct xBackupHost;
+struct xConversionReport;
 struct xDataSourceHost;
 struct xImportEnv;
 class xScanCommands;
@@ -149,6 +150,9 @@ private:
     void ShowDocument(int doc_id);
     // What the backup and restore commands need of this window.
     xBackupHost BackupHost();
+    // Converts the database of the Windows program in dir into a new database there, which OpenDatabase
+    // then opens (and hands the converted documents to the background work of); false when it was not.
+    bool ConvertWindowsDatabase(const QString &dir);
     // What the import wizard and the clipboard commands need.
     xImportEnv ImportEnv();
     // The background work on the open database (text extraction, recognition) holds connections of its
@@ -171,4 +175,6 @@ private:
     bool results_current_ = false;  // the search results are the current list
     std::unique_ptr<AppWindows> windows_;
     bool activated_once_ = false;
+    std::shared_ptr<xConversionReport> converted_; // documents converted, until their database is open
+    QString converted_dir_;
 };

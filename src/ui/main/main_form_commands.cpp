@@ -2,6 +2,8 @@
 // window's own are the views, the help, About, Exit and the database's Pack and Information.
 #include "ui/main/main_form.h"
 
+#include "core/db/doc_database.h"
+#include "core/migrate/windows_db.h"
 #include "core/shell/lang.h"
 #include "core/shell/paths.h"
 #include "core/shell/reg_vals.h"
@@ -377,7 +379,28 @@ xBackupHost Tmain_form::BackupHost()
 
 xDataSourceHost Tmain_form::DataSourceHost()
 {
-    return xDataSourceHost{ws_->settings(), ws_->db(), [this] { OpenDatabase(); }, this};
+    return xDataSourceHost{ws_->settings(), ws_->db(), [this] { OpenDatabase(); }, this,
+                           [this](const QString &dir) { return ConvertWindowsDatabase(dir); }};
+}
+
+bool Tmain_form::ConvertWindowsDatabase(const QString &dir)
+{
+    if (!windows_)
+        return false;
+    // The new database is made in the folder, which nothing has open: the open database stays as it is
+    // until the folder's is opened.
+    xBackupHost host = BackupHost();
+    host.close_database = nullptr;
+    host.reopen_database = nullptr;
+    xDbSettings target;
+    target.db_type = 1;
+    target.db_path = dir;
+    auto report = std::make_shared<xConversionReport>();
+    if (!RunConvertWindowsDatabase(host, dir, target, report.get()))
+        return false;
+    converted_ = report;
+    converted_dir_ = dir;
+    return true;
 }
 
 void Tmain_form::Location1Click()

@@ -6,6 +6,7 @@
 #include "core/db/doc_database.h"
 #include "core/db/pvx_dataset.h"
 #include "core/db/schema.h"
+#include "core/migrate/windows_db.h"
 #include "core/shell/errors.h"
 #include "core/shell/reg_vals.h"
 #include "ui/backup/backup_commands.h"
@@ -26,6 +27,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -173,6 +176,12 @@ void Tmain_form::OpenDatabase()
     actions_->Pack1->setEnabled(ws_->settings().AsInteger(u"db_type"_s) == 1);
     search_->AttachDatabase(&ws_->db());
     docs_->AttachDatabase(&ws_->db());
+    // Documents just converted into this database: their texts and icons follow, as after an import.
+    if (converted_) {
+        if (ws_->db().db_type() == 1 && QDir(ws_->db().Location()) == QDir(converted_dir_))
+            QueueConversionWork(*ws_->db().Link(), *converted_);
+        converted_.reset();
+    }
 
     // A database the user may only read is shown and searched, never written.
     const bool read_only = ws_->db().IsReadOnly();
@@ -240,6 +249,21 @@ void Tmain_form::OpenDatabaseAtFirstActivation()
     dialog.on_open_existing = [this] { Location1Click(); };
     dialog.on_create_new = [this] { CreateNew1Click(); };
     dialog.on_restore = [this] { return windows_ && RunRestoreBackup(BackupHost()); };
+    // The folder named is the Windows program's: it can be converted where it is.
+    const xDbSettings current = DbSettingsOf(ws_->settings());
+    if (current.db_type == 1 && HoldsWindowsDatabase(current.db_path) &&
+        !QFileInfo::exists(QDir(current.db_path).filePath(QString::fromLatin1(kLocalDatabaseFile))))
+        dialog.OfferConversion([this, dir = current.db_path] {
+            if (!ConvertWindowsDatabase(dir))
+                return false;
+            try {
+                OpenDatabase();
+            } catch (const xError &e) {
+                MsgBox::Error(this, e.message());
+                return false;
+            }
+            return true;
+        });
     MsgBox::Exec(&dialog);
 }
 
