@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/db/doc_refs_ops.h"
+#include "core/db/kinds.h"
 #include "core/db/schema.h"
 #include "core/store/doc_saver.h"
 #include "support/dbase_writer.h"
@@ -128,7 +129,7 @@ inline void WriteWindowsDatabase(const QString &dir, const WindowsDatabase &w, i
     };
     auto when = [&](const QDateTime &t) { return l7 ? QVariant(t) : QVariant(t.date()); };
     auto path = [&](const char *name) { return QDir(dir).filePath(QString::fromLatin1(name)); };
-    const IconPair icons = BuiltinDocumentIcons(1);
+    const IconPair icons = BuiltinDocumentIcons(DocumentKind::Ole);
 
     DbfSpec counters = spec({{"CNTR_NAME", 'C', 20}, {"CNTR_VALUE", integer, int_len}});
     counters.records = {{{QStringLiteral("folders_counter"), w.folders_counter}},
@@ -201,7 +202,8 @@ inline void WriteWindowsDatabase(const QString &dir, const WindowsDatabase &w, i
                           {"USE_EXTED", integer, int_len},
                           {"EXTED_CMD", 'C', 200}});
     for (const xDefaultDocType &t : DefaultDocumentTypes().mid(0, kOriginalDocumentTypes))
-        types.records.append({{t.ext, t.type, t.type_name, t.progid, 0, QStringLiteral("0")}});
+        types.records.append(
+            {{t.ext, DocumentKindCode(t.type), t.type_name, t.progid, 0, QStringLiteral("0")}});
     WriteDbf(path("DOC_TYPS.DBF"), types);
     // An index the conversion never reads.
     WriteFile(path("DOC.MDX"), QByteArray(2048, '\x07'));

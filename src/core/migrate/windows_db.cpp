@@ -3,6 +3,7 @@
 #include "core/migrate/windows_db.h"
 
 #include "core/db/db_link.h"
+#include "core/db/kinds.h"
 #include "core/db/schema.h"
 #include "core/db/table_rows.h"
 #include "core/db/text_schema.h"
@@ -10,8 +11,6 @@
 #include "core/ocr/recognition_queue.h"
 #include "core/search/text_queue.h"
 #include "core/shell/errors.h"
-#include "core/store/doc_saver.h"
-#include "core/store/file_kind.h"
 #include "core/store/icon_maker.h"
 
 #include <QDateTime>
@@ -276,11 +275,12 @@ xConversionReport ConvertWindowsTables(const QString &dir, xDbLink &to,
                 const int id = values[key_fields[0]].toInt();
                 max_document = qMax<qint64>(max_document, id);
                 report.documents.append(id);
-                const int kind = name_field >= 0 ? KindOfClassName(values[name_field].toString().trimmed())
-                                                 : kDocumentKindOle;
-                if (kind == kDocumentKindImage)
+                const DocumentKind kind = name_field >= 0
+                                              ? KindOfClassName(values[name_field].toString().trimmed())
+                                              : DocumentKind::Ole;
+                if (kind == DocumentKind::Image)
                     report.pictures.append(id);
-                if (kind == kDocumentKindImage || kind == kDocumentKindPdf) {
+                if (kind == DocumentKind::Image || kind == DocumentKind::Pdf) {
                     report.icons.append(id);
                     if (note_icons)
                         NoteIconsLater(to, id);

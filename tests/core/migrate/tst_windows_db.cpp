@@ -11,7 +11,7 @@
 #include "core/db/folder_ops.h"
 #include "core/db/folder_passwords.h"
 #include "core/migrate/windows_db.h"
-#include "core/store/doc_edit.h"
+#include "core/store/doc_export.h"
 #include "core/store/icon_maker.h"
 #include "support/db_test_util.h"
 #include "support/folder_fixture.h"
