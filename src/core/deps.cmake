@@ -4,7 +4,8 @@ pkg_check_modules(FQ_GSF REQUIRED IMPORTED_TARGET libgsf-1)
 pkg_check_modules(FQ_ZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(FQ_POPPLER REQUIRED IMPORTED_TARGET poppler-qt6)
 pkg_check_modules(FQ_MAGICK REQUIRED IMPORTED_TARGET Magick++)
-pkg_check_modules(FQ_GCAB REQUIRED IMPORTED_TARGET libgcab-1.0)
+# libdeflate compresses the data blocks of backup cabinets.
+pkg_check_modules(FQ_DEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 pkg_check_modules(FQ_MSPACK REQUIRED IMPORTED_TARGET libmspack)
 pkg_check_modules(FQ_SANE REQUIRED IMPORTED_TARGET sane-backends)
 pkg_check_modules(FQ_TESSERACT REQUIRED IMPORTED_TARGET tesseract)
@@ -13,7 +14,7 @@ pkg_check_modules(FQ_LEPT REQUIRED IMPORTED_TARGET lept)
 pkg_check_modules(FQ_FREEXL REQUIRED IMPORTED_TARGET freexl)
 target_link_libraries(folioquell_core PUBLIC
   BZip2::BZip2 PkgConfig::FQ_GSF PkgConfig::FQ_ZIP PkgConfig::FQ_POPPLER PkgConfig::FQ_MAGICK
-  PkgConfig::FQ_GCAB PkgConfig::FQ_MSPACK PkgConfig::FQ_SANE PkgConfig::FQ_TESSERACT
+  PkgConfig::FQ_DEFLATE PkgConfig::FQ_MSPACK PkgConfig::FQ_SANE PkgConfig::FQ_TESSERACT
   PkgConfig::FQ_LEPT PkgConfig::FQ_FREEXL)
 # SQLite's own interface, for the online backup of an open local database.
 find_package(SQLite3 REQUIRED)
@@ -28,6 +29,5 @@ target_link_libraries(folioquell_core PUBLIC Qt6::DBus Qt6Keychain::Qt6Keychain)
 # Libraries without a call that reports their version: the About box names the version the build found.
 target_compile_definitions(folioquell_core PRIVATE
   FOLIOQUELL_SANE_VERSION="${FQ_SANE_VERSION}"
-  FOLIOQUELL_GCAB_VERSION="${FQ_GCAB_VERSION}"
   FOLIOQUELL_MSPACK_VERSION="${FQ_MSPACK_VERSION}"
   FOLIOQUELL_QTKEYCHAIN_VERSION="${Qt6Keychain_VERSION}")

@@ -27,8 +27,12 @@ xJobControl TerminalProgress(QTextStream &err)
 {
     if (!::isatty(STDERR_FILENO))
         return xJobControl();
-    return xJobControl([&err](int percent, const QString &stage) {
-        err << '\r' << stage << "... " << percent << "%\x1b[K";
+    return xJobControl([&err](const xJobProgress &p) {
+        const QString figures = ProgressFigures(p);
+        err << '\r' << p.stage << "... " << p.permille / 10 << '%';
+        if (!figures.isEmpty())
+            err << " (" << figures << ')';
+        err << "\x1b[K";
         err.flush();
     });
 }

@@ -4,6 +4,7 @@
 #include "core/backup/backup_job.h"
 #include "core/backup/backup_names.h"
 #include "core/backup/cabinet.h"
+#include "core/backup/cabinet_writer.h"
 #include "core/backup/sha256.h"
 #include "core/backup/sqlite_file.h"
 #include "core/backup/table_copy.h"
@@ -353,7 +354,7 @@ xConversionReport ConvertAndReplace(const QString &dbase_dir, const QString &wor
                                     const xRestoreHooks &hooks, xJobControl *job, int from)
 {
     if (job)
-        job->Stage(u"Converting the tables of the Windows program"_s, from, 95);
+        job->Stage(u"Converting the tables of the Windows program"_s, from, 95, false);
     xConversionReport report;
     if (target.db_type == 1) {
         {
@@ -410,6 +411,89 @@ xBackupManifest RestoreWindowsCabinet(const QString &cabinet, const xDbSettings 
     return manifest;
 }
 
+// Reads a backup through and checks it: its description, the members of its database with their sizes, the
+// checksum of every data block and the database's digest. With a target the database is written there,
+// joined from its parts. *manifest_bytes (when given) receives the description as stored. Throws xError
+// (xCancelled) naming the cause.
+xBackupManifest ReadBackup(const QString &cabinet, const xCabinetReader::NextCabinet &next,
+                           const QString &work, const QString &target, xJobControl *job,
+                           QByteArray *manifest_bytes = nullptr)
+{
+    xCabinetReader reader(cabinet, next);
+    const xCabinetReader::Member *manifest_member = reader.Find(kManifestMember);
+    if (!manifest_member)
+        throw xError(ForeignCabinetText(cabinet, reader));
+    if (manifest_member->size > kManifestLimit)
+        throw xError(u"The backup \"%1\" is damaged: its description is too large."_s.arg(Shown(cabinet)));
+    const QString manifest_file = QDir(work).filePath(u"read-"_s + kManifestMember);
+    reader.ExtractJoined({manifest_member}, manifest_file);
+    QFile in(manifest_file);
+    if (!in.open(QIODevice::ReadOnly))
+        throw xError(u"Cannot read \"%1\": %2"_s.arg(Shown(manifest_file), in.errorString()));
+    const QByteArray json = in.readAll();
+    in.close();
+    QFile::remove(manifest_file);
+    if (manifest_bytes)
+        *manifest_bytes = json;
+    xBackupManifest manifest;
+    try {
+        manifest = xBackupManifest::FromJson(json);
+    } catch (const xError &e) {
+        throw xError(u"The backup \"%1\" cannot be restored: %2."_s.arg(Shown(cabinet), e.message()));
+    }
+
+    QList<const xCabinetReader::Member *> parts;
+    qint64 size = 0;
+    for (const QString &name : manifest.DatabaseMembers()) {
+        const QString member_name = CabinetMemberFileName(name);
+        const xCabinetReader::Member *member = member_name.isEmpty() ? nullptr : reader.Find(member_name);
+        if (!member)
+            throw xError(
+                u"The backup \"%1\" is damaged: it has no database member (%2)."_s.arg(Shown(cabinet), name));
+        parts.append(member);
+        size += member->size;
+    }
+    if (size != manifest.database_size)
+        throw xError(u"The backup \"%1\" is damaged: its database member has %2 bytes instead of %3."_s
+                         .arg(Shown(cabinet))
+                         .arg(size)
+                         .arg(manifest.database_size));
+    QByteArray digest;
+    reader.ExtractJoined(parts, target, &digest, job);
+    if (digest != manifest.sha256) {
+        if (!target.isEmpty())
+            QFile::remove(target);
+        throw xError(u"The backup \"%1\" is damaged: its database does not match the digest recorded when it "
+                     u"was made."_s.arg(Shown(cabinet)));
+    }
+    return manifest;
+}
+
+// The members of a backup: its description, then the database whole or, past what one cabinet folder
+// holds, in parts of part_size bytes.
+QList<xCabMember> BackupMembers(const QString &manifest_file, const QString &snapshot, qint64 size,
+                                const QStringList &parts, qint64 part_size)
+{
+    QList<xCabMember> members{{kManifestMember, manifest_file}};
+    if (parts.isEmpty()) {
+        members.append({kDatabaseMember, snapshot});
+        return members;
+    }
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        members.append({parts[i], snapshot, i * part_size, std::min(part_size, size - i * part_size)});
+    return members;
+}
+
+QStringList PartNames(qint64 size, qint64 part_size)
+{
+    QStringList names;
+    if (size <= part_size)
+        return names;
+    for (qint64 i = 0; i * part_size < size; ++i)
+        names.append(kDatabaseMember + u'.' + QString::number(i + 1).rightJustified(3, u'0'));
+    return names;
+}
+
 } // namespace
 
 xConversionReport MigrateWindowsDatabase(const QString &dbase_dir, const xDbSettings &target,
@@ -423,7 +507,7 @@ xConversionReport MigrateWindowsDatabase(const QString &dbase_dir, const xDbSett
 }
 
 xBackupResult CreateBackup(const xDbSettings &source, const QString &folder, xJobControl *job,
-                           const QDateTime &when)
+                           const QDateTime &when, const xCabLimits &limits)
 {
     if (folder.trimmed().isEmpty())
         throw xError(u"No backup location is given."_s);
@@ -440,7 +524,7 @@ xBackupResult CreateBackup(const xDbSettings &source, const QString &folder, xJo
     manifest.program_version = QStringLiteral(FOLIOQUELL_VERSION);
     manifest.created = moment;
     if (job)
-        job->Stage(u"Copying the database"_s, 0, 45);
+        job->Stage(u"Copying the database"_s, 0, 25, source.db_type == 1);
     if (source.db_type == 1) {
         const QString db_file = QDir(source.db_path).filePath(QString::fromLatin1(kLocalDatabaseFile));
         if (!QFileInfo::exists(db_file))
@@ -455,33 +539,81 @@ xBackupResult CreateBackup(const xDbSettings &source, const QString &folder, xJo
     CheckJob(job);
 
     if (job)
-        job->Stage(u"Checking the copy"_s, 45, 50);
+        job->Stage(u"Checking the copy"_s, 25, 35);
     const xDatabaseCounts counts = CountDocuments(snapshot);
     manifest.documents = counts.documents;
     manifest.folders = counts.folders;
     manifest.database_size = QFileInfo(snapshot).size();
     manifest.sha256 = FileDigest(snapshot, job);
+    xCabWriteOptions options;
+    options.limits = limits;
+    const qint64 part_size = options.limits.PartSize();
+    manifest.database_parts = PartNames(manifest.database_size, part_size);
+    // A backup in one piece keeps the layout earlier versions read.
+    manifest.format_version = manifest.database_parts.isEmpty() ? 1 : xBackupManifest::kFormatVersion;
     const QString manifest_file = work.filePath(kManifestMember);
     // Written through the checked writer: a full disk must not leave a manifest cut short in the cabinet.
-    WriteFileSafely(manifest_file, manifest.ToJson());
+    const QByteArray manifest_json = manifest.ToJson();
+    WriteFileSafely(manifest_file, manifest_json);
 
+    // Written under hidden names and checked; only a backup that reads back gets its names.
     if (job)
-        job->Stage(u"Writing the backup"_s, 50, 100);
-    const QString final_path = BackupFilePath(folder, moment);
-    const QString partial =
-        QDir(folder).filePath(u"."_s + BackupFileName(moment) + u"."_s +
-                              QString::number(QRandomGenerator::global()->generate(), 36) + u".part"_s);
+        job->Stage(u"Writing the backup"_s, 35, 65);
+    const QString tag = QString::number(QRandomGenerator::global()->generate(), 36);
+    const xCabSetFiles files{[&](int i) { return BackupFileName(moment, i); },
+                             [&](int i) {
+                                 return QDir(folder).filePath(u"."_s + BackupFileName(moment, i) + u"."_s +
+                                                              tag + u".part"_s);
+                             }};
+    const int count = WriteCabinetSet(
+        BackupMembers(manifest_file, snapshot, manifest.database_size, manifest.database_parts, part_size),
+        files, job, options);
+    auto remove_written = [&] {
+        for (int i = 0; i < count; ++i)
+            QFile::remove(files.path(i));
+    };
     try {
-        WriteCabinet(partial, {{kManifestMember, manifest_file}, {kDatabaseMember, snapshot}}, job);
+        if (job)
+            job->Stage(u"Checking the backup"_s, 65, 100);
+        auto written = [&](const QString &name) {
+            for (int i = 0; i < count; ++i)
+                if (files.name(i) == name)
+                    return files.path(i);
+            return QString();
+        };
+        QByteArray read_manifest;
+        try {
+            ReadBackup(files.path(0), written, work.path(), QString(), job, &read_manifest);
+            if (read_manifest != manifest_json)
+                throw xError(u"its description differs from the one written"_s);
+        } catch (const xCancelled &) {
+            throw;
+        } catch (const xError &e) {
+            throw xError(
+                u"The backup was written but does not read back, so it was deleted: %1"_s.arg(e.message()));
+        }
         CheckJob(job);
-        if (!ReplaceFile(partial, final_path))
-            throw xError(u"Cannot name the backup \"%1\": %2"_s.arg(Shown(final_path), ErrnoText(errno)));
     } catch (...) {
-        QFile::remove(partial);
+        remove_written();
         throw;
     }
+
+    // The later cabinets first: the backup is listed (under its first cabinet) only once it is whole.
+    for (int i = count - 1; i >= 0; --i) {
+        const QString final_path = QDir(folder).filePath(files.name(i));
+        if (!ReplaceFile(files.path(i), final_path)) {
+            const int error = errno;
+            for (int j = count - 1; j > i; --j)
+                QFile::remove(QDir(folder).filePath(files.name(j)));
+            remove_written();
+            throw xError(u"Cannot name the backup \"%1\": %2"_s.arg(Shown(final_path), ErrnoText(error)));
+        }
+    }
+    // Cabinets of a larger backup of the same name that this one replaced.
+    for (int i = count; QFile::exists(QDir(folder).filePath(BackupFileName(moment, i))); ++i)
+        QFile::remove(QDir(folder).filePath(BackupFileName(moment, i)));
     SyncFolder(folder);
-    return {final_path, manifest};
+    return {BackupFilePath(folder, moment), manifest};
 }
 
 xBackupManifest RestoreBackup(const QString &cabinet, const xDbSettings &target, const xRestoreHooks &hooks,
@@ -495,49 +627,9 @@ xBackupManifest RestoreBackup(const QString &cabinet, const xDbSettings &target,
 
     if (job)
         job->Stage(u"Reading the backup"_s, 0, local ? 80 : 40);
-    xBackupManifest manifest;
-    QString restored;
-    {
-        xCabinetReader reader(cabinet);
-        const xCabinetReader::Member *manifest_member = reader.Find(kManifestMember);
-        if (!manifest_member)
-            throw xError(ForeignCabinetText(cabinet, reader));
-        if (manifest_member->size > kManifestLimit)
-            throw xError(
-                u"The backup \"%1\" is damaged: its description is too large."_s.arg(Shown(cabinet)));
-        const QString manifest_file = reader.Extract(*manifest_member, work.path());
-        QFile in(manifest_file);
-        if (!in.open(QIODevice::ReadOnly))
-            throw xError(u"Cannot read \"%1\": %2"_s.arg(Shown(manifest_file), in.errorString()));
-        try {
-            manifest = xBackupManifest::FromJson(in.readAll());
-        } catch (const xError &e) {
-            throw xError(u"The backup \"%1\" cannot be restored: %2."_s.arg(Shown(cabinet), e.message()));
-        }
-        in.close();
-        QFile::remove(manifest_file);
-
-        const QString member_name = CabinetMemberFileName(manifest.database_member);
-        const xCabinetReader::Member *db_member = member_name.isEmpty() ? nullptr : reader.Find(member_name);
-        if (!db_member)
-            throw xError(u"The backup \"%1\" is damaged: it has no database member (%2)."_s.arg(
-                Shown(cabinet), manifest.database_member));
-        if (db_member->size != manifest.database_size)
-            throw xError(u"The backup \"%1\" is damaged: its database member has %2 bytes instead of %3."_s
-                             .arg(Shown(cabinet))
-                             .arg(db_member->size)
-                             .arg(manifest.database_size));
-        QByteArray digest;
-        const QString extracted = reader.Extract(*db_member, work.path(), &digest, job);
-        if (digest != manifest.sha256)
-            throw xError(
-                u"The backup \"%1\" is damaged: its database does not match the digest recorded when it "
-                u"was made."_s.arg(Shown(cabinet)));
-        // The connections below open "pvx.sqlite" of the working folder.
-        restored = work.filePath(QString::fromLatin1(kLocalDatabaseFile));
-        if (extracted != restored && !ReplaceFile(extracted, restored))
-            throw xError(u"Cannot rename \"%1\": %2"_s.arg(Shown(extracted), ErrnoText(errno)));
-    }
+    // The connections below open "pvx.sqlite" of the working folder.
+    const QString restored = work.filePath(QString::fromLatin1(kLocalDatabaseFile));
+    const xBackupManifest manifest = ReadBackup(cabinet, {}, work.path(), restored, job);
 
     if (job)
         job->Stage(u"Checking the database in the backup"_s, local ? 80 : 40, local ? 100 : 50);
@@ -548,7 +640,7 @@ xBackupManifest RestoreBackup(const QString &cabinet, const xDbSettings &target,
         ReplaceLocalDatabase(restored, target.db_path, hooks);
     } else {
         if (job)
-            job->Stage(u"Copying the tables into the data source"_s, 50, 100);
+            job->Stage(u"Copying the tables into the data source"_s, 50, 100, false);
         RestoreIntoServer(work.path(), target.ado_conn_str, hooks, job);
     }
     if (job)

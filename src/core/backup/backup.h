@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/backup/backup_manifest.h"
+#include "core/backup/cabinet_writer.h"
 #include "core/db/doc_database.h"
 #include "core/migrate/windows_db.h"
 
@@ -21,11 +22,14 @@ struct xBackupResult
 
 // Writes "pvx_db<yyyyMMddHHmmss>.cab" of the moment `when` (now when invalid) into folder (created when
 // missing), replacing a backup of the same name. The database stays open and usable meanwhile: a local
-// database is copied with SQLite's online backup, a server's seven tables are copied inside one
-// consistent read. The cabinet is written under a temporary name in the folder and renamed when complete,
-// so a failure or cancellation leaves no partial backup. Throws xError (xCancelled) naming the cause.
+// database is copied with SQLite's online backup, a server's tables are copied inside one consistent read.
+// A database larger than a cabinet folder holds goes into the cabinet in parts, and a backup larger than
+// a cabinet file holds becomes a set: "pvx_db<yyyyMMddHHmmss>.cab", then "..._2.cab" and so on (limits:
+// those of the cabinet format unless a test makes them small). The cabinets are written under hidden names
+// in the folder, read back and checked, and get their names only then, so a failure or cancellation
+// leaves no partial backup. Throws xError (xCancelled) naming the cause.
 xBackupResult CreateBackup(const xDbSettings &source, const QString &folder, xJobControl *job = nullptr,
-                           const QDateTime &when = {});
+                           const QDateTime &when = {}, const xCabLimits &limits = {});
 
 // What the caller does around the moment a database is replaced. Both are called on the thread that
 // runs RestoreBackup; a window runs them on its own thread (see ui/backup/backup_commands.h).
@@ -35,9 +39,9 @@ struct xRestoreHooks
     std::function<void()> reopen_database; // open it again; throws xError when it cannot be opened
 };
 
-// Restores the backup into the database the settings name. Before anything is touched, the cabinet is read
-// into a private working folder (member names reduced to file names), the database member is checked
-// against the manifest's digest, opened, integrity-checked and its tables checked. Then:
+// Restores the backup into the database the settings name. Before anything is touched, the cabinet (with the
+// rest of its set) is read into a private working folder, every block's checksum and the database's
+// digest checked, and the database opened, integrity-checked and its tables checked. Then:
 // - a local database: close_database, the checked file renamed over "pvx.sqlite" (the previous one kept as
 //   "pvx.sqlite.bak"), the new one opened through reopen_database, "pvx.sqlite.bak" removed; when the new
 //   database cannot be opened the previous one is put back and opened again;

@@ -3,6 +3,7 @@
 
 #include "core/shell/errors.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -19,6 +20,8 @@ QByteArray xBackupManifest::ToJson() const
     o[u"documents"_s] = documents;
     o[u"folders"_s] = folders;
     o[u"database_member"_s] = database_member;
+    if (!database_parts.isEmpty())
+        o[u"database_parts"_s] = QJsonArray::fromStringList(database_parts);
     o[u"database_size"_s] = database_size;
     o[u"database_sha256"_s] = QString::fromLatin1(sha256.toHex());
     return QJsonDocument(o).toJson(QJsonDocument::Indented);
@@ -40,6 +43,8 @@ xBackupManifest xBackupManifest::FromJson(const QByteArray &json)
     m.documents = o.value(u"documents"_s).toInteger();
     m.folders = o.value(u"folders"_s).toInteger();
     m.database_member = o.value(u"database_member"_s).toString();
+    for (const QJsonValue &part : o.value(u"database_parts"_s).toArray())
+        m.database_parts.append(part.toString());
     m.database_size = o.value(u"database_size"_s).toInteger(-1);
     m.sha256 = QByteArray::fromHex(o.value(u"database_sha256"_s).toString().toLatin1());
     if (m.format_version < 1)
@@ -49,7 +54,8 @@ xBackupManifest xBackupManifest::FromJson(const QByteArray &json)
             u"it was made by a newer version of the program (backup format %1, this program reads up "
             u"to %2)"_s.arg(m.format_version)
                 .arg(kFormatVersion));
-    if (m.sha256.size() != 32 || m.database_size < 0 || m.database_member.isEmpty())
+    if (m.sha256.size() != 32 || m.database_size < 0 || m.database_member.isEmpty() ||
+        m.database_parts.contains(QString()))
         throw xError(u"its description (%1) lacks the database's size or digest"_s.arg(kManifestMember));
     return m;
 }

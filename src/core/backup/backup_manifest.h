@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 // Member names inside a backup cabinet.
 inline const QString kManifestMember = QStringLiteral("pvx_backup.json");
@@ -11,8 +12,10 @@ inline const QString kDatabaseMember = QStringLiteral("pvx.sqlite");
 
 struct xBackupManifest
 {
-    // Raised when the layout of backups changes; a backup of a newer layout is refused.
-    static constexpr int kFormatVersion = 1;
+    // Raised when the layout of backups changes; a backup of a newer layout is refused. Layout 2 cuts a
+    // database larger than a cabinet folder holds into parts; a backup in one piece stays layout 1, which
+    // earlier versions of the program read.
+    static constexpr int kFormatVersion = 2;
 
     QString program = QStringLiteral("Folioquell");
     QString program_version;
@@ -21,9 +24,16 @@ struct xBackupManifest
     QString source; // where the data came from: "local database" or the server's provider label
     qint64 documents = 0;
     qint64 folders = 0;
-    QString database_member = kDatabaseMember;
+    QString database_member = kDatabaseMember; // the database's file name
+    QStringList database_parts; // the members holding its bytes in order (layout 2); empty: database_member
     qint64 database_size = 0;
     QByteArray sha256; // digest of the database member's bytes
+
+    // The members that hold the database's bytes, in order.
+    QStringList DatabaseMembers() const
+    {
+        return database_parts.isEmpty() ? QStringList{database_member} : database_parts;
+    }
 
     QByteArray ToJson() const;
     // Throws xError when the text is not a manifest of this program or names a newer layout.

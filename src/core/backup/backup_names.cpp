@@ -1,6 +1,8 @@
 // Names of backup cabinets and the listing of a backup folder.
 #include "core/backup/backup_names.h"
 
+#include "core/backup/cabinet.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -9,6 +11,13 @@ using namespace Qt::StringLiterals;
 QString BackupFileName(const QDateTime &when)
 {
     return u"pvx_db"_s + when.toString(u"yyyyMMddHHmmss"_s) + u".cab"_s;
+}
+
+QString BackupFileName(const QDateTime &when, int index)
+{
+    if (index == 0)
+        return BackupFileName(when);
+    return u"pvx_db"_s + when.toString(u"yyyyMMddHHmmss"_s) + u'_' + QString::number(index + 1) + u".cab"_s;
 }
 
 QString BackupFilePath(const QString &folder, const QDateTime &when)
@@ -39,7 +48,20 @@ QList<xBackupEntry> ListBackupFiles(const QString &folder)
         return result;
     QDir dir(folder);
     const QFileInfoList files = dir.entryInfoList({u"pvx_db*.cab"_s}, QDir::Files, QDir::Name);
-    for (const QFileInfo &fi : files)
-        result.append({fi.fileName(), BackupNameTime(fi.fileName()), fi.size()});
+    for (const QFileInfo &fi : files) {
+        xBackupEntry entry{fi.fileName(), BackupNameTime(fi.fileName()), fi.size(), {fi.fileName()}, true};
+        // A file that is not a cabinet is listed as it is; restoring it says what is wrong.
+        const xCabinetSet set = CabinetSetOf(fi.filePath());
+        if (set.continues)
+            continue; // listed with the first cabinet of its set
+        if (set.readable) {
+            entry.size = set.size;
+            entry.files.clear();
+            for (const QString &path : set.files)
+                entry.files.append(QFileInfo(path).fileName());
+            entry.complete = set.complete;
+        }
+        result.append(entry);
+    }
     return result;
 }

@@ -1,5 +1,5 @@
-// Microsoft Cabinet files: writing with libgcab, reading with libmspack through a file layer of our own
-// that hashes, counts and can stop what it writes.
+// Microsoft Cabinet files read with libmspack through a file layer of our own that buffers what it reads and
+// hashes, counts, joins and can stop what it writes.
 #include "core/backup/cabinet.h"
 
 #include "core/backup/backup_job.h"
@@ -10,75 +10,192 @@
 #include <QFile>
 #include <QFileInfo>
 
-// GLib names a structure member "signals", which Qt defines as a keyword.
-#pragma push_macro("signals")
-#undef signals
-#include <libgcab.h>
-#pragma pop_macro("signals")
 #include <mspack.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <mutex>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// ---- GLib helpers ----------------------------------------------------------------------------------
+constexpr qsizetype kReadBuffer = 256 << 10; // bytes read from a cabinet at a time
+constexpr qsizetype kWriteBuffer = 1 << 20;  // extracted bytes gathered before they are hashed and written
+constexpr qint64 kKickBytes = 32 << 20;      // written bytes after which the disk is asked to start on them
+constexpr int kDecompressBuffer = 64 << 10;  // the decompressors' input buffer
+constexpr int kMaxCabinets = 0xFFFF;         // a set counts its cabinets in 16 bits
 
-struct GObjectUnref
+QString Shown(const QString &path)
 {
-    void operator()(gpointer p) const
-    {
-        if (p)
-            g_object_unref(p);
-    }
-};
-template <typename T> using GRef = std::unique_ptr<T, GObjectUnref>;
-
-struct GErrorHolder
-{
-    GError *error = nullptr;
-    ~GErrorHolder()
-    {
-        if (error)
-            g_error_free(error);
-    }
-    QString Text() const { return error ? QString::fromUtf8(error->message) : u"unknown error"_s; }
-    bool Cancelled() const { return error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED); }
-};
-
-QByteArray NativePath(const QString &path)
-{
-    return QFile::encodeName(path);
+    return QDir::toNativeSeparators(path);
 }
 
-qint64 FileSize(const QByteArray &native_path)
+QString ErrnoText(int error)
 {
-    struct stat st;
-    return ::stat(native_path.constData(), &st) == 0 ? qint64(st.st_size) : 0;
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 // ---- libmspack file layer ------------------------------------------------------------------------
 
-// What a file opened for writing reports to: the digest, the count and the job that may stop it.
-struct WriteSink
+// Where extracted bytes go: the decompressor fills buffers and a helper thread writes them to the target (or
+// nowhere), hashes and counts them, so that unpacking, hashing and writing run at once.
+class WriteSink
 {
-    xSha256 hash;
-    qint64 written = 0;
-    qint64 expected = 0;
-    xJobControl *job = nullptr;
-    int error = 0; // errno of a failed write or flush
-    bool stopped = false;
+public:
+    WriteSink(int fd, qint64 expected, xJobControl *job) : fd_(fd), expected_(expected), job_(job)
+    {
+        for (int i = 0; i < kSinkBuffers; ++i) {
+            free_.emplace_back();
+            free_.back().reserve(size_t(kWriteBuffer) + (64 << 10));
+        }
+        current_ = TakeFree();
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~WriteSink() { Stop(); }
+    WriteSink(const WriteSink &) = delete;
+    WriteSink &operator=(const WriteSink &) = delete;
+
+    qint64 member_written = 0; // bytes of the member being extracted
+    bool stopped = false;      // the job was cancelled
+
+    // Takes bytes of the member being extracted; false when a write failed or the job was cancelled.
+    bool Add(const char *data, int bytes)
+    {
+        if (job_ && job_->Cancelled()) {
+            stopped = true;
+            return false;
+        }
+        current_.insert(current_.end(), data, data + bytes);
+        member_written += bytes;
+        return qsizetype(current_.size()) < kWriteBuffer || HandOver();
+    }
+
+    // Waits until everything taken is written and hashed; false when a write failed.
+    bool Finish()
+    {
+        if (!current_.empty())
+            HandOver();
+        Stop();
+        return error_ == 0;
+    }
+
+    int error() const { return error_; }
+    QByteArray Digest() { return hash_.Result(); }
+
+private:
+    static constexpr int kSinkBuffers = 4;
+
+    std::vector<char> TakeFree()
+    {
+        std::vector<char> b = std::move(free_.back());
+        free_.pop_back();
+        return b;
+    }
+
+    bool HandOver()
+    {
+        std::unique_lock lock(mutex_);
+        full_.push_back(std::move(current_));
+        wake_.notify_all();
+        wake_.wait(lock, [&] { return !free_.empty(); });
+        current_ = TakeFree();
+        return error_ == 0;
+    }
+
+    void Stop()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    void Run()
+    {
+        for (;;) {
+            std::vector<char> buffer;
+            bool failed = false;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return !full_.empty() || closing_; });
+                if (full_.empty())
+                    return;
+                buffer = std::move(full_.front());
+                full_.pop_front();
+                failed = error_ != 0;
+            }
+            if (!failed) {
+                const int error = Consume(buffer);
+                if (error) {
+                    std::lock_guard lock(mutex_);
+                    error_ = error;
+                }
+            }
+            buffer.clear();
+            {
+                std::lock_guard lock(mutex_);
+                free_.push_back(std::move(buffer));
+            }
+            wake_.notify_all();
+        }
+    }
+
+    // Writes, hashes and counts one buffer; the errno of a failed write, else 0.
+    int Consume(const std::vector<char> &buffer)
+    {
+        const char *data = buffer.data();
+        const size_t size = buffer.size();
+        if (fd_ >= 0) {
+            size_t done = 0;
+            while (done < size) {
+                const ssize_t n = ::write(fd_, data + done, size - done);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0)
+                    return errno;
+                done += size_t(n);
+            }
+        }
+        hash_.Add(QByteArrayView(data, qsizetype(size)));
+        written_ += qint64(size);
+        if (fd_ >= 0 && written_ - kicked_ >= kKickBytes) {
+            // The disk starts on what was written while the rest is unpacked, so the flush at the end is
+            // short.
+            ::sync_file_range(fd_, off_t(kicked_), off_t(written_ - kicked_), SYNC_FILE_RANGE_WRITE);
+            kicked_ = written_;
+        }
+        if (job_)
+            job_->Progress(written_, expected_);
+        return 0;
+    }
+
+    const int fd_;
+    const qint64 expected_;
+    xJobControl *const job_;
+    std::vector<char> current_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::vector<char>> full_;
+    std::vector<std::vector<char>> free_;
+    bool closing_ = false;
+    int error_ = 0;
+    xSha256 hash_;
+    qint64 written_ = 0;
+    qint64 kicked_ = 0;
+    std::thread thread_;
 };
 
 struct FqSystem
@@ -90,7 +207,12 @@ struct FqSystem
 struct FqFile
 {
     int fd = -1;
-    WriteSink *sink = nullptr; // set for the file being extracted
+    WriteSink *sink = nullptr; // set for the member being extracted: its bytes go there
+    // Reading: the file's bytes from buffer_at on, and the position the library sees.
+    std::vector<char> buffer;
+    qsizetype buffer_pos = 0;
+    off_t buffer_at = 0;
+    off_t pos = 0;
 };
 
 FqFile *AsFile(mspack_file *f)
@@ -100,34 +222,22 @@ FqFile *AsFile(mspack_file *f)
 
 mspack_file *SysOpen(mspack_system *self, const char *filename, int mode)
 {
-    int flags = O_CLOEXEC;
-    switch (mode) {
-    case MSPACK_SYS_OPEN_READ:
-        flags |= O_RDONLY;
-        break;
-    case MSPACK_SYS_OPEN_WRITE:
-        flags |= O_WRONLY | O_CREAT | O_TRUNC;
-        break;
-    case MSPACK_SYS_OPEN_UPDATE:
-        flags |= O_RDWR;
-        break;
-    case MSPACK_SYS_OPEN_APPEND:
-        flags |= O_RDWR | O_APPEND;
-        break;
-    default:
-        return nullptr;
-    }
-    const int fd = ::open(filename, flags, 0666); // the umask applies; extraction goes into a private folder
     WriteSink *sink = reinterpret_cast<FqSystem *>(self)->sink;
-    if (fd < 0) {
-        if (mode == MSPACK_SYS_OPEN_WRITE && sink)
-            sink->error = errno;
-        return nullptr;
+    if (mode == MSPACK_SYS_OPEN_WRITE) {
+        // Only members are written, and only into the sink of the extraction under way.
+        if (!sink)
+            return nullptr;
+        auto *f = new FqFile;
+        f->sink = sink;
+        return reinterpret_cast<mspack_file *>(f);
     }
+    if (mode != MSPACK_SYS_OPEN_READ)
+        return nullptr;
+    const int fd = ::open(filename, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
     auto *f = new FqFile;
     f->fd = fd;
-    if (mode == MSPACK_SYS_OPEN_WRITE)
-        f->sink = sink;
     return reinterpret_cast<mspack_file *>(f);
 }
 
@@ -136,73 +246,82 @@ void SysClose(mspack_file *file)
     FqFile *f = AsFile(file);
     if (!f)
         return;
-    // What was extracted must be on the disk before it replaces anything.
-    if (f->sink && ::fsync(f->fd) != 0 && !f->sink->error)
-        f->sink->error = errno;
-    ::close(f->fd);
+    if (f->fd >= 0)
+        ::close(f->fd);
     delete f;
 }
 
 int SysRead(mspack_file *file, void *buffer, int bytes)
 {
     FqFile *f = AsFile(file);
-    int total = 0;
+    if (f->fd < 0)
+        return -1;
     auto *out = static_cast<char *>(buffer);
+    int total = 0;
     while (total < bytes) {
-        const ssize_t n = ::read(f->fd, out + total, size_t(bytes - total));
+        const qsizetype have = qsizetype(f->buffer.size()) - f->buffer_pos;
+        if (have > 0) {
+            const int n = int(std::min<qsizetype>(have, bytes - total));
+            std::memcpy(out + total, f->buffer.data() + f->buffer_pos, size_t(n));
+            f->buffer_pos += n;
+            f->pos += n;
+            total += n;
+            continue;
+        }
+        f->buffer.resize(size_t(kReadBuffer));
+        ssize_t n = 0;
+        do
+            n = ::pread(f->fd, f->buffer.data(), f->buffer.size(), f->pos);
+        while (n < 0 && errno == EINTR);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            f->buffer.clear();
             return -1;
         }
+        f->buffer.resize(size_t(n));
+        f->buffer_at = f->pos;
+        f->buffer_pos = 0;
         if (n == 0)
             break;
-        total += int(n);
     }
     return total;
 }
 
 int SysWrite(mspack_file *file, void *buffer, int bytes)
 {
-    FqFile *f = AsFile(file);
-    WriteSink *sink = f->sink;
-    if (sink && sink->job && sink->job->Cancelled()) {
-        sink->stopped = true;
-        return -1;
-    }
-    const auto *in = static_cast<const char *>(buffer);
-    int total = 0;
-    while (total < bytes) {
-        const ssize_t n = ::write(f->fd, in + total, size_t(bytes - total));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            if (sink)
-                sink->error = errno;
-            return -1;
-        }
-        total += int(n);
-    }
-    if (sink) {
-        sink->hash.Add(QByteArrayView(in, bytes));
-        sink->written += bytes;
-        if (sink->job)
-            sink->job->Progress(sink->written, sink->expected);
-    }
-    return total;
+    WriteSink *sink = AsFile(file)->sink;
+    return sink && sink->Add(static_cast<const char *>(buffer), bytes) ? bytes : -1;
 }
 
 int SysSeek(mspack_file *file, off_t offset, int mode)
 {
-    const int whence = mode == MSPACK_SYS_SEEK_START ? SEEK_SET
-                       : mode == MSPACK_SYS_SEEK_CUR ? SEEK_CUR
-                                                     : SEEK_END;
-    return ::lseek(AsFile(file)->fd, offset, whence) < 0 ? -1 : 0;
+    FqFile *f = AsFile(file);
+    if (f->fd < 0)
+        return -1;
+    off_t target = offset;
+    if (mode == MSPACK_SYS_SEEK_CUR) {
+        target = f->pos + offset;
+    } else if (mode == MSPACK_SYS_SEEK_END) {
+        const off_t end = ::lseek(f->fd, 0, SEEK_END);
+        if (end < 0)
+            return -1;
+        target = end + offset;
+    }
+    if (target < 0)
+        return -1;
+    // Inside the buffer the bytes stay; anywhere else the next read fills it anew.
+    if (target >= f->buffer_at && target <= f->buffer_at + off_t(f->buffer.size())) {
+        f->buffer_pos = qsizetype(target - f->buffer_at);
+    } else {
+        f->buffer.clear();
+        f->buffer_pos = 0;
+    }
+    f->pos = target;
+    return 0;
 }
 
 off_t SysTell(mspack_file *file)
 {
-    return ::lseek(AsFile(file)->fd, 0, SEEK_CUR);
+    return AsFile(file)->pos;
 }
 
 void SysMessage(mspack_file *, const char *, ...)
@@ -251,6 +370,66 @@ QString MspackErrorText(int code)
     }
 }
 
+// A decompressor over our file layer.
+struct Decompressor
+{
+    FqSystem system;
+    mscab_decompressor *cabd = nullptr;
+
+    Decompressor()
+    {
+        mspack_system &sys = system.sys;
+        sys.open = SysOpen;
+        sys.close = SysClose;
+        sys.read = SysRead;
+        sys.write = SysWrite;
+        sys.seek = SysSeek;
+        sys.tell = SysTell;
+        sys.message = SysMessage;
+        sys.alloc = SysAlloc;
+        sys.free = SysFree;
+        sys.copy = SysCopy;
+        sys.null_ptr = nullptr;
+        int selftest = MSPACK_ERR_OK;
+        MSPACK_SYS_SELFTEST(selftest);
+        if (selftest != MSPACK_ERR_OK)
+            throw xError(u"The cabinet library does not match this program (self-test %1)."_s.arg(selftest));
+        cabd = mspack_create_cab_decompressor(&sys);
+        if (!cabd)
+            throw xError(u"Cannot start the cabinet reader."_s);
+        cabd->set_param(cabd, MSCABD_PARAM_DECOMPBUF, kDecompressBuffer);
+    }
+    ~Decompressor() { mspack_destroy_cab_decompressor(cabd); }
+    Decompressor(const Decompressor &) = delete;
+    Decompressor &operator=(const Decompressor &) = delete;
+};
+
+QString HeaderText(const char *text)
+{
+    return text ? QString::fromLocal8Bit(text) : QString();
+}
+
+// The file called name in the folder: exactly so, else in any letter case (a copy through a file system that
+// changed it); empty when there is none.
+QString FileBeside(const QString &folder, const QString &name)
+{
+    const QDir dir(folder);
+    if (QFileInfo(dir.filePath(name)).isFile())
+        return dir.filePath(name);
+    for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden))
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    return {};
+}
+
+// The next cabinet's name as its predecessor's header gives it, when it is a plain file name.
+QString NextName(const mscabd_cabinet *cab)
+{
+    if (!(cab->flags & MSCAB_HDR_NEXTCAB) || !cab->nextname)
+        return {};
+    return HeaderText(cab->nextname);
+}
+
 } // namespace
 
 QString CabinetMemberFileName(const QString &stored_name)
@@ -262,136 +441,64 @@ QString CabinetMemberFileName(const QString &stored_name)
     return name;
 }
 
-// ---- writing -----------------------------------------------------------------------------------------
-
-void WriteCabinet(const QString &path, const QList<xCabMember> &members, xJobControl *job)
+xCabinetSet CabinetSetOf(const QString &path)
 {
-    qint64 total = 0;
-    GRef<GCabFolder> folder(gcab_folder_new(GCAB_COMPRESSION_MSZIP));
-    for (const xCabMember &m : members) {
-        const QByteArray native = NativePath(m.path);
-        if (!QFileInfo(m.path).isFile())
-            throw xError(u"The file \"%1\" to put into the backup does not exist."_s.arg(m.path));
-        total += FileSize(native);
-        GRef<GFile> source(g_file_new_for_path(native.constData()));
-        GRef<GCabFile> cab_file(gcab_file_new_with_file(m.name.toUtf8().constData(), source.get()));
-        GErrorHolder err;
-        if (!gcab_folder_add_file(folder.get(), cab_file.get(), FALSE, nullptr, &err.error))
-            throw xError(u"Cannot add \"%1\" to the cabinet: %2"_s.arg(m.name, err.Text()));
-    }
-    if (total >= kCabinetLimit)
-        throw xError(u"The database (%1 bytes) is larger than a cabinet file can hold (4 GB)."_s.arg(total));
-
-    GRef<GCabCabinet> cabinet(gcab_cabinet_new());
-    {
-        GErrorHolder err;
-        if (!gcab_cabinet_add_folder(cabinet.get(), folder.get(), &err.error))
-            throw xError(u"Cannot make the cabinet: %1"_s.arg(err.Text()));
-    }
-
-    const QByteArray native_out = NativePath(path);
-    GRef<GFile> out_file(g_file_new_for_path(native_out.constData()));
-    GRef<GFileOutputStream> out;
-    {
-        GErrorHolder err;
-        out.reset(g_file_create(out_file.get(), G_FILE_CREATE_NONE, nullptr, &err.error));
-        if (!out)
-            throw xError(
-                u"Cannot create the file \"%1\": %2"_s.arg(QDir::toNativeSeparators(path), err.Text()));
-    }
-
-    // The library writes in one call; a watcher reports the growing file and passes a cancellation on.
-    GRef<GCancellable> cancellable(g_cancellable_new());
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool finished = false;
-    std::thread watcher([&] {
-        std::unique_lock lock(mutex);
-        while (!wake.wait_for(lock, std::chrono::milliseconds(100), [&] { return finished; })) {
-            if (!job)
-                continue;
-            if (job->Cancelled())
-                g_cancellable_cancel(cancellable.get());
-            job->Progress(std::min(FileSize(native_out), total), total);
+    xCabinetSet set;
+    try {
+        Decompressor d;
+        QString current = path;
+        int expected_index = -1;
+        int set_id = -1;
+        while (!current.isEmpty() && set.files.size() < kMaxCabinets) {
+            const QByteArray native = QFile::encodeName(current);
+            mscabd_cabinet *cab = d.cabd->open(d.cabd, native.constData());
+            if (!cab)
+                break;
+            const bool belongs = set_id < 0 || (cab->set_id == set_id && cab->set_index == expected_index);
+            if (set_id < 0) {
+                set.readable = true;
+                set.continues = (cab->flags & MSCAB_HDR_PREVCAB) != 0;
+                set_id = cab->set_id;
+            }
+            const QString next = NextName(cab);
+            expected_index = cab->set_index + 1;
+            d.cabd->close(d.cabd, cab);
+            if (!belongs || set.files.contains(current))
+                break;
+            set.files.append(current);
+            set.size += QFileInfo(current).size();
+            if (next.isEmpty()) {
+                set.complete = true;
+                break;
+            }
+            current =
+                CabinetMemberFileName(next) == next ? FileBeside(QFileInfo(path).path(), next) : QString();
         }
-    });
-    GErrorHolder write_err;
-    const bool written = gcab_cabinet_write_simple(cabinet.get(), G_OUTPUT_STREAM(out.get()), nullptr,
-                                                   nullptr, cancellable.get(), &write_err.error);
-    {
-        std::lock_guard lock(mutex);
-        finished = true;
+    } catch (const xError &) {
+        // Without a reader nothing is known of the file.
     }
-    wake.notify_all();
-    watcher.join();
-
-    GErrorHolder close_err;
-    const bool closed = g_output_stream_close(G_OUTPUT_STREAM(out.get()), nullptr, &close_err.error);
-    if (!written) {
-        if (write_err.Cancelled() || (job && job->Cancelled()))
-            CheckJob(job);
-        throw xError(
-            u"Cannot write the cabinet \"%1\": %2"_s.arg(QDir::toNativeSeparators(path), write_err.Text()));
-    }
-    if (!closed)
-        throw xError(
-            u"Cannot write the cabinet \"%1\": %2"_s.arg(QDir::toNativeSeparators(path), close_err.Text()));
-    if (FileSize(native_out) >= kCabinetLimit)
-        throw xError(u"The backup would be larger than a cabinet file can hold (4 GB)."_s);
-
-    // On the disk before the file gets its final name.
-    const int fd = ::open(native_out.constData(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    const int sync_errno = errno;
-    if (fd >= 0)
-        ::close(fd);
-    if (!synced)
-        throw xError(u"Cannot write the cabinet \"%1\": %2"_s.arg(
-            QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(sync_errno))));
-    if (job)
-        job->Progress(total, total);
+    return set;
 }
 
 // ---- reading -----------------------------------------------------------------------------------------
 
 struct xCabinetReader::Impl
 {
-    FqSystem system;
-    mscab_decompressor *cabd = nullptr;
-    mscabd_cabinet *cab = nullptr;
-    QByteArray native_path; // must outlive the open cabinet
+    Decompressor d;
+    mscabd_cabinet *first = nullptr; // the set, its cabinets joined behind it
+    QList<QByteArray> native_paths;  // must outlive the open cabinets
     QList<mscabd_file *> files;
 
     ~Impl()
     {
-        if (cabd) {
-            if (cab)
-                cabd->close(cabd, cab);
-            mspack_destroy_cab_decompressor(cabd);
-        }
+        if (first)
+            d.cabd->close(d.cabd, first);
     }
 };
 
-xCabinetReader::xCabinetReader(const QString &path) : d_(std::make_unique<Impl>()), path_(path)
+xCabinetReader::xCabinetReader(const QString &path, const NextCabinet &next) : d_(std::make_unique<Impl>())
 {
-    mspack_system &sys = d_->system.sys;
-    sys.open = SysOpen;
-    sys.close = SysClose;
-    sys.read = SysRead;
-    sys.write = SysWrite;
-    sys.seek = SysSeek;
-    sys.tell = SysTell;
-    sys.message = SysMessage;
-    sys.alloc = SysAlloc;
-    sys.free = SysFree;
-    sys.copy = SysCopy;
-    sys.null_ptr = nullptr;
-    int selftest = MSPACK_ERR_OK;
-    MSPACK_SYS_SELFTEST(selftest);
-    if (selftest != MSPACK_ERR_OK)
-        throw xError(u"The cabinet library does not match this program (self-test %1)."_s.arg(selftest));
-
-    const QString shown = QDir::toNativeSeparators(path);
+    const QString shown = Shown(path);
     if (!QFileInfo(path).isFile())
         throw xError(u"The backup \"%1\" does not exist."_s.arg(shown));
     {
@@ -403,15 +510,52 @@ xCabinetReader::xCabinetReader(const QString &path) : d_(std::make_unique<Impl>(
             throw xError(
                 u"The backup \"%1\" cannot be read: %2."_s.arg(shown, MspackErrorText(MSPACK_ERR_SIGNATURE)));
     }
-    d_->cabd = mspack_create_cab_decompressor(&sys);
-    if (!d_->cabd)
-        throw xError(u"Cannot start the cabinet reader."_s);
-    d_->native_path = NativePath(path);
-    d_->cab = d_->cabd->open(d_->cabd, d_->native_path.constData());
-    if (!d_->cab)
-        throw xError(u"The backup \"%1\" cannot be read: %2."_s.arg(
-            shown, MspackErrorText(d_->cabd->last_error(d_->cabd))));
-    for (mscabd_file *f = d_->cab->files; f; f = f->next) {
+    mscab_decompressor *cabd = d_->d.cabd;
+    auto open = [&](const QString &file) {
+        d_->native_paths.append(QFile::encodeName(file));
+        mscabd_cabinet *cab = cabd->open(cabd, d_->native_paths.back().constData());
+        if (!cab)
+            throw xError(u"The backup \"%1\" cannot be read: %2."_s.arg(
+                Shown(file), MspackErrorText(cabd->last_error(cabd))));
+        return cab;
+    };
+    d_->first = open(path);
+    files_.append(path);
+    if (d_->first->flags & MSCAB_HDR_PREVCAB)
+        throw xError(
+            u"\"%1\" is a later cabinet of the backup \"%2\"; restore that one (with this file beside "
+            u"it)."_s.arg(shown, HeaderText(d_->first->prevname)));
+
+    // The cabinets of the set, each named by the header of the one before it.
+    for (mscabd_cabinet *last = d_->first; !NextName(last).isEmpty();) {
+        const QString name = NextName(last);
+        if (CabinetMemberFileName(name) != name)
+            throw xError(
+                u"The backup \"%1\" names its next cabinet \"%2\" outside its folder."_s.arg(shown, name));
+        const QString file = next ? next(name) : FileBeside(QFileInfo(path).path(), name);
+        if (file.isEmpty() || !QFileInfo(file).isFile())
+            throw xError(
+                u"The backup \"%1\" is incomplete: its cabinet \"%2\" is missing. A large backup is a "
+                u"set of cabinets; keep them together in one folder."_s.arg(shown, name));
+        if (files_.contains(file) || files_.size() >= kMaxCabinets)
+            throw xError(u"The cabinets of the backup \"%1\" name each other in a circle."_s.arg(shown));
+        mscabd_cabinet *cab = open(file);
+        if (cab->set_id != last->set_id || cab->set_index != last->set_index + 1) {
+            cabd->close(cabd, cab);
+            throw xError(
+                u"The cabinet \"%1\" does not belong to the backup \"%2\" (it is from another backup of "
+                u"the same name)."_s.arg(Shown(file), shown));
+        }
+        if (const int error = cabd->append(cabd, last, cab); error != MSPACK_ERR_OK) {
+            cabd->close(cabd, cab);
+            throw xError(u"The cabinet \"%1\" cannot be joined to the backup \"%2\": %3."_s.arg(
+                Shown(file), shown, MspackErrorText(error)));
+        }
+        files_.append(file);
+        last = cab;
+    }
+
+    for (mscabd_file *f = d_->first->files; f; f = f->next) {
         const QString stored = (f->attribs & MSCAB_ATTRIB_UTF_NAME) ? QString::fromUtf8(f->filename)
                                                                     : QString::fromLatin1(f->filename);
         members_.append({CabinetMemberFileName(stored), stored, qint64(f->length)});
@@ -432,34 +576,82 @@ const xCabinetReader::Member *xCabinetReader::Find(const QString &name) const
 QString xCabinetReader::Extract(const Member &member, const QString &folder, QByteArray *sha256,
                                 xJobControl *job)
 {
-    const qsizetype index = &member - members_.constData();
-    if (index < 0 || index >= members_.size() || member.name.isEmpty())
+    if (member.name.isEmpty())
         throw xError(u"The backup has no member \"%1\"."_s.arg(member.stored_name));
     const QString target = QDir(folder).filePath(member.name);
-    const QByteArray native_target = NativePath(target);
-
-    WriteSink sink;
-    sink.expected = member.size;
-    sink.job = job;
-    d_->system.sink = &sink;
-    const int result = d_->cabd->extract(d_->cabd, d_->files[index], native_target.constData());
-    d_->system.sink = nullptr;
-
-    if (result != MSPACK_ERR_OK || sink.error || sink.stopped) {
-        QFile::remove(target);
-        CheckJob(job);
-        if (sink.error)
-            throw xError(u"Cannot write \"%1\": %2"_s.arg(QDir::toNativeSeparators(target),
-                                                          QString::fromLocal8Bit(std::strerror(sink.error))));
-        throw xError(u"The backup \"%1\" cannot be read: %2."_s.arg(QDir::toNativeSeparators(path_),
-                                                                    MspackErrorText(result)));
-    }
-    if (sink.written != member.size) {
-        QFile::remove(target);
-        throw xError(u"The backup \"%1\" is damaged: its member \"%2\" is incomplete."_s.arg(
-            QDir::toNativeSeparators(path_), member.stored_name));
-    }
-    if (sha256)
-        *sha256 = sink.hash.Result();
+    ExtractJoined({&member}, target, sha256, job);
     return target;
+}
+
+void xCabinetReader::ExtractJoined(const QList<const Member *> &members, const QString &target,
+                                   QByteArray *sha256, xJobControl *job)
+{
+    const QString shown = Shown(files_.first());
+    qint64 expected = 0;
+    for (const Member *m : members) {
+        const qsizetype index = m - members_.constData();
+        if (index < 0 || index >= members_.size())
+            throw xError(u"The backup has no member \"%1\"."_s.arg(m->stored_name));
+        expected += m->size;
+    }
+    int fd = -1;
+    if (!target.isEmpty()) {
+        fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0)
+            throw xError(u"Cannot write \"%1\": %2"_s.arg(Shown(target), ErrnoText(errno)));
+    }
+    // Whatever goes wrong: the helper stopped, the target closed and removed.
+    struct Cleanup
+    {
+        int &fd;
+        const QString &target;
+        FqSystem &system;
+        bool done = false;
+        ~Cleanup()
+        {
+            system.sink = nullptr;
+            if (fd >= 0)
+                ::close(fd);
+            if (!done && !target.isEmpty())
+                QFile::remove(target);
+        }
+    } cleanup{fd, target, d_->d.system};
+    WriteSink sink(fd, expected, job);
+    auto write_failure = [&](int error) {
+        return xError(u"Cannot write \"%1\": %2"_s.arg(Shown(target), ErrnoText(error)));
+    };
+
+    if (job)
+        job->Progress(0, expected);
+    for (const Member *m : members) {
+        sink.member_written = 0;
+        d_->d.system.sink = &sink;
+        const int result = d_->d.cabd->extract(d_->d.cabd, d_->files[m - members_.constData()], "member");
+        d_->d.system.sink = nullptr;
+        if (sink.stopped) {
+            sink.Finish();
+            CheckJob(job);
+        }
+        if (sink.error())
+            throw write_failure(sink.error());
+        if (result != MSPACK_ERR_OK)
+            throw xError(u"The backup \"%1\" cannot be read: %2."_s.arg(shown, MspackErrorText(result)));
+        if (sink.member_written != m->size)
+            throw xError(u"The backup \"%1\" is damaged: its member \"%2\" is incomplete."_s.arg(
+                shown, m->stored_name));
+    }
+    if (!sink.Finish())
+        throw write_failure(sink.error());
+    if (fd >= 0) {
+        // What was extracted must be on the disk before it replaces anything.
+        if (::fsync(fd) != 0)
+            throw write_failure(errno);
+        const int closing = fd;
+        fd = -1;
+        if (::close(closing) != 0)
+            throw write_failure(errno);
+    }
+    cleanup.done = true;
+    if (sha256)
+        *sha256 = sink.Digest();
 }

@@ -1,27 +1,28 @@
-// Microsoft Cabinet files: written with libgcab (MSZIP, one folder), read with libmspack (MSZIP, LZX and
-// Quantum, so cabinets of other writers read too). Both stream: memory does not grow with member sizes.
+// Microsoft Cabinet files read with libmspack (MSZIP, LZX and Quantum, so cabinets of other writers read
+// too), a set of cabinets followed from its first cabinet to its last. Reading streams: memory does not
+// grow with the size of the members. (Writing: cabinet_writer.h.)
 #pragma once
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <memory>
 
 class xJobControl;
 
-struct xCabMember
+// The cabinets of a set as their headers chain them, from one cabinet on.
+struct xCabinetSet
 {
-    QString name; // name inside the cabinet (plain file name)
-    QString path; // the file whose bytes it holds
+    bool readable = false;  // the file is a cabinet
+    bool continues = false; // it continues a set that begins with an earlier cabinet
+    QStringList files; // its path and the paths of the cabinets that follow it, as far as they are present
+    bool complete = false; // the last of files is the last cabinet of the set
+    qint64 size = 0;       // bytes of the files
 };
-
-// The most a cabinet can hold: its sizes and offsets are 32-bit numbers.
-inline constexpr qint64 kCabinetLimit = 0xFFFFFFFFLL;
-
-// Writes a new cabinet at path (which must not exist yet) holding the members in order, MSZIP compressed.
-// Reports the bytes written against the members' total through job, which may cancel the writing.
-// Throws xError (xCancelled) naming the cause; a partly written file is left for the caller to remove.
-void WriteCabinet(const QString &path, const QList<xCabMember> &members, xJobControl *job = nullptr);
+// Reads only the headers; a file that is not a cabinet gives readable false. Never throws.
+xCabinetSet CabinetSetOf(const QString &path);
 
 class xCabinetReader
 {
@@ -33,29 +34,40 @@ public:
         qint64 size = 0;     // uncompressed bytes
     };
 
-    // Opens the cabinet and reads its member list. Throws xError when the file cannot be read or is not a
-    // cabinet.
-    explicit xCabinetReader(const QString &path);
+    // Where the cabinet named `name` by the header of the one before it is; empty when it is not there.
+    using NextCabinet = std::function<QString(const QString &name)>;
+
+    // Opens the cabinet and the cabinets that follow it in its set (by default looked for beside it under the
+    // names their headers give) and reads the members of all of them. Throws xError when a file cannot be
+    // read or is not a cabinet, when the cabinet continues an earlier one, or when a cabinet of the set is
+    // missing or belongs to another set.
+    explicit xCabinetReader(const QString &path, const NextCabinet &next = {});
     ~xCabinetReader();
     xCabinetReader(const xCabinetReader &) = delete;
     xCabinetReader &operator=(const xCabinetReader &) = delete;
 
+    // The cabinet files read, first to last.
+    const QStringList &Files() const { return files_; }
     const QList<Member> &Members() const { return members_; }
     // The first member whose reduced name is name (any case), or nullptr.
     const Member *Find(const QString &name) const;
 
-    // Writes the member into folder under its reduced name and returns that file's path; the file is
-    // flushed to disk before this returns. *sha256 (when given) receives the digest of the bytes
-    // written. Progress goes to job against the member's size. Throws xError (xCancelled) naming the
-    // cause; a partly written file is removed.
+    // Writes the member into folder under its reduced name and returns that file's path (see ExtractJoined).
     QString Extract(const Member &member, const QString &folder, QByteArray *sha256 = nullptr,
                     xJobControl *job = nullptr);
+    // Writes the members one after the other into the new file target (a file cut into parts comes back
+    // whole), flushed to disk before this returns; with an empty target the members are read and checked
+    // without writing anything. *sha256 (when given) receives the digest of all their bytes. Every block's
+    // checksum and every member's size is checked. Progress goes to job against the members' total size;
+    // job may cancel. Throws xError (xCancelled) naming the cause; a partly written target is removed.
+    void ExtractJoined(const QList<const Member *> &members, const QString &target,
+                       QByteArray *sha256 = nullptr, xJobControl *job = nullptr);
 
 private:
     struct Impl;
     std::unique_ptr<Impl> d_;
     QList<Member> members_;
-    QString path_;
+    QStringList files_;
 };
 
 // A member name reduced to its file name: everything up to the last "\" or "/" is dropped. Empty for a

@@ -5,10 +5,12 @@
 #include "core/backup/backup_job.h"
 #include "core/backup/table_copy.h"
 #include "core/shell/errors.h"
+#include "core/shell/units.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include <sqlite3.h>
 
@@ -119,9 +121,11 @@ void SnapshotDatabase(const QString &db_file, const QString &snapshot_file, xJob
     xSqliteFile source(db_file, xSqliteFile::Mode::Read);
     // One read transaction for the whole copy: its pages all come from one moment of the database, and
     // the online backup does not start over when another connection writes.
+    qint64 page_size = 0;
     try {
         source.Exec(u"BEGIN"_s);
         source.Number(u"select count(*) from sqlite_master"_s);
+        page_size = source.Number(u"PRAGMA page_size"_s);
     } catch (const xError &e) {
         throw xError(
             u"Cannot read the database \"%1\": %2"_s.arg(QDir::toNativeSeparators(db_file), e.message()));
@@ -140,8 +144,8 @@ void SnapshotDatabase(const QString &db_file, const QString &snapshot_file, xJob
             break;
         rc = sqlite3_backup_step(backup, kPagesPerStep);
         if (job)
-            job->Progress(sqlite3_backup_pagecount(backup) - sqlite3_backup_remaining(backup),
-                          sqlite3_backup_pagecount(backup));
+            job->Progress(page_size * (sqlite3_backup_pagecount(backup) - sqlite3_backup_remaining(backup)),
+                          page_size * sqlite3_backup_pagecount(backup));
         if (rc == SQLITE_DONE)
             break;
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
@@ -154,9 +158,15 @@ void SnapshotDatabase(const QString &db_file, const QString &snapshot_file, xJob
     sqlite3_backup_finish(backup);
     source.Exec(u"COMMIT"_s);
     CheckJob(job);
-    if (rc != SQLITE_DONE)
-        throw xError(u"Cannot copy the database \"%1\": %2"_s.arg(QDir::toNativeSeparators(db_file),
-                                                                  QString::fromUtf8(sqlite3_errstr(rc))));
+    if (rc != SQLITE_DONE) {
+        QString reason = QString::fromUtf8(sqlite3_errstr(rc));
+        // A write that failed: how much room the disk has left tells whether it is full.
+        if (rc == SQLITE_FULL || (rc & 0xff) == SQLITE_IOERR)
+            reason += u" (%1 free there)"_s.arg(
+                ReadableSize(QStorageInfo(QFileInfo(snapshot_file).path()).bytesAvailable()));
+        throw xError(u"Cannot copy the database \"%1\" into \"%2\": %3"_s.arg(
+            QDir::toNativeSeparators(db_file), QDir::toNativeSeparators(snapshot_file), reason));
+    }
 }
 
 void CheckDatabaseFile(const QString &path)

@@ -43,7 +43,7 @@ private:
 
 // Copies the database file db_file into a new file at snapshot_file page by page with SQLite's online
 // backup, inside one read transaction: the copy is the database as it was when the copy began, whatever
-// other connections write meanwhile, and nobody has to close it. Progress goes to job in pages; job may
+// other connections write meanwhile, and nobody has to close it. Progress goes to job in bytes; job may
 // cancel. Throws xError (xCancelled).
 void SnapshotDatabase(const QString &db_file, const QString &snapshot_file, xJobControl *job = nullptr);
 

@@ -6,6 +6,7 @@
 #include <bzlib.h>
 #include <freexl.h>
 #include <gsf/gsf-utils.h>
+#include <libdeflate.h>
 #include <openssl/crypto.h>
 #include <poppler-version.h>
 #include <sqlite3.h>
@@ -50,7 +51,7 @@ QList<xLibraryVersion> LibraryVersions()
         {u"FreeXL"_s, QString::fromLatin1(freexl_version())},
         {u"Tesseract"_s, QString::fromLatin1(tesseract::TessBaseAPI::Version())},
         {u"SANE"_s, QStringLiteral(FOLIOQUELL_SANE_VERSION)},
-        {u"libgcab"_s, QStringLiteral(FOLIOQUELL_GCAB_VERSION)},
+        {u"libdeflate"_s, QStringLiteral(LIBDEFLATE_VERSION_STRING)},
         {u"libmspack"_s, QStringLiteral(FOLIOQUELL_MSPACK_VERSION)},
         {u"OpenSSL"_s, OpenSslVersion()},
         {u"QtKeychain"_s, QStringLiteral(FOLIOQUELL_QTKEYCHAIN_VERSION)},

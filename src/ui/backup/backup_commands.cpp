@@ -70,9 +70,9 @@ void RunInBackground(Twait_f *wait_f, const std::function<void(const QString &)>
     try {
         RunWithProgress(
             wait_f,
-            [&show_status](int percent, const QString &stage) {
+            [&show_status](const xJobProgress &p) {
                 if (show_status)
-                    show_status(u"%1... %2%"_s.arg(stage).arg(percent));
+                    show_status(u"%1... %2%"_s.arg(p.stage).arg(p.permille / 10));
             },
             work);
     } catch (...) {
@@ -82,15 +82,15 @@ void RunInBackground(Twait_f *wait_f, const std::function<void(const QString &)>
     clear();
 }
 
-void RunWithProgress(Twait_f *wait_f, const std::function<void(int percent, const QString &stage)> &progress,
+void RunWithProgress(Twait_f *wait_f, const std::function<void(const xJobProgress &)> &progress,
                      const std::function<void(xJobControl &)> &work)
 {
     QObject receiver; // lives on this thread: progress is handed to it
-    xJobControl job([&receiver, &progress](int percent, const QString &stage) {
+    xJobControl job([&receiver, &progress](const xJobProgress &p) {
         if (!progress)
             return;
         QMetaObject::invokeMethod(
-            &receiver, [&progress, percent, stage] { progress(percent, stage); }, Qt::QueuedConnection);
+            &receiver, [&progress, p] { progress(p); }, Qt::QueuedConnection);
     });
 
     const Qt::WindowModality modality = wait_f ? wait_f->windowModality() : Qt::NonModal;
@@ -203,9 +203,9 @@ bool RunConvertWindowsDatabase(const xBackupHost &host, const QString &dbase_dir
         progress.show();
         RunWithProgress(
             nullptr,
-            [&progress](int percent, const QString &stage) {
-                progress.setLabelText(stage + u"..."_s);
-                progress.setValue(percent);
+            [&progress](const xJobProgress &p) {
+                progress.setLabelText(p.stage + u"..."_s);
+                progress.setValue(p.permille / 10);
             },
             [&](xJobControl &job) {
                 running = &job;

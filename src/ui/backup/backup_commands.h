@@ -12,6 +12,7 @@ class Tbup_create;
 class Tbup_rest;
 class Twait_f;
 class xJobControl;
+struct xJobProgress;
 class xRegValues;
 struct xConversionReport;
 struct xDbSettings;
@@ -59,8 +60,8 @@ bool RunConvertWindowsDatabase(const xBackupHost &host, const QString &dbase_dir
 // has ended and rethrows its exception here.
 void RunInBackground(Twait_f *wait_f, const std::function<void(const QString &)> &show_status,
                      const std::function<void(xJobControl &)> &work);
-// The same with the progress as the job reports it: the share done (0..100) and the stage.
-void RunWithProgress(Twait_f *wait_f, const std::function<void(int percent, const QString &stage)> &progress,
+// The same with the progress as the job reports it.
+void RunWithProgress(Twait_f *wait_f, const std::function<void(const xJobProgress &)> &progress,
                      const std::function<void(xJobControl &)> &work);
 
 // A function that, called on any thread, runs fn on context's thread and waits for it, passing its exception

@@ -6,16 +6,21 @@
 #include "core/backup/backup_job.h"
 #include "core/backup/backup_names.h"
 #include "core/backup/cabinet.h"
+#include "core/backup/cabinet_writer.h"
 #include "core/db/connection.h"
 #include "core/db/doc_database.h"
 #include "support/db_test_util.h"
+#include "support/fault_util.h"
 #include "support/permissions.h"
+#include "support/test_sources.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlRecord>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -206,6 +211,9 @@ private slots:
     void restoreIntoReadOnlyFolder();
     void backupIntoUnwritableFolder();
     void cancelledBackupLeavesNothing();
+    void setOfCabinets();
+    void backupThatDoesNotReadBackIsDeleted();
+    void fullDiskLeavesNothing();
 };
 
 void tst_backup_restore::initTestCase()
@@ -402,6 +410,7 @@ void tst_backup_restore::failures_data()
     QTest::newRow("damaged dBASE tables of the Windows program") << u"dbase"_s << u"counters.dbf\" is damaged"_s;
     QTest::newRow("newer format") << u"newer"_s << u"newer version"_s;
     QTest::newRow("missing file") << u"missing"_s << u"does not exist"_s;
+    QTest::newRow("damaged last block") << u"damaged block"_s << u"checksum error"_s;
 }
 
 void tst_backup_restore::failures()
@@ -478,6 +487,14 @@ void tst_backup_restore::failures()
         cabinet = MakeCabinet(folder, bad_name, {{kManifestMember, json}, {kDatabaseMember, database_bytes}});
     } else if (kind == "missing"_L1) {
         cabinet = QDir(folder).filePath(bad_name);
+    } else if (kind == "damaged block"_L1) {
+        // A byte of the database's last block: the cabinet still opens, the block's checksum fails.
+        QByteArray all = ReadAll(good.path);
+        all[all.size() - 3] = char(all[all.size() - 3] ^ 0x5a);
+        cabinet = QDir(folder).filePath(bad_name);
+        QFile f(cabinet);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(all);
     }
 
     const QByteArray file_before = ReadAll(live);
@@ -595,14 +612,146 @@ void tst_backup_restore::cancelledBackupLeavesNothing()
     const QString folder = NewFolder();
     for (const QString &stage : {u"Copying the database"_s, u"Writing the backup"_s}) {
         xJobControl *self = nullptr;
-        xJobControl job([&](int, const QString &now) {
-            if (now == stage)
+        xJobControl job([&](const xJobProgress &now) {
+            if (now.stage == stage)
                 self->Cancel();
         });
         self = &job;
         QVERIFY_THROWS_EXCEPTION(xCancelled, CreateBackup(current.settings, folder, &job));
         QVERIFY(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     }
+}
+
+void tst_backup_restore::setOfCabinets()
+{
+    const TestSource source = NewLocal();
+    CreateDatabase(source.location, 1);
+    OpenDb current(source);
+    Fill(current.link());
+    for (int id = 5; id <= 10; ++id)
+        current.link().Exec(
+            u"insert into doc (name, id, document, compressed) values ('PVX.Image.1', ?, ?, 0)"_s,
+            {id, Bytes(200000, quint32(id))});
+    const QStringList before = Dump(current.link());
+
+    // Small limits stand for the format's: folders of 8 blocks (256 KiB), cabinets of 600 KiB. The database
+    // goes into the cabinets in parts, the parts into a set.
+    xCabLimits limits;
+    limits.blocks_per_folder = 8;
+    limits.cabinet_size = 600 << 10;
+    const QString folder = NewFolder();
+    const QDateTime when(QDate(2025, 1, 31), QTime(14, 5, 9));
+    const xBackupResult backup = CreateBackup(current.settings, folder, nullptr, when, limits);
+    QCOMPARE(backup.path, QDir(folder).filePath(u"pvx_db20250131140509.cab"_s));
+    QVERIFY(backup.manifest.database_parts.size() >= 4);
+    QCOMPARE(backup.manifest.format_version, 2);
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    QVERIFY2(files.size() >= 2, qPrintable(files.join(u' ')));
+    qint64 size = 0;
+    for (int i = 0; i < files.size(); ++i) {
+        QCOMPARE(files[i], BackupFileName(when, i));
+        QVERIFY(QFileInfo(QDir(folder).filePath(files[i])).size() <= limits.cabinet_size);
+        size += QFileInfo(QDir(folder).filePath(files[i])).size();
+    }
+    // Listed as one backup.
+    const QList<xBackupEntry> listed = ListBackupFiles(folder);
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed[0].file_name, files[0]);
+    QCOMPARE(listed[0].files, files);
+    QCOMPARE(listed[0].size, size);
+    QVERIFY(listed[0].complete);
+
+    // By hand, as the README says: cabextract follows the set, and the database's parts, joined, are the
+    // database of the backup.
+    const QString cabextract = QStandardPaths::findExecutable(u"cabextract"_s);
+    FQ_REQUIRE_SERVICE(!cabextract.isEmpty(), "cabextract");
+    QProcess test;
+    test.start(cabextract, {u"-t"_s, backup.path});
+    QVERIFY(test.waitForFinished());
+    QCOMPARE(test.exitCode(), 0);
+    QProcess joined;
+    const QString by_hand = QDir(NewFolder()).filePath(u"pvx.sqlite"_s);
+    joined.setStandardOutputFile(by_hand);
+    joined.start(cabextract, {u"-q"_s, u"-p"_s, u"-F"_s, u"pvx.sqlite*"_s, backup.path});
+    QVERIFY(joined.waitForFinished());
+    QCOMPARE(joined.exitCode(), 0);
+    QCOMPARE(QCryptographicHash::hash(ReadAll(by_hand), QCryptographicHash::Sha256), backup.manifest.sha256);
+
+    // Restored whole.
+    current.link().Exec(u"delete from doc where id = 7"_s);
+    RestoreBackup(backup.path, current.settings, current.hooks());
+    QCOMPARE(Dump(current.link()), before);
+
+    // A later cabinet is no backup of its own, and without its last cabinet the backup is refused.
+    QVERIFY_THROWS_EXCEPTION(
+        xError, RestoreBackup(QDir(folder).filePath(files[1]), current.settings, current.hooks()));
+    QVERIFY(QFile::remove(QDir(folder).filePath(files.last())));
+    QVERIFY(!ListBackupFiles(folder).value(0).complete);
+    current.link().Exec(u"delete from doc where id = 8"_s);
+    const QStringList changed = Dump(current.link());
+    try {
+        RestoreBackup(backup.path, current.settings, current.hooks());
+        QFAIL("an incomplete set was restored");
+    } catch (const xError &e) {
+        QVERIFY2(e.message().contains(u"incomplete"_s) && e.message().contains(files.last()),
+                 qPrintable(e.message()));
+    }
+    QCOMPARE(Dump(current.link()), changed);
+}
+
+void tst_backup_restore::backupThatDoesNotReadBackIsDeleted()
+{
+    const TestSource source = NewLocal();
+    CreateDatabase(source.location, 1);
+    OpenDb current(source);
+    Fill(current.link());
+    const QString folder = NewFolder();
+    // The written cabinet is damaged (its last block) before it is read back.
+    xJobControl job([&](const xJobProgress &p) {
+        if (p.stage != "Checking the backup"_L1 || p.done != 0)
+            return;
+        for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+            QFile f(QDir(folder).filePath(name));
+            if (f.open(QIODevice::ReadWrite) && f.seek(f.size() - 3))
+                f.putChar('\x5a');
+        }
+    });
+    try {
+        CreateBackup(current.settings, folder, &job);
+        QFAIL("a damaged backup was reported written");
+    } catch (const xError &e) {
+        QVERIFY2(e.message().contains(u"does not read back"_s) && e.message().contains(u"checksum"_s),
+                 qPrintable(e.message()));
+    }
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QVERIFY(current.db.IsOpen());
+}
+
+void tst_backup_restore::fullDiskLeavesNothing()
+{
+    const TestSource source = NewLocal();
+    CreateDatabase(source.location, 1);
+    OpenDb current(source);
+    Fill(current.link());
+    const QStringList before = Dump(current.link());
+    const QString folder = NewFolder();
+    const qint64 size = QFileInfo(QDir(source.location).filePath(u"pvx.sqlite"_s)).size();
+    QString message;
+    {
+        // No file may grow past half the database: the disk fills while the backup is written.
+        FileSizeLimit limit(rlim_t(size / 2));
+        try {
+            CreateBackup(current.settings, folder);
+        } catch (const xError &e) {
+            message = e.message();
+        }
+    }
+    // Where it failed and why: the copy of the database ("disk I/O error (... free there)"), or the cabinet
+    // ("File too large", as a full disk says "No space left on device").
+    QVERIFY2(message.contains(u"free there"_s) || message.contains(u"too large"_s), qPrintable(message));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QVERIFY(current.db.IsOpen());
+    QCOMPARE(Dump(current.link()), before);
 }
 
 QTEST_GUILESS_MAIN(tst_backup_restore)

@@ -39,7 +39,7 @@ private slots:
         QCOMPARE(lines.first(), u"Qt "_s + QString::fromLatin1(qVersion()));
         for (const QString &name :
              {u"SQLite"_s, u"Poppler"_s, u"libzip"_s, u"libgsf"_s, u"bzip2"_s, u"ImageMagick"_s,
-              u"Tesseract"_s, u"SANE"_s, u"libgcab"_s, u"libmspack"_s})
+              u"Tesseract"_s, u"SANE"_s, u"libdeflate"_s, u"libmspack"_s})
             QVERIFY2(libraries->toPlainText().contains(name + u' '), qPrintable(name));
         // Every library with a version number.
         static const QRegularExpression numbered(u"^\\S+ \\d+(\\.\\d+)+"_s);
