@@ -178,7 +178,9 @@ void AddBackupCliCommands(std::vector<xCliCommand> &commands)
                         1});
     commands.push_back({u"backups"_s,
                         u"DIR"_s,
-                        u"list the backups in the folder DIR: date, time, file and size, tab-separated"_s,
+                        u"list the backups in the folder DIR: date, time, file (the first cabinet of a set) "
+                        u"and size (of all "
+                        u"its cabinets), tab-separated"_s,
                         RunBackups,
                         {},
                         1,

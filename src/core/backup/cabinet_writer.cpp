@@ -9,6 +9,7 @@
 
 #include "core/backup/backup_job.h"
 #include "core/shell/errors.h"
+#include "core/shell/le_bytes.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -459,20 +460,6 @@ private:
 
 // ---- writing ---------------------------------------------------------------------------------------------
 
-void Put16(QByteArray &b, quint16 v)
-{
-    char bytes[2];
-    qToLittleEndian(v, bytes);
-    b.append(bytes, 2);
-}
-
-void Put32(QByteArray &b, quint32 v)
-{
-    char bytes[4];
-    qToLittleEndian(v, bytes);
-    b.append(bytes, 4);
-}
-
 void PutText(QByteArray &b, const QByteArray &text)
 {
     b.append(text);
@@ -492,18 +479,18 @@ QByteArray CabinetHeader(const Plan &plan, const xCabSetFiles &files, int index,
     const bool has_next = index + 1 < plan.cabinets.size();
     QByteArray h;
     h.append("MSCF", 4);
-    Put32(h, 0);
-    Put32(h, quint32(size));
-    Put32(h, 0);
-    Put32(h, 0); // where the files start, set below
-    Put32(h, 0);
+    AppendU32(h, 0);
+    AppendU32(h, quint32(size));
+    AppendU32(h, 0);
+    AppendU32(h, 0); // where the files start, set below
+    AppendU32(h, 0);
     h.append(char(3)); // version 1.3
     h.append(char(1));
-    Put16(h, quint16(cab.folders.size()));
-    Put16(h, quint16(cab.files.size()));
-    Put16(h, quint16((index > 0 ? kFlagPrevious : 0) | (has_next ? kFlagNext : 0)));
-    Put16(h, set_id);
-    Put16(h, quint16(index));
+    AppendU16(h, quint16(cab.folders.size()));
+    AppendU16(h, quint16(cab.files.size()));
+    AppendU16(h, quint16((index > 0 ? kFlagPrevious : 0) | (has_next ? kFlagNext : 0)));
+    AppendU16(h, set_id);
+    AppendU16(h, quint16(index));
     if (index > 0) {
         PutText(h, files.name(index - 1).toUtf8());
         PutText(h, DiskName(index - 1));
@@ -513,19 +500,19 @@ QByteArray CabinetHeader(const Plan &plan, const xCabSetFiles &files, int index,
         PutText(h, DiskName(index + 1));
     }
     for (const int f : cab.folders) {
-        Put32(h, quint32(written[f].data_offset));
-        Put16(h, quint16(written[f].blocks));
-        Put16(h, kCompressMszip);
+        AppendU32(h, quint32(written[f].data_offset));
+        AppendU16(h, quint16(written[f].blocks));
+        AppendU16(h, kCompressMszip);
     }
     qToLittleEndian<quint32>(quint32(h.size()), h.data() + 16);
     for (const int fi : cab.files) {
         const PlanFile &file = plan.files[fi];
-        Put32(h, quint32(file.length));
-        Put32(h, quint32(file.folder_offset));
-        Put16(h, quint16(cab.folders.indexOf(file.folder)));
-        Put16(h, file.date);
-        Put16(h, file.time);
-        Put16(h, quint16(kAttribArchive | (file.utf8 ? kAttribUtf8Name : 0)));
+        AppendU32(h, quint32(file.length));
+        AppendU32(h, quint32(file.folder_offset));
+        AppendU16(h, quint16(cab.folders.indexOf(file.folder)));
+        AppendU16(h, file.date);
+        AppendU16(h, file.time);
+        AppendU16(h, quint16(kAttribArchive | (file.utf8 ? kAttribUtf8Name : 0)));
         PutText(h, file.name);
     }
     return h;

@@ -3,6 +3,7 @@
 #include "core/store/ole_object.h"
 
 #include "core/shell/errors.h"
+#include "core/shell/le_bytes.h"
 #include "core/shell/safe_file.h"
 #include "core/store/doc_templates.h"
 
@@ -70,20 +71,6 @@ QUuid UuidFromClsid(const guint8 *b)
 {
     return QUuid(qFromLittleEndian<quint32>(b), qFromLittleEndian<quint16>(b + 4),
                  qFromLittleEndian<quint16>(b + 6), b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
-}
-
-void AppendU16(QByteArray &out, quint16 v)
-{
-    char b[2];
-    qToLittleEndian(v, b);
-    out.append(b, 2);
-}
-
-void AppendU32(QByteArray &out, quint32 v)
-{
-    char b[4];
-    qToLittleEndian(v, b);
-    out.append(b, 4);
 }
 
 // ANSI strings in OLE streams use the system code page; Latin-1 is the portable subset (others become
