@@ -12,6 +12,10 @@ pkg_check_modules(FQ_TESSERACT REQUIRED IMPORTED_TARGET tesseract)
 # Leptonica, Tesseract's image library: called directly only to keep its messages off the terminal.
 pkg_check_modules(FQ_LEPT REQUIRED IMPORTED_TARGET lept)
 pkg_check_modules(FQ_FREEXL REQUIRED IMPORTED_TARGET freexl)
+# OpenMP's runtime, which Tesseract uses: called to keep Tesseract's regions on the recognising thread.
+# Its header comes with the compiler; only the runtime is linked, the core is not compiled for OpenMP.
+find_package(OpenMP REQUIRED COMPONENTS CXX)
+target_link_libraries(folioquell_core PRIVATE $<LINK_ONLY:OpenMP::OpenMP_CXX>)
 target_link_libraries(folioquell_core PUBLIC
   BZip2::BZip2 PkgConfig::FQ_GSF PkgConfig::FQ_ZIP PkgConfig::FQ_POPPLER PkgConfig::FQ_MAGICK
   PkgConfig::FQ_DEFLATE PkgConfig::FQ_MSPACK PkgConfig::FQ_SANE PkgConfig::FQ_TESSERACT

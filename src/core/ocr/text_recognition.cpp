@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 
 #include <leptonica/allheaders.h>
+#include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 
@@ -109,6 +110,10 @@ xRecognitionResult RecogniseImageText(const QImage &image, const QString &langua
     // the program's errors and are not for the user's terminal either.
     static std::once_flag quiet;
     std::call_once(quiet, [] { setMsgSeverity(L_SEVERITY_NONE); });
+    // Tesseract splits its network over OpenMP threads that spin while they wait for each other: on a
+    // busy machine a page then takes minutes instead of a second. Its regions run on the calling thread
+    // alone (the setting is this thread's), and throughput comes from recognising pictures side by side.
+    omp_set_max_active_levels(0);
     tesseract::TessBaseAPI api;
     const QByteArray data_dir = QFile::encodeName(TessdataDir());
     const QByteArray lang_bytes = langs.toLatin1();
