@@ -119,6 +119,9 @@ void SnapshotServer(const QString &conn_str, const QString &folder, xJobControl 
     auto from = xDbLink::Server(conn_str);
     auto to = xDbLink::LocalPrivate(folder);
     CreateMissingTables(*to, kProviderLocal);
+    // The texts and the icons still to draw come along, so a restore does not do them again.
+    EnsureTextTables(*to);
+    EnsureIconWorkTable(*to);
     BeginConsistentRead(*from);
     xDbTransaction tx(*to);
     CopyDocumentTables(*from, *to, job);
@@ -135,6 +138,11 @@ void ReplaceServerTables(const QString &conn_str, const xRestoreHooks &hooks, xJ
         auto to = xDbLink::Server(conn_str);
         // Tables the database lacks are made first (a new, empty database); making them changes no data.
         CreateMissingTables(*to, RecognizeProvider(2, conn_str));
+        try {
+            EnsureTextTables(*to);
+        } catch (const xError &) {
+            // Without them the texts are extracted again when a search needs them.
+        }
         try {
             EnsureIconWorkTable(*to);
         } catch (const xError &) {

@@ -45,8 +45,11 @@ struct xRestoreHooks
 // - a local database: close_database, the checked file renamed over "pvx.sqlite" (the previous one kept as
 //   "pvx.sqlite.bak"), the new one opened through reopen_database, "pvx.sqlite.bak" removed; when the new
 //   database cannot be opened the previous one is put back and opened again;
-// - a server: missing tables created in its own dialect, then the rows of the seven tables replaced in one
-//   transaction, then close_database and reopen_database show the new content.
+// - a server: missing tables created in its own dialect, then the rows of the seven tables and of the derived
+//   tables (extracted texts, icons still to draw) replaced in one transaction, then close_database and
+//   reopen_database show the new content.
+// A backup of a server carries its derived tables too, so after a restore into any engine nothing is
+// extracted again.
 // A cabinet of the Windows program (its dBASE tables, any compression) is restored by converting its
 // tables (MigrateWindowsDatabase); *converted then receives what the conversion did.
 // Any failure leaves the current database as it was and throws xError (xCancelled) naming the cause.

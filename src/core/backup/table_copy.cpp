@@ -7,6 +7,7 @@
 #include "core/db/db_link.h"
 #include "core/db/pvx_dataset.h"
 #include "core/db/schema.h"
+#include "core/db/text_schema.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -37,6 +38,8 @@ std::optional<KeyedCopy> KeyOf(const QString &table)
         return KeyedCopy{u"id"_s, 1};
     if (table == "doc_refs"_L1)
         return KeyedCopy{u"doc_id"_s, 200};
+    if (table == "doc_text"_L1)
+        return KeyedCopy{u"doc_id"_s, 20};
     return std::nullopt;
 }
 
@@ -246,11 +249,15 @@ const QHash<QString, QStringList> &ExpectedColumns()
 
 void CopyDocumentTables(xDbLink &from, xDbLink &to, xJobControl *job)
 {
+    QStringList tables = DocumentTables();
+    for (const QString &table : DerivedTables())
+        if (!TableColumns(from, table).isEmpty() && !TableColumns(to, table).isEmpty())
+            tables.append(table);
     qint64 total = 0;
-    for (const QString &table : DocumentTables())
+    for (const QString &table : tables)
         total += RowCount(from, table);
     qint64 done = 0;
-    for (const QString &table : DocumentTables()) {
+    for (const QString &table : tables) {
         CheckJob(job);
         TableCopier(from, to, table, job, done, total).Run();
     }

@@ -31,7 +31,8 @@ void CreateMissingTables(xDbLink &link, int provider_kind);
 // The column names every document database has, per table (lower case), from the local creation script.
 const QHash<QString, QStringList> &ExpectedColumns();
 
-// Copies every row of the seven tables from `from` into `to`, column by column where both tables have the
-// column (values converted to the target column's type). The target tables must exist; rows already there
-// stay. Runs inside whatever transaction the caller holds on `to`. Progress goes to job in rows.
+// Copies every row of the seven tables from `from` into `to`, and of the derived tables (texts, icons to
+// draw) that both databases have, column by column where both tables have the column (values converted to the
+// target column's type). The seven target tables must exist; rows already there stay. Runs inside whatever
+// transaction the caller holds on `to`. Progress goes to job in rows.
 void CopyDocumentTables(xDbLink &from, xDbLink &to, xJobControl *job);

@@ -4,6 +4,7 @@
 
 #include "core/db/db_link.h"
 #include "core/db/pvx_dataset.h"
+#include "core/db/text_schema.h"
 
 #include <QSqlError>
 #include <QSqlField>
@@ -62,6 +63,9 @@ void EmptyDocumentTables(xDbLink &link)
 {
     for (const char *table : {"counters", "doc_typs", "fastdocs", "folders", "referenc", "doc_refs", "doc"})
         link.Exec(u"delete from "_s + QLatin1StringView(table));
+    for (const QString &table : DerivedTables())
+        if (!TableColumns(link, table).isEmpty())
+            link.Exec(u"delete from "_s + table);
 }
 
 bool RaiseCounter(xDbLink &link, const QString &cntr_name, qint64 at_least)

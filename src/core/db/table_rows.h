@@ -29,7 +29,8 @@ private:
     QSqlQuery insert_;
 };
 
-// Deletes every row of the seven tables (the derived tables follow through their triggers). Throws xError.
+// Deletes every row of the seven tables and of the derived tables the database has (DerivedTables: texts,
+// icons to draw), which belong to the rows replaced. Throws xError.
 void EmptyDocumentTables(xDbLink &link);
 
 // Makes sure the counter named cntr_name issues no value below at_least: a smaller value is raised, a

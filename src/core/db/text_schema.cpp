@@ -85,6 +85,12 @@ void EnsureDocTrigger(xDbLink &link)
 
 } // namespace
 
+const QStringList &DerivedTables()
+{
+    static const QStringList tables{u"doc_text_meta"_s, u"doc_text"_s, u"doc_icon_work"_s};
+    return tables;
+}
+
 void DropTextTables(xDbLink &link)
 {
     for (const QString &sql :

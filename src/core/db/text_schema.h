@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class xDbLink;
 
@@ -15,6 +16,10 @@ class xDbLink;
 // MariaDB: body columns in utf8mb4_bin. Every engine: a trigger removes a document's text with its doc row.
 inline constexpr int kTextOk = 1;
 inline constexpr int kTextFailed = 2;
+
+// The derived tables, in the order a backup copies them: what was extracted and recognised, and the icons
+// still to be drawn. They travel with a backup so that nothing has to be done again after a restore.
+const QStringList &DerivedTables();
 
 // Drops the text tables (errors ignored: they may not exist).
 void DropTextTables(xDbLink &link);

@@ -9,6 +9,8 @@
 #include "core/backup/cabinet_writer.h"
 #include "core/db/connection.h"
 #include "core/db/doc_database.h"
+#include "core/search/search.h"
+#include "core/search/text_store.h"
 #include "support/db_test_util.h"
 #include "support/fault_util.h"
 #include "support/permissions.h"
@@ -129,6 +131,27 @@ QStringList Dump(xDbLink &link)
     return out;
 }
 
+// The text of the PDF document (id 4) as the extraction stores it, with the stamp of its entry.
+void StoreTexts(xDbLink &link)
+{
+    const QList<xTextWork> work = PendingTextWork(link, {xContentKind::Pdf}, false);
+    QCOMPARE(work.size(), 1);
+    StoreDocumentText(link, work[0].doc_id, work[0].stamp,
+                      xExtractResult::Text(u"Rechnung 4711 an Frau M\u00fcller, Stra\u00dfe 5"_s));
+}
+
+// The stored text came along: a search finds it and has nothing to extract first.
+void CheckTexts(xDbLink &link)
+{
+    xSearchOptions options;
+    options.keyword = u"m\u00fcller"_s;
+    options.in_name = false;
+    options.in_notes = false;
+    options.pdf = true;
+    QCOMPARE(TextWorkForSearch(link, options).size(), 0);
+    QCOMPARE(SearchDocuments(link, options), QList<int>{4});
+}
+
 int Count(xDbLink &link, const QString &table)
 {
     return QueryValue(link, u"select count(*) from "_s + table).toInt();
@@ -232,6 +255,7 @@ void tst_backup_restore::roundTrip()
     CreateDatabase(source.location, source.db_type);
     OpenDb current(source);
     Fill(current.link());
+    StoreTexts(current.link());
     const QStringList before = Dump(current.link());
 
     const QString folder = NewFolder();
@@ -254,6 +278,7 @@ void tst_backup_restore::roundTrip()
     QCOMPARE(current.closes, 1);
     QCOMPARE(current.reopens, 1);
     QCOMPARE(Dump(current.link()), before);
+    CheckTexts(current.link());
     if (source.db_type == 1) {
         const QStringList left =
             QDir(source.location).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -290,6 +315,7 @@ void tst_backup_restore::crossRoundTrip()
     {
         OpenDb source(from);
         Fill(source.link());
+        StoreTexts(source.link());
         before = Dump(source.link());
         backup = CreateBackup(source.settings, NewFolder());
     }
@@ -298,6 +324,7 @@ void tst_backup_restore::crossRoundTrip()
     QCOMPARE(m.documents, 4);
     OpenDb target(to);
     QCOMPARE(Dump(target.link()), before);
+    CheckTexts(target.link());
 }
 
 void tst_backup_restore::backupWhileWriting()
@@ -407,7 +434,8 @@ void tst_backup_restore::failures_data()
     QTest::newRow("not a cabinet") << u"not a cabinet"_s << u"not a cabinet file"_s;
     QTest::newRow("not a database") << u"not a database"_s << u"not a database"_s;
     QTest::newRow("missing table") << u"missing table"_s << u"the table folders is missing"_s;
-    QTest::newRow("damaged dBASE tables of the Windows program") << u"dbase"_s << u"counters.dbf\" is damaged"_s;
+    QTest::newRow("damaged dBASE tables of the Windows program")
+        << u"dbase"_s << u"counters.dbf\" is damaged"_s;
     QTest::newRow("newer format") << u"newer"_s << u"newer version"_s;
     QTest::newRow("missing file") << u"missing"_s << u"does not exist"_s;
     QTest::newRow("damaged last block") << u"damaged block"_s << u"checksum error"_s;
