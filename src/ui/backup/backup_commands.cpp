@@ -1,4 +1,4 @@
-// The backup and restore commands: dialogs, question, busy window, and the work on a worker thread.
+// The backup and restore commands: dialogs, question, busy window, and the work off the window's thread.
 #include "ui/backup/backup_commands.h"
 
 #include "core/backup/backup.h"
@@ -13,12 +13,8 @@
 #include "ui/shell/message_box.h"
 #include "ui/shell/wait_f_form.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
-#include <QPointer>
 #include <QProgressDialog>
-#include <QThread>
 
 #include <atomic>
 #include <exception>
@@ -33,35 +29,33 @@ void ShowError(QWidget *owner, const std::exception &e)
     MsgBox::Error(owner, x ? x->message() : QString::fromUtf8(e.what()));
 }
 
-} // namespace
-
+// A function that, called by the work, runs fn on context's thread and waits for it, passing its exception
+// back to the caller.
 std::function<void()> OnThreadOf(QObject *context, std::function<void()> fn)
 {
-    return [context = QPointer<QObject>(context), fn = std::move(fn)] {
-        if (!fn)
-            return;
-        if (!context || QThread::currentThread() == context->thread()) {
-            fn();
-            return;
-        }
-        std::exception_ptr error;
-        QMetaObject::invokeMethod(
-            context.data(),
-            [&] {
-                try {
-                    fn();
-                } catch (...) {
-                    error = std::current_exception();
-                }
-            },
-            Qt::BlockingQueuedConnection);
-        if (error)
-            std::rethrow_exception(error);
+    return [context, fn = std::move(fn)] {
+        if (fn)
+            CallOnThreadOf(context, fn);
     };
 }
 
-void RunInBackground(Twait_f *wait_f, const std::function<void(const QString &)> &show_status,
-                     const std::function<void(xJobControl &)> &work)
+// A job's work as background work: what the job reports reaches progress on the window's thread.
+auto JobWork(const std::function<void(const xJobProgress &)> &progress,
+             const std::function<void(xJobControl &)> &work)
+{
+    return [progress, work](xBackgroundTask &task) {
+        xJobControl job([&task, progress](const xJobProgress &p) {
+            if (progress)
+                task.Post([progress, p] { progress(p); });
+        });
+        work(job);
+    };
+}
+
+} // namespace
+
+void RunJobInBackground(Twait_f *wait_f, const std::function<void(const QString &)> &show_status,
+                        const std::function<void(xJobControl &)> &work)
 {
     auto clear = [&show_status] {
         if (show_status)
@@ -85,40 +79,7 @@ void RunInBackground(Twait_f *wait_f, const std::function<void(const QString &)>
 void RunWithProgress(Twait_f *wait_f, const std::function<void(const xJobProgress &)> &progress,
                      const std::function<void(xJobControl &)> &work)
 {
-    QObject receiver; // lives on this thread: progress is handed to it
-    xJobControl job([&receiver, &progress](const xJobProgress &p) {
-        if (!progress)
-            return;
-        QMetaObject::invokeMethod(
-            &receiver, [&progress, p] { progress(p); }, Qt::QueuedConnection);
-    });
-
-    const Qt::WindowModality modality = wait_f ? wait_f->windowModality() : Qt::NonModal;
-    if (wait_f)
-        wait_f->setWindowModality(Qt::ApplicationModal);
-    std::exception_ptr error;
-    {
-        BusyScope busy(wait_f);
-        QEventLoop loop;
-        QThread *worker = QThread::create([&] {
-            try {
-                work(job);
-            } catch (...) {
-                error = std::current_exception();
-            }
-        });
-        QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-        worker->start();
-        loop.exec();
-        worker->wait();
-        delete worker;
-        // Progress posted before the end is shown before the end is reported.
-        QCoreApplication::sendPostedEvents(&receiver);
-    }
-    if (wait_f)
-        wait_f->setWindowModality(modality);
-    if (error)
-        std::rethrow_exception(error);
+    RunWithBusyWindow(wait_f, JobWork(progress, work));
 }
 
 QString RunCreateBackup(const xBackupHost &host)
@@ -133,8 +94,8 @@ QString RunCreateBackup(const xBackupHost &host)
     const xDbSettings source = DbSettingsOf(*host.reg_vals);
     QString written;
     try {
-        RunInBackground(host.wait_f, host.show_status,
-                        [&](xJobControl &job) { written = CreateBackup(source, folder, &job).path; });
+        RunJobInBackground(host.wait_f, host.show_status,
+                           [&](xJobControl &job) { written = CreateBackup(source, folder, &job).path; });
     } catch (const std::exception &e) {
         ShowError(host.window, e);
         return {};
@@ -166,8 +127,9 @@ bool RunRestoreBackup(const xBackupHost &host)
                               OnThreadOf(context, host.reopen_database)};
     xConversionReport converted;
     try {
-        RunInBackground(host.wait_f, host.show_status,
-                        [&](xJobControl &job) { RestoreBackup(cabinet, target, hooks, &job, &converted); });
+        RunJobInBackground(host.wait_f, host.show_status, [&](xJobControl &job) {
+            RestoreBackup(cabinet, target, hooks, &job, &converted);
+        });
     } catch (const std::exception &e) {
         ShowError(host.window, e);
         return false;
@@ -190,27 +152,31 @@ bool RunConvertWindowsDatabase(const xBackupHost &host, const QString &dbase_dir
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     std::atomic<xJobControl *> running{nullptr};
-    QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&running] {
-        if (xJobControl *job = running.load())
-            job->Cancel();
-    });
 
     QObject *context = host.window ? static_cast<QObject *>(host.window) : static_cast<QObject *>(&progress);
     const xRestoreHooks hooks{OnThreadOf(context, host.close_database),
                               OnThreadOf(context, host.reopen_database)};
     xConversionReport done;
+    // Cancel asks the work to stop and the bar stays until it has (the dialog's own hiding is taken off:
+    // Qt connects it by name); closing the window does the same.
+    QObject::disconnect(&progress, SIGNAL(canceled()), &progress, SLOT(cancel()));
+    const auto cancel = [&running] {
+        if (xJobControl *job = running.load())
+            job->Cancel();
+    };
+    QObject::connect(&progress, &QProgressDialog::canceled, &progress, cancel);
     try {
-        progress.show();
-        RunWithProgress(
-            nullptr,
-            [&progress](const xJobProgress &p) {
-                progress.setLabelText(p.stage + u"..."_s);
-                progress.setValue(p.permille / 10);
-            },
-            [&](xJobControl &job) {
-                running = &job;
-                done = MigrateWindowsDatabase(dbase_dir, target, hooks, &job);
-            });
+        RunWithDialog(&progress,
+                      JobWork(
+                          [&progress](const xJobProgress &p) {
+                              progress.setLabelText(p.stage + u"..."_s);
+                              progress.setValue(p.permille / 10);
+                          },
+                          [&](xJobControl &job) {
+                              running = &job;
+                              done = MigrateWindowsDatabase(dbase_dir, target, hooks, &job);
+                          }),
+                      cancel);
     } catch (const xCancelled &) {
         running = nullptr;
         progress.hide();

@@ -1,12 +1,11 @@
 // The Database menu's "Create Backup..." and "Restore Backup..." for whichever window hosts them (the main
 // window, the open-failure dialog): the dialogs, the question, the busy window, and the work itself run
-// on a worker thread while the host's window keeps painting.
+// off the window's thread while the host's window keeps painting.
 #pragma once
 
 #include <QString>
 #include <functional>
 
-class QObject;
 class QWidget;
 class Tbup_create;
 class Tbup_rest;
@@ -48,22 +47,18 @@ QString RunCreateBackup(const xBackupHost &host);
 bool RunRestoreBackup(const xBackupHost &host);
 
 // Converts the database of the Windows program in dbase_dir (its dBASE tables, only read) into the database
-// target names (see MigrateWindowsDatabase), on a worker thread under a progress bar whose Cancel stops it
-// with nothing changed, then tells what was copied and what was left out. The host's close_database and
+// target names (see MigrateWindowsDatabase), off the window's thread under a progress bar whose Cancel stops
+// it with nothing changed, then tells what was copied and what was left out. The host's close_database and
 // reopen_database are called around the replacement when it has them. Errors are shown with the standard
 // error display, the target left as it was. Returns true when it was converted; *report gets what was done.
 bool RunConvertWindowsDatabase(const xBackupHost &host, const QString &dbase_dir, const xDbSettings &target,
                                xConversionReport *report = nullptr);
 
-// Runs work on a worker thread while the busy window is shown (and made modal, so the host's windows take no
-// input) and this thread goes on painting; progress reaches show_status on this thread. Returns when the work
-// has ended and rethrows its exception here.
-void RunInBackground(Twait_f *wait_f, const std::function<void(const QString &)> &show_status,
-                     const std::function<void(xJobControl &)> &work);
+// Runs work off the window's thread while the busy window is shown modally (the host's windows take no
+// input and keep painting); progress reaches show_status on this thread, an empty text at the end. Returns
+// when the work has ended and rethrows its exception here.
+void RunJobInBackground(Twait_f *wait_f, const std::function<void(const QString &)> &show_status,
+                        const std::function<void(xJobControl &)> &work);
 // The same with the progress as the job reports it.
 void RunWithProgress(Twait_f *wait_f, const std::function<void(const xJobProgress &)> &progress,
                      const std::function<void(xJobControl &)> &work);
-
-// A function that, called on any thread, runs fn on context's thread and waits for it, passing its exception
-// back to the caller.
-std::function<void()> OnThreadOf(QObject *context, std::function<void()> fn);

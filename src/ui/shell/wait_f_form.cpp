@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 
 using namespace Qt::StringLiterals;
@@ -85,6 +86,57 @@ void Twait_f::ShowNow()
     raise();
     repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void Twait_f::reject()
+{
+    if (!holding_)
+        xLangDialog::reject();
+}
+
+void ExecWhileWorking(
+    QDialog *dialog, const std::function<xBackgroundTask(QObject *context, std::function<void()> end)> &start,
+    const std::function<void()> &closed)
+{
+    // A window already shown becomes modal only when it is shown again.
+    if (dialog->isVisible())
+        dialog->hide();
+    const QPointer<QDialog> alive(dialog);
+    bool ended = false;
+    xBackgroundTask task = start(dialog, [&ended, dialog] {
+        ended = true;
+        dialog->done(QDialog::Accepted);
+    });
+    for (;;) {
+        dialog->exec();
+        // Still shown: the loop was ended from outside (the application quits).
+        if (ended || !alive || dialog->isVisible())
+            break;
+        if (closed)
+            closed();
+    }
+    // The work is waited for here when the loop could not wait for it.
+    if (!ended)
+        task.Finish();
+}
+
+BusyWindowUse::BusyWindowUse(Twait_f *wait_f) : wait_f_(wait_f)
+{
+    if (!wait_f_ || wait_f_->holding_) {
+        own_ = std::make_unique<Twait_f>();
+        wait_f_ = own_.get();
+    }
+    was_shown_ = wait_f_->isVisible();
+    wait_f_->holding_ = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyWindowUse::~BusyWindowUse()
+{
+    QApplication::restoreOverrideCursor();
+    wait_f_->holding_ = false;
+    if (was_shown_)
+        wait_f_->ShowNow();
 }
 
 BusyScope::BusyScope(Twait_f *wait_f) : wait_f_(wait_f)
