@@ -6,6 +6,7 @@
 #include "core/db/doc_database.h"
 #include "core/db/doc_refs_ops.h"
 #include "core/db/schema.h"
+#include "core/store/entry_icons.h"
 #include "ui/docs/doc_list_model.h"
 #include "ui/docs/doc_list_view.h"
 

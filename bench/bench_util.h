@@ -4,6 +4,7 @@
 
 #include "core/db/doc_refs_ops.h"
 #include "core/db/schema.h"
+#include "core/store/entry_icons.h"
 
 #include <QDateTime>
 #include <QDir>

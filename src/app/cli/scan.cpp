@@ -2,9 +2,9 @@
 // as one PDF document into a folder, with the text of what was scanned recognised before the command ends.
 #include "app/cli/cli.h"
 
-#include "core/ocr/recognition_queue.h"
 #include "core/scan/scan_pdf.h"
 #include "core/scan/scan_session.h"
+#include "core/search/recognition_queue.h"
 #include "core/shell/errors.h"
 #include "core/shell/reg_vals.h"
 #include "core/store/doc_create.h"

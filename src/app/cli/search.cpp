@@ -3,7 +3,7 @@
 #include "app/cli/cli.h"
 
 #include "core/db/text_schema.h"
-#include "core/ocr/recognition_queue.h"
+#include "core/search/recognition_queue.h"
 #include "core/search/search.h"
 #include "core/search/text_store.h"
 #include "core/shell/errors.h"

@@ -4,7 +4,7 @@
 #include "app/cli/import_tree.h"
 
 #include "core/db/kinds.h"
-#include "core/ocr/recognition_queue.h"
+#include "core/search/recognition_queue.h"
 #include "core/shell/errors.h"
 #include "core/shell/reg_vals.h"
 #include "core/store/doc_create.h"

@@ -2,8 +2,8 @@
 // reference into another folder, deleting a document or one of its references, and entry icons.
 #pragma once
 
+#include "core/db/icon_pair.h"
 #include "core/db/kinds.h"
-#include "core/store/ico_format.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -90,11 +90,3 @@ xDocDeletion DecideDocumentDeletion(xDocDatabase &db, int doc_id, const xAskSeve
 void DeleteDocumentRows(xDocDatabase &db, int doc_id, int folder_id, xDocDeletion what);
 // Both together; returns what was deleted.
 xDocDeletion DeleteDocument(xDocDatabase &db, int doc_id, int folder_id, const xAskSeveralReferences &ask);
-
-// The built-in icon pairs of new entries: an image, a PDF document; an embedded object's pair is also the
-// default icon of an entry whose own icons cannot be read.
-const IconPair &BuiltinDocumentIcons(DocumentKind kind);
-
-// Writes the icons into l_icon and s_icon of the current row of a doc_refs record set that the caller
-// has put into insert or edit state (and posts afterwards). An empty icon is not written.
-void StoreDocumentIcons(xPVXDataSet &doc_refs, const IconPair &icons);

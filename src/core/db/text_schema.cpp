@@ -1,7 +1,9 @@
-// Creation of the derived tables per engine, and their addition to databases made before they existed.
+// Creation of the derived tables per engine, their addition to databases made before they existed, and the
+// dropping of texts whose content changed.
 #include "core/db/text_schema.h"
 
 #include "core/db/db_link.h"
+#include "core/db/id_lists.h"
 
 #include <QSqlQuery>
 
@@ -138,6 +140,13 @@ bool HasTrigramIndex(xDbLink &link)
     default:
         return false;
     }
+}
+
+void ForgetDocumentTexts(xDbLink &link, const QList<int> &doc_ids)
+{
+    if (doc_ids.isEmpty())
+        return;
+    link.Exec(u"delete from doc_text where doc_id in (%1)"_s.arg(IdList(doc_ids)));
 }
 
 void EnsureIconWorkTable(xDbLink &link)

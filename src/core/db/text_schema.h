@@ -3,6 +3,7 @@
 // and the documents whose icons are still to be drawn.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,8 @@ void DropTextTables(xDbLink &link);
 void EnsureTextTables(xDbLink &link);
 // Whether the engine has the trigram index (SQLite FTS5, or pg_trgm on PostgreSQL).
 bool HasTrigramIndex(xDbLink &link);
+// Removes the stored text of the documents (their content changed); the next extraction makes it anew.
+void ForgetDocumentTexts(xDbLink &link, const QList<int> &doc_ids);
 
 // doc_icon_work: doc_id, the documents stored with their kind's icons whose own icons (a PDF's first page,
 // a photo's picture) are still to be drawn from their content. Ensure throws xError when the table cannot

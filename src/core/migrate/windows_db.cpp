@@ -8,9 +8,8 @@
 #include "core/db/table_rows.h"
 #include "core/db/text_schema.h"
 #include "core/migrate/dbf_table.h"
-#include "core/ocr/recognition_queue.h"
-#include "core/search/text_queue.h"
 #include "core/shell/errors.h"
+#include "core/store/content_stored.h"
 #include "core/store/icon_maker.h"
 
 #include <QDateTime>
@@ -156,8 +155,8 @@ QString xConversionReport::Summary() const
 
 void QueueConversionWork(xDbLink &link, const xConversionReport &report)
 {
-    QueueTextExtraction(link, report.documents);
-    QueueTextRecognition(link, report.pictures);
+    AnnounceStoredContent(link, report.documents);
+    AnnounceStoredPictures(link, report.pictures);
     QueueIconDrawing(link, report.icons);
 }
 

@@ -6,7 +6,7 @@
 #include "core/db/db_link.h"
 #include "core/db/pvx_dataset.h"
 #include "core/db/text_schema.h"
-#include "core/ocr/recognition_queue.h"
+#include "core/search/recognition_queue.h"
 #include "core/search/text_match.h"
 
 #include <QHash>

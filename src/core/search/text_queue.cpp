@@ -1,10 +1,13 @@
-// Background text extraction: the queue entry point and the indexer thread of one database.
+// Background text extraction: the listener for stored content and the indexer thread of one database.
 #include "core/search/text_queue.h"
 
 #include "core/db/db_link.h"
-#include "core/ocr/recognition_queue.h"
+#include "core/search/recognition_queue.h"
 #include "core/search/text_store.h"
 #include "core/shell/log.h"
+#include "core/store/content_stored.h"
+
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -14,18 +17,17 @@ xWorkerRegistry<xTextIndexer> g_indexers;
 
 } // namespace
 
-void QueueTextExtraction(xDbLink &link, const QList<int> &doc_ids)
+void ListenForStoredContent()
 {
-    if (doc_ids.isEmpty())
-        return;
-    try {
-        ForgetDocumentTexts(link, doc_ids);
-    } catch (const xError &e) {
-        // A database without text tables has nothing to forget; the search reports what it misses.
-        LogLine(u"Stored text not dropped: "_s + e.message());
-    }
-    g_indexers.With(link.IsLocal(), link.Location(),
-                    [&](xTextIndexer &indexer) { indexer.Enqueue(doc_ids); });
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ListenToStoredContent(
+            [](xDbLink &link, const QList<int> &doc_ids) {
+                g_indexers.With(link.IsLocal(), link.Location(),
+                                [&](xTextIndexer &indexer) { indexer.Enqueue(doc_ids); });
+            },
+            QueueTextRecognition);
+    });
 }
 
 xExtractLimits BackgroundExtractLimits()
@@ -37,6 +39,7 @@ xExtractLimits BackgroundExtractLimits()
 
 xTextIndexer::xTextIndexer(int db_type, const QString &location) : xDocumentWorker(db_type, location, false)
 {
+    ListenForStoredContent();
     g_indexers.Add(this, db_type == 1, location);
     Start();
 }

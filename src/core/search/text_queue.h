@@ -1,5 +1,5 @@
-// Text extraction in the background: the one entry point every path that stores or replaces a document's
-// content calls (import, edit write-back, paste, scan, restore), and the indexer that does the work.
+// Text extraction in the background: the indexer that extracts the texts of documents whose content was
+// stored or replaced (AnnounceStoredContent, core/store/content_stored), and the listener it registers.
 #pragma once
 
 #include "core/db/doc_worker.h"
@@ -10,14 +10,13 @@
 
 class xDbLink;
 
-// The documents' content was stored or replaced: their old text is dropped at once (so it never answers
-// for the new content) and the indexer of this database, when the program runs one, extracts the new text
-// in the background. Without an indexer the next search that needs the text extracts it. Call it after
-// the transaction that stored the content has committed. Never throws.
-void QueueTextExtraction(xDbLink &link, const QList<int> &doc_ids);
+// Makes the announcements of stored content (AnnounceStoredContent, AnnounceStoredPictures) reach the
+// indexer and the text recognizer working for the database. Called by both when they are made; once is
+// enough for the run.
+void ListenForStoredContent();
 
 // Extracts queued documents' texts on a thread of its own with its own connection to the database, one
-// helper batch at a time. One indexer per open database; QueueTextExtraction finds it by the database's
+// helper batch at a time. One indexer per open database; AnnounceStoredContent finds it by the database's
 // location. While a text recognizer runs for the database, a PDF's pages without text of their own are
 // recognised in its languages, and queued pictures are handed to it (QueueTextRecognition).
 class xTextIndexer : public xDocumentWorker

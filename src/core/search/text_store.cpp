@@ -97,15 +97,6 @@ std::pair<xExtractResult, QString> RecognisePdfRest(const xExtractJob &job, xExt
 
 } // namespace
 
-QString IdList(const QList<int> &ids)
-{
-    QStringList parts;
-    parts.reserve(ids.size());
-    for (int id : ids)
-        parts.append(QString::number(id));
-    return parts.join(u',');
-}
-
 QString RecognisedStamp(const QString &stamp, const QString &languages)
 {
     // A long list of languages is named by its digest, so that the stamp fits its column.
@@ -218,13 +209,6 @@ void StoreDocumentText(xDbLink &link, int doc_id, const QString &stamp, const xE
         u"insert into doc_text (doc_id, status, reason, stamp, body, body_up) values (?, ?, ?, ?, ?, ?)"_s,
         {doc_id, result.ok ? kTextOk : kTextFailed, result.reason.left(400), stamp, body, body_up});
     txn.Commit();
-}
-
-void ForgetDocumentTexts(xDbLink &link, const QList<int> &doc_ids)
-{
-    if (doc_ids.isEmpty())
-        return;
-    link.Exec(u"delete from doc_text where doc_id in (%1)"_s.arg(IdList(doc_ids)));
 }
 
 int ExtractTexts(xDbLink &link, const QList<xTextWork> &all_work, const xExtractLimits &limits,

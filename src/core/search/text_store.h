@@ -3,6 +3,7 @@
 // upper-casing changed, and dropping text of removed documents.
 #pragma once
 
+#include "core/db/id_lists.h"
 #include "core/search/extract_batch.h"
 #include "core/search/text_extract.h"
 
@@ -27,11 +28,6 @@ struct xTextEntry
     QString stamp; // what the text would be stamped with now
     QString body;  // doc_text.body, when asked for
 };
-
-// Documents named in one query's "in (...)" list at the most, and such a list of identifiers (numbers
-// only, so it is written into the statement).
-inline constexpr qsizetype kIdsInSql = 500;
-QString IdList(const QList<int> &ids);
 
 // The stamp of a document's text: its stored size, creation and modification times, class and the
 // extractor's version. A text whose stamp differs is stale.
@@ -83,8 +79,6 @@ int ExtractTexts(xDbLink &link, const QList<xTextWork> &work, const xExtractLimi
 
 // Writes one document's text (folded with FoldCase) or failure, replacing what was stored.
 void StoreDocumentText(xDbLink &link, int doc_id, const QString &stamp, const xExtractResult &result);
-// Removes the stored text of the documents (their content changed); the next extraction makes it anew.
-void ForgetDocumentTexts(xDbLink &link, const QList<int> &doc_ids);
 // Folds every stored text again when FoldIdentity() differs from the identity stored with them.
 // Returns whether it did.
 bool EnsureTextsFolded(xDbLink &link);

@@ -8,10 +8,9 @@
 #include "core/db/pvx_dataset.h"
 #include "core/db/reconnect.h"
 #include "core/db/text_schema.h"
-#include "core/ocr/recognition_queue.h"
-#include "core/search/text_queue.h"
 #include "core/shell/errors.h"
 #include "core/shell/lang.h"
+#include "core/store/content_stored.h"
 #include "core/store/doc_saver.h"
 #include "core/store/file_kind.h"
 #include "core/store/icon_maker.h"
@@ -294,9 +293,9 @@ void QueueBackgroundWork(xDbLink &link, const QList<int> &ids, const QList<int> 
                          const QList<int> &icons_later)
 {
     if (!ids.isEmpty())
-        QueueTextExtraction(link, ids);
+        AnnounceStoredContent(link, ids);
     if (!images.isEmpty())
-        QueueTextRecognition(link, images);
+        AnnounceStoredPictures(link, images);
     QueueIconDrawing(link, icons_later);
 }
 
@@ -537,7 +536,7 @@ int AddDocumentFromClass(xDocTarget &target, const QString &name, const QString 
         AppendReferenceRow(target, id, folder_id);
         return id;
     });
-    QueueTextExtraction(*saver.content_set().Connection(), {id});
+    AnnounceStoredContent(*saver.content_set().Connection(), {id});
     return id;
 }
 
@@ -561,7 +560,7 @@ int StoreScanned(xDocTarget &target, const QString &name, const QString &notes, 
         return id;
     });
     // A scan has no text of its own: what it shows is recognised in the background.
-    QueueTextRecognition(*saver.content_set().Connection(), {id});
+    AnnounceStoredPictures(*saver.content_set().Connection(), {id});
     return id;
 }
 

@@ -4,10 +4,10 @@
 
 #include "core/db/db_link.h"
 #include "core/db/kinds.h"
-#include "core/search/text_queue.h"
 #include "core/shell/errors.h"
 #include "core/shell/safe_file.h"
 #include "core/store/compression.h"
+#include "core/store/content_stored.h"
 #include "core/store/desktop_apps.h"
 #include "core/store/doc_saver.h"
 #include "core/store/file_in_use.h"
@@ -394,7 +394,7 @@ bool xExternalEdit::Finish(bool write_back)
             if (ds.state() == xPVXDataSet::State::Edit)
                 ds.Cancel();
             UpdateEntryAfterEdit(saver_, id_, saver_.stored_size);
-            QueueTextExtraction(*saver_.content_set().Connection(), {id_});
+            AnnounceStoredContent(*saver_.content_set().Connection(), {id_});
             updated = true;
         }
     } catch (...) {

@@ -2,18 +2,13 @@
 // and reading one back, and the large (32x32) and small (16x16) icon pair of an image document.
 #pragma once
 
+#include "core/db/icon_pair.h"
+
 #include <QByteArray>
 #include <QImage>
 
 inline constexpr int kLargeIconSide = 32;
 inline constexpr int kSmallIconSide = 16;
-
-struct IconPair
-{
-    QByteArray large; // .ico bytes, one 32x32 entry
-    QByteArray small; // .ico bytes, one 16x16 entry
-    friend bool operator==(const IconPair &, const IconPair &) = default;
-};
 
 // The picture scaled up or down to fit a side x side square (aspect ratio kept),
 // centred on transparent pixels, as 32-bit ARGB.

@@ -6,6 +6,7 @@
 #include "core/shell/errors.h"
 #include "core/shell/lang.h"
 #include "core/shell/log.h"
+#include "core/store/entry_icons.h"
 
 #include <QHash>
 #include <QLocale>

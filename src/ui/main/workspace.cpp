@@ -1,7 +1,7 @@
 // The main window's workspace: opening the database with its store, and what is cached per opening.
 #include "ui/main/workspace.h"
 
-#include "core/ocr/recognition_queue.h"
+#include "core/search/recognition_queue.h"
 #include "core/shell/reg_vals.h"
 #include "core/store/doc_types.h"
 

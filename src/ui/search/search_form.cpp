@@ -2,7 +2,7 @@
 // runs the search through the results panel.
 #include "ui/search/search_form.h"
 
-#include "core/ocr/recognition_queue.h"
+#include "core/search/recognition_queue.h"
 #include "core/shell/lang.h"
 #include "core/shell/reg_vals.h"
 #include "ui/folders/dts_form.h"

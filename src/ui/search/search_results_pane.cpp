@@ -7,6 +7,7 @@
 #include "core/search/text_queue.h"
 #include "core/shell/errors.h"
 #include "core/shell/lang.h"
+#include "core/store/entry_icons.h"
 #include "core/store/ico_format.h"
 #include "ui/docs/doc_list_model.h"
 #include "ui/docs/doc_list_view.h"

@@ -34,7 +34,7 @@ public:
 
     // The database searched; call after every opening of the database (and with nullptr before it is
     // closed). Starts the background indexer of the database, which extracts the text of documents
-    // whose content QueueTextExtraction reports.
+    // whose content the store announces (AnnounceStoredContent).
     void AttachDatabase(xDocDatabase *db);
     // Where extraction before a search shows its progress and "Stop".
     void SetStatusBar(QStatusBar *status_bar);

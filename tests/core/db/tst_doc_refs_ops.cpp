@@ -2,6 +2,8 @@
 // notes, copying references, and deleting a document or one reference in one transaction.
 // needs: servers
 #include "core/db/doc_refs_ops.h"
+#include "core/store/entry_icons.h"
+#include "core/store/ico_format.h"
 #include "support/folder_fixture.h"
 
 #include <QStandardPaths>

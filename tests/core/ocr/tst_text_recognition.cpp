@@ -2,9 +2,9 @@
 // scans and imported pictures are recognised by the background runner and kept in the search's text store,
 // and what is not a picture gets no text.
 #include "core/db/text_schema.h"
-#include "core/ocr/recognition_queue.h"
 #include "core/ocr/text_recognition.h"
 #include "core/scan/scan_pdf.h"
+#include "core/search/recognition_queue.h"
 #include "core/shell/reg_vals.h"
 #include "support/store_test_util.h"
 #include "support/text_page.h"

@@ -4,8 +4,8 @@
 // documents"; a PDF of a text page and a scanned page gets one merged text from the background work.
 // needs: servers
 #include "core/db/text_schema.h"
-#include "core/ocr/recognition_queue.h"
 #include "core/scan/scan_pdf.h"
+#include "core/search/recognition_queue.h"
 #include "core/search/search.h"
 #include "core/search/text_queue.h"
 #include "support/store_test_util.h"

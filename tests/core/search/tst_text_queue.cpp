@@ -4,6 +4,7 @@
 #include "core/db/text_schema.h"
 #include "core/search/search.h"
 #include "core/search/text_queue.h"
+#include "core/store/content_stored.h"
 #include "support/office_fixtures.h"
 #include "support/store_test_util.h"
 
@@ -47,7 +48,7 @@ void tst_text_queue::importIsIndexedInTheBackground()
                 .contains(u"Osprey nest"_s));
     // Content stored again: the old text goes at once, the new one follows.
     fx.link().Exec(u"update doc_text set body = 'stale' where doc_id = %1"_s.arg(id));
-    QueueTextExtraction(fx.link(), {id});
+    AnnounceStoredContent(fx.link(), {id});
     QVERIFY(indexer.WaitIdle(60000));
     QVERIFY(QueryValue(fx.link(), u"select body from doc_text where doc_id = %1"_s.arg(id))
                 .toString()

@@ -3,6 +3,7 @@
 // icons are read only for the rows around the ones a view asks for.
 // needs: servers
 #include "core/db/doc_refs_ops.h"
+#include "core/store/entry_icons.h"
 #include "support/folder_fixture.h"
 #include "ui/docs/doc_list_model.h"
 

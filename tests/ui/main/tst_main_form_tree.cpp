@@ -5,6 +5,7 @@
 #include "core/db/folder_ops.h"
 #include "core/shell/paths.h"
 #include "core/shell/reg_vals.h"
+#include "core/store/entry_icons.h"
 #include "support/folder_fixture.h"
 #include "support/main_window_fixture.h"
 #include "ui/docs/del_warn_form.h"

@@ -2,7 +2,7 @@
 // source, one page stored as an uncompressed JPEG image document, the name dialog's Cancel, Cancel half-way,
 // a scanner that stops answering, and feeder or flatbed pages as one PDF document.
 #include "core/db/kinds.h"
-#include "core/ocr/recognition_queue.h"
+#include "core/search/recognition_queue.h"
 #include "support/sane_test_env.h"
 #include "support/store_test_util.h"
 #include "support/test_sources.h"

@@ -1,6 +1,6 @@
 // Background text recognition: a registry of runners by database, the queue entry point, the runner's
 // thread with its own connection, and the one place where a recognised text is kept.
-#include "core/ocr/recognition_queue.h"
+#include "core/search/recognition_queue.h"
 
 #include "core/db/db_link.h"
 #include "core/db/text_schema.h"
@@ -109,6 +109,7 @@ QString RunningRecognitionLanguages(xDbLink &link)
 xTextRecognizer::xTextRecognizer(int db_type, const QString &location, const QString &languages)
     : xDocumentWorker(db_type, location, true), languages_(UsableOcrLanguages(languages))
 {
+    ListenForStoredContent();
     g_recognizers.Add(this, db_type == 1, location);
     Start();
 }

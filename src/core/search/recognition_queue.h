@@ -17,7 +17,7 @@ class xRegValues;
 
 // The content of these documents was stored: when a runner works for their database, they are queued for
 // recognition; otherwise (recognition switched off, not installed) nothing happens. Never blocks, never
-// throws. Called by the creation paths after their transaction committed.
+// throws. The listener for stored pictures (AnnounceStoredPictures), and the indexer's way to hand them on.
 void QueueTextRecognition(xDbLink &link, const QList<int> &doc_ids);
 
 // Where a recognised text goes: the one place that keeps a picture's recognised text (or "no text" with the
