@@ -9,6 +9,7 @@
 #include "core/db/kinds.h"
 #include "core/db/schema.h"
 #include "core/store/doc_saver.h"
+#include "core/store/entry_icons.h"
 #include "support/dbase_writer.h"
 #include "support/exif_jpeg.h"
 #include "support/office_fixtures.h"
