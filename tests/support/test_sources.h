@@ -39,14 +39,30 @@ inline bool ServicesRequired()
 
 } // namespace fq_test
 
+namespace fq_test {
+
+// What FQ_REQUIRE_SERVICE names: a literal or a name made at run time.
+inline QString ServiceName(const char *what)
+{
+    return QString::fromUtf8(what);
+}
+inline QString ServiceName(const QString &what)
+{
+    return what;
+}
+
+} // namespace fq_test
+
 // A tool or service the test needs and does not find: a failure where the run must have everything (CI),
-// else a skip that says what is missing.
+// else a skip that says what is missing. Use it in the test function itself: in a helper it would end only
+// the helper.
 #define FQ_REQUIRE_SERVICE(available, what)                                                                  \
     do {                                                                                                     \
         if (!(available)) {                                                                                  \
+            const QString fq_what = fq_test::ServiceName(what);                                              \
             if (fq_test::ServicesRequired())                                                                 \
-                QFAIL(what " is missing, and this run needs it");                                            \
-            QSKIP(what " is not installed");                                                                 \
+                QFAIL(qPrintable(fq_what + QLatin1String(" is missing, and this run needs it")));            \
+            QSKIP(qPrintable(fq_what + QLatin1String(" is not installed")));                                 \
         }                                                                                                    \
     } while (false)
 

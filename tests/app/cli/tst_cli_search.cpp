@@ -110,11 +110,7 @@ void tst_cli_search::search()
 {
     QFETCH(QStringList, args);
     QFETCH(QStringList, ids);
-    if (args.contains(u"--images"_s) && !OcrAvailable()) {
-        if (fq_test::ServicesRequired())
-            QFAIL("Tesseract's language data are not installed (scripts/install-deps.sh installs them)");
-        QSKIP("Tesseract's language data are not installed");
-    }
+    FQ_REQUIRE_SERVICE(!args.contains(u"--images"_s) || OcrAvailable(), "Tesseract's language data");
     QCOMPARE(Ids(args), ids);
 }
 

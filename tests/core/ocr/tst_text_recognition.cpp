@@ -56,12 +56,8 @@ private slots:
 void tst_text_recognition::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    if (!OcrAvailable(u"eng"_s) || !OcrAvailable(u"rus"_s)) {
-        if (fq_test::ServicesRequired())
-            QFAIL("Tesseract's English and Russian data are not installed (scripts/install-deps.sh installs "
-                  "them)");
-        QSKIP("Tesseract's English and Russian data are not installed");
-    }
+    FQ_REQUIRE_SERVICE(OcrAvailable(u"eng"_s) && OcrAvailable(u"rus"_s),
+                       "Tesseract's English and Russian data");
 }
 
 void tst_text_recognition::pictureText_data()

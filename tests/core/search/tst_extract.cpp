@@ -4,6 +4,7 @@
 #include "core/search/text_extract.h"
 #include "core/store/compression.h"
 #include "support/office_fixtures.h"
+#include "support/test_sources.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -14,12 +15,6 @@ using namespace Qt::StringLiterals;
 using namespace fq_office;
 
 namespace {
-
-bool ServicesRequired()
-{
-    return qEnvironmentVariable("FOLIOQUELL_REQUIRE_SERVICES") == "1"_L1 ||
-           qEnvironmentVariable("CI") == "true"_L1;
-}
 
 QString DataFile(const QString &name)
 {
@@ -44,13 +39,9 @@ QByteArray SheetFixtureOds()
                     OdsRow(OdsCell(u"beyondrow"_s))});
 }
 
-void RequireTool(const QString &tool)
+bool HaveTool(const QString &tool)
 {
-    if (!QStandardPaths::findExecutable(tool).isEmpty())
-        return;
-    if (ServicesRequired())
-        QFAIL(qPrintable(tool + u" is not installed"_s));
-    QSKIP(qPrintable(tool + u" is not installed; the case is left out"_s));
+    return !QStandardPaths::findExecutable(tool).isEmpty();
 }
 
 } // namespace
@@ -119,8 +110,7 @@ void tst_extract::formats()
     QFETCH(QByteArray, stored);
     QFETCH(QString, tool);
     QFETCH(QStringList, expected);
-    if (!tool.isEmpty())
-        RequireTool(tool);
+    FQ_REQUIRE_SERVICE(tool.isEmpty() || HaveTool(tool), tool);
     const bool compressed = stored.startsWith("BZh");
     const xExtractResult r = ExtractStoredContent(stored, compressed, progId, work_.path(), {});
     QVERIFY2(r.ok, qPrintable(r.reason));
@@ -176,7 +166,7 @@ void tst_extract::pdfThatCannotBeOpened()
 
 void tst_extract::libreOfficeFallback()
 {
-    RequireTool(u"soffice"_s);
+    FQ_REQUIRE_SERVICE(HaveTool(u"soffice"_s), "soffice");
     // The spreadsheet read by LibreOffice as the fallback does: every sheet, only A1:Z500.
     const xExtractResult r =
         ExtractWithLibreOffice(DataFile(u"cells.xls"_s), u"xls"_s, xContentKind::Sheet, work_.path(), {});

@@ -73,11 +73,7 @@ void tst_recognised_text::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     languages_ = UsableOcrLanguages(u"eng"_s);
-    if (languages_.isEmpty()) {
-        if (fq_test::ServicesRequired())
-            QFAIL("Tesseract's English data are not installed (scripts/install-deps.sh installs them)");
-        QSKIP("Tesseract's English data are not installed");
-    }
+    FQ_REQUIRE_SERVICE(!languages_.isEmpty(), "Tesseract's English data");
 }
 
 void tst_recognised_text::picturesOnEveryEngine()

@@ -452,11 +452,7 @@ void TestMainFormPreview::printLargeImageWhole()
 
 void TestMainFormPreview::printOfficeDocumentAsPdf()
 {
-    if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty()) {
-        if (fq_test::ServicesRequired())
-            QFAIL("LibreOffice is not installed");
-        QSKIP("LibreOffice is not installed; office documents are not printed here");
-    }
+    FQ_REQUIRE_SERVICE(!QStandardPaths::findExecutable(u"soffice"_s).isEmpty(), "LibreOffice");
     OpenWindow(u"office"_s);
     const QString rtf =
         Write(file(u"office_letter.rtf"_s),

@@ -358,11 +358,7 @@ void TestUserPath::exportGivesTheOwnFile()
 // picture replaces it, a newer selection cancels an older conversion, and a document seen before is instant.
 void TestUserPath::officePreviewNeverBlocks()
 {
-    if (!LibreOfficeAvailable()) {
-        if (qEnvironmentVariable("FOLIOQUELL_REQUIRE_SERVICES") == u"1"_s)
-            QFAIL("LibreOffice is not installed");
-        QSKIP("LibreOffice is not installed");
-    }
+    FQ_REQUIRE_SERVICE(LibreOfficeAvailable(), "LibreOffice");
     OpenWindow(u"office"_s);
     const QString other = WriteBytes(file(u"other.odt"_s), EmptyDocument(xTemplateKind::Odt));
     const int odt = form_->AddDocumentFromFile(other, QString(), 1);

@@ -260,11 +260,7 @@ void tst_search_form::pdfContentAndClose()
 
 void tst_search_form::imageContent()
 {
-    if (!OcrAvailable(u"eng"_s)) {
-        if (fq_test::ServicesRequired())
-            QFAIL("Tesseract's English data are not installed (scripts/install-deps.sh installs them)");
-        QSKIP("Tesseract's English data are not installed");
-    }
+    FQ_REQUIRE_SERVICE(OcrAvailable(u"eng"_s), "Tesseract's English data");
     // A picture as the store keeps it (JPEG), whose text nobody has read yet.
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
