@@ -91,7 +91,7 @@ Run Measure(const QStringList &args)
 // like a text document (compresses well).
 void MakeDatabase(const QString &dir, int documents, int kib_each)
 {
-    CreateDatabase(dir, 1);
+    CreateDatabase(dir, DataSourceType::Local);
     auto link = xDbLink::LocalPrivate(dir);
     link->Exec(u"insert into folders (f_name, f_id, f_parent) values ('Archive', 1, 0)"_s);
     QRandomGenerator rng(42);

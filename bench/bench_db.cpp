@@ -15,7 +15,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
-    CreateDatabase(dir.path(), 1);
+    CreateDatabase(dir.path(), DataSourceType::Local);
     xDocDatabase db;
     xDbSettings s;
     s.db_path = dir.path();

@@ -94,7 +94,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    CreateDatabase(dir.path(), 1);
+    CreateDatabase(dir.path(), DataSourceType::Local);
     xDocDatabase db;
     xDbSettings s;
     s.db_path = dir.path();

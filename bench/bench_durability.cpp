@@ -30,7 +30,7 @@ struct Run
 double Measure(const Run &run, const QStringList &files)
 {
     QTemporaryDir dir(QDir::current().filePath(u"bench-durability-XXXXXX"_s));
-    CreateDatabase(dir.path(), 1);
+    CreateDatabase(dir.path(), DataSourceType::Local);
     xDocDatabase db;
     xDbSettings s;
     s.db_path = dir.path();

@@ -92,10 +92,10 @@ QStringList Files(const QString &dir)
 // Child mode: imports every file of dir into a new local database, prints "seconds stored_bytes peak_MiB".
 int ImportChild(const QString &dir, const QString &db_dir, bool compress)
 {
-    CreateDatabase(db_dir, 1);
+    CreateDatabase(db_dir, DataSourceType::Local);
     xDocDatabase db;
     xDbSettings s;
-    s.db_type = 1;
+    s.db_type = DataSourceType::Local;
     s.db_path = db_dir;
     db.OpenDatabase(s);
     db.Link()->Exec(u"insert into folders (f_name, f_id, f_parent) values ('Bench', 1, 0)"_s);

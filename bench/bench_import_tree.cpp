@@ -92,10 +92,10 @@ struct Db
     std::unique_ptr<xOleDocSaver> saver;
     explicit Db(const QString &dir)
     {
-        CreateDatabase(dir, 1);
+        CreateDatabase(dir, DataSourceType::Local);
         db = std::make_unique<xDocDatabase>();
         xDbSettings s;
-        s.db_type = 1;
+        s.db_type = DataSourceType::Local;
         s.db_path = dir;
         db->OpenDatabase(s);
         db->Link()->Exec(u"insert into folders (f_name, f_id, f_parent) values ('Bench', 1, 0)"_s);

@@ -153,7 +153,7 @@ qint64 FileSize(const QString &path)
 void SqliteRun(int count)
 {
     QTemporaryDir dir;
-    CreateDatabase(dir.path(), 1);
+    CreateDatabase(dir.path(), DataSourceType::Local);
     auto link = xDbLink::LocalPrivate(dir.path());
     QElapsedTimer t;
     t.start();
@@ -202,7 +202,7 @@ QString ServerDatabase(const QString &prefix, const QString &driver, const QStri
 
 void ServerRun(const char *engine, const QString &conn, int count)
 {
-    CreateDatabase(conn, 2);
+    CreateDatabase(conn, DataSourceType::Server);
     auto link = xDbLink::Server(conn);
     QElapsedTimer t;
     t.start();
@@ -213,7 +213,7 @@ void ServerRun(const char *engine, const QString &conn, int count)
         link->Exec(u"analyze doc_text"_s);
     Queries(engine, *link);
     link.reset();
-    CreateDatabase(conn, 2); // leaves the bench's database small
+    CreateDatabase(conn, DataSourceType::Server); // leaves the bench's database small
 }
 
 QByteArray ZipOf(const QList<std::pair<QByteArray, QByteArray>> &parts)

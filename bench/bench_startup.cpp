@@ -51,7 +51,7 @@ void Start(const QString &dir, int view_style, const char *label)
 {
     xRegValues settings;
     settings.Load();
-    settings.Set(u"db_type"_s, 1);
+    WriteDataSourceType(settings, DataSourceType::Local);
     settings.Set(u"db_path"_s, dir);
     settings.Set(u"sel_folder"_s, 1);
     settings.Set(u"ViewStyle"_s, view_style);

@@ -131,7 +131,7 @@ private:
 // listing index existed, so the first opening by the program upgrades it.
 inline void MakeDocumentDatabase(const QString &dir, int total, int in_first)
 {
-    CreateDatabase(dir, 1);
+    CreateDatabase(dir, DataSourceType::Local);
     xRawDb raw(dir);
     raw.Exec(QStringLiteral("drop index if exists ddoc_list"));
     QSqlDatabase db = raw.Db();

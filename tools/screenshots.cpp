@@ -428,10 +428,10 @@ int main(int argc, char **argv)
     QTemporaryDir work;
     const QString db_dir = work.filePath(u"db"_s);
     QDir().mkpath(work.filePath(u"files"_s));
-    CreateDatabase(db_dir, 1);
+    CreateDatabase(db_dir, DataSourceType::Local);
     xRegValues settings(work.filePath(u"PVX.conf"_s));
     settings.Load();
-    settings.Set(u"db_type"_s, 1);
+    WriteDataSourceType(settings, DataSourceType::Local);
     settings.Set(u"db_path"_s, db_dir + u'/');
     settings.Set(u"first_start"_s, false);
     settings.Set(u"show_preview"_s, true);

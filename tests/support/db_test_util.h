@@ -11,13 +11,14 @@
 // A connection of its own to the source (a second "user" of the same database).
 inline std::shared_ptr<xDbLink> PrivateLink(const TestSource &s)
 {
-    return s.db_type == 1 ? xDbLink::LocalPrivate(s.location) : xDbLink::Server(s.location);
+    return s.db_type == DataSourceType::Local ? xDbLink::LocalPrivate(s.location)
+                                              : xDbLink::Server(s.location);
 }
 
 // The connection the program's facades use for this source.
 inline std::shared_ptr<xDbLink> SharedLink(const TestSource &s)
 {
-    return s.db_type == 1 ? xDbLink::Local(s.location) : xDbLink::Server(s.location);
+    return s.db_type == DataSourceType::Local ? xDbLink::Local(s.location) : xDbLink::Server(s.location);
 }
 
 // First column of the first row of a query.

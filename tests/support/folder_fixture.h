@@ -15,7 +15,7 @@ inline xDbSettings SettingsOfSource(const TestSource &s)
 {
     xDbSettings settings;
     settings.db_type = s.db_type;
-    if (s.db_type == 1)
+    if (s.db_type == DataSourceType::Local)
         settings.db_path = s.location;
     else
         settings.ado_conn_str = s.location;
@@ -34,7 +34,7 @@ inline std::unique_ptr<xDocDatabase> OpenNewDatabase(const TestSource &s)
 
 inline void ExecBound(xDocDatabase &db, const QString &sql, const QVariantHash &params = {})
 {
-    xPVXDataSet ds(db.db_type() == 1 ? xPVXDataSet::kLocal : xPVXDataSet::kServer);
+    xPVXDataSet ds(db.db_type());
     ds.SetConnection(db.Link());
     ds.SetSQL(sql);
     ds.SetParams(params);
@@ -94,7 +94,7 @@ inline std::unique_ptr<xDocDatabase> OpenExistingDatabase(const TestSource &s)
     auto db = std::make_unique<xDocDatabase>();
     xDbSettings settings;
     settings.db_type = s.db_type;
-    if (s.db_type == 1)
+    if (s.db_type == DataSourceType::Local)
         settings.db_path = s.location;
     else
         settings.ado_conn_str = s.location;

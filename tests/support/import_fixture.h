@@ -18,7 +18,8 @@ struct ImportFixture
     explicit ImportFixture(const QString &dir, bool compress = false)
     {
         QDir().mkpath(dir);
-        store = std::make_unique<StoreFixture>(TestSource{QStringLiteral("sqlite"), 1, dir, {}});
+        store = std::make_unique<StoreFixture>(
+            TestSource{QStringLiteral("sqlite"), DataSourceType::Local, dir, {}});
         env.db = store->db.get();
         env.doc_saver = store->saver.get();
         env.use_compression = compress;

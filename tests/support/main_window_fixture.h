@@ -25,10 +25,10 @@ inline std::unique_ptr<Tmain_form> NewMainWindow(xRegValues &settings, const QSt
                                                  const std::function<void(xRegValues &)> &adjust = {})
 {
     using namespace Qt::StringLiterals;
-    CreateDatabase(dir, 1);
+    CreateDatabase(dir, DataSourceType::Local);
     QFile::remove(xRegValues::DefaultFilePath());
     settings.Load();
-    settings.Set(u"db_type"_s, 1);
+    WriteDataSourceType(settings, DataSourceType::Local);
     settings.Set(u"db_path"_s, dir);
     settings.Set(u"sel_folder"_s, 0);
     if (adjust)

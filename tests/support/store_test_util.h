@@ -28,7 +28,7 @@ struct StoreFixture
         db = std::make_unique<xDocDatabase>();
         xDbSettings settings;
         settings.db_type = s.db_type;
-        if (s.db_type == 1)
+        if (s.db_type == DataSourceType::Local)
             settings.db_path = s.location;
         else
             settings.ado_conn_str = s.location;

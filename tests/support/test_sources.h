@@ -2,6 +2,8 @@
 // database on each loopback server started by scripts/test-servers.sh (settings read from its env.sh).
 #pragma once
 
+#include "core/db/kinds.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -17,12 +19,12 @@
 
 // One place a test database lives.
 //   name      "sqlite" | "postgresql" | "mariadb"
-//   db_type   1: location is a new empty folder; 2: location is an ADO-style connection string
+//   db_type   Local: location is a new empty folder; Server: location is an ADO-style connection string
 //   error     set when the source is required but cannot be had: the test must fail on it
 struct TestSource
 {
     QString name;
-    int db_type = 0;
+    DataSourceType db_type = DataSourceType::Local;
     QString location;
     QString error;
 };
@@ -175,7 +177,7 @@ inline QList<TestSource> AllTestSources(const QString &scratch_dir,
         static int local_counter = 0;
         TestSource local;
         local.name = QStringLiteral("sqlite");
-        local.db_type = 1;
+        local.db_type = DataSourceType::Local;
         local.location = QDir(scratch_dir).filePath(QStringLiteral("sqlite_%1").arg(++local_counter));
         if (!QDir().mkpath(local.location))
             local.error = QStringLiteral("cannot create the folder %1").arg(local.location);
@@ -186,7 +188,7 @@ inline QList<TestSource> AllTestSources(const QString &scratch_dir,
     for (const fq_test::ServerInfo &server : fq_test::TestServers()) {
         TestSource source;
         source.name = server.name;
-        source.db_type = 2;
+        source.db_type = DataSourceType::Server;
         const QString host = settings.value(server.prefix + QStringLiteral("HOST"));
         const QString port = settings.value(server.prefix + QStringLiteral("PORT"));
         if (host.isEmpty() || port.isEmpty()) {

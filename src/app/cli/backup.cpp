@@ -47,7 +47,8 @@ void EndProgress(QTextStream &err)
 
 QString Shown(const xDbSettings &s)
 {
-    return s.db_type == 1 ? QDir::toNativeSeparators(s.db_path) : MaskPasswords(s.ado_conn_str);
+    return s.db_type == DataSourceType::Local ? QDir::toNativeSeparators(s.db_path)
+                                              : MaskPasswords(s.ado_conn_str);
 }
 
 int RunBackup(xCliContext &ctx)
@@ -137,7 +138,7 @@ int RunMigrate(xCliContext &ctx)
 {
     const QString dir = ctx.args[0];
     const xDbSettings target = ctx.Settings();
-    const QString location = target.db_type == 1 ? target.db_path : target.ado_conn_str;
+    const QString location = target.db_type == DataSourceType::Local ? target.db_path : target.ado_conn_str;
     const xExistingDatabase found = ExistingDatabaseAt(location, target.db_type);
     if (found.exists && found.documents + found.folders > 0) {
         const QString question =

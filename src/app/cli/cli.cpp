@@ -69,7 +69,7 @@ void PrintCommandHelp(QTextStream &out, const xCliCommand &c)
 // The location as it may be shown: a connection string's passwords are masked.
 QString ShownLocation(const xDbSettings &s)
 {
-    return s.db_type == 1 ? s.db_path : MaskPasswords(s.ado_conn_str);
+    return s.db_type == DataSourceType::Local ? s.db_path : MaskPasswords(s.ado_conn_str);
 }
 
 // Negative numbers ("mkdir -1 NAME") are arguments, not options: they are hidden from the parser behind a
@@ -157,17 +157,17 @@ xDbSettings xCliContext::Settings() const
 {
     xDbSettings s;
     if (has_local) {
-        s.db_type = 1;
+        s.db_type = DataSourceType::Local;
         s.db_path = local_dir;
     } else if (has_connect) {
-        s.db_type = 2;
+        s.db_type = DataSourceType::Server;
         s.ado_conn_str = conn_str;
     } else {
         xRegValues reg_vals;
         reg_vals.Load();
         s = DbSettingsOf(reg_vals);
     }
-    if (s.db_type == 1 && s.db_path.isEmpty())
+    if (s.db_type == DataSourceType::Local && s.db_path.isEmpty())
         s.db_path = UserDataDir();
     return s;
 }
@@ -195,29 +195,29 @@ const std::vector<xCliCommand> &CliCommands()
 
 void AddDatabaseCliCommands(std::vector<xCliCommand> &commands)
 {
-    commands.push_back({u"create-db"_s,
-                        QString(),
-                        u"create a new, empty document database (--force replaces one there)"_s,
-                        [](xCliContext &ctx) {
-                            const xDbSettings s = ctx.Settings();
-                            const QString location = s.db_type == 1 ? s.db_path : s.ado_conn_str;
-                            // Replacing a database loses every document in it: only when asked for.
-                            if (!ctx.IsSet(u"force"_s)) {
-                                const xExistingDatabase there = ExistingDatabaseAt(location, s.db_type);
-                                if (there.exists)
-                                    throw xError(
-                                        u"%1 already holds a document database (%2 documents, %3 folders); "
-                                        u"it is kept. Give --force to replace it."_s.arg(ShownLocation(s))
-                                            .arg(there.documents)
-                                            .arg(there.folders));
-                            }
-                            ::CreateDatabase(location, s.db_type);
-                            ctx.out << "Created a new document database in " << ShownLocation(s) << '\n';
-                            return 0;
-                        },
-                        {QCommandLineOption(u"force"_s, u"replace the database that is there"_s)},
-                        0,
-                        0});
+    commands.push_back(
+        {u"create-db"_s,
+         QString(),
+         u"create a new, empty document database (--force replaces one there)"_s,
+         [](xCliContext &ctx) {
+             const xDbSettings s = ctx.Settings();
+             const QString location = s.db_type == DataSourceType::Local ? s.db_path : s.ado_conn_str;
+             // Replacing a database loses every document in it: only when asked for.
+             if (!ctx.IsSet(u"force"_s)) {
+                 const xExistingDatabase there = ExistingDatabaseAt(location, s.db_type);
+                 if (there.exists)
+                     throw xError(u"%1 already holds a document database (%2 documents, %3 folders); "
+                                  u"it is kept. Give --force to replace it."_s.arg(ShownLocation(s))
+                                      .arg(there.documents)
+                                      .arg(there.folders));
+             }
+             ::CreateDatabase(location, s.db_type);
+             ctx.out << "Created a new document database in " << ShownLocation(s) << '\n';
+             return 0;
+         },
+         {QCommandLineOption(u"force"_s, u"replace the database that is there"_s)},
+         0,
+         0});
     commands.push_back({u"info"_s,
                         QString(),
                         u"show the database's location, size and totals"_s,

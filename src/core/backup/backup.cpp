@@ -137,7 +137,7 @@ void ReplaceServerTables(const QString &conn_str, const xRestoreHooks &hooks, xJ
     {
         auto to = xDbLink::Server(conn_str);
         // Tables the database lacks are made first (a new, empty database); making them changes no data.
-        CreateMissingTables(*to, RecognizeProvider(2, conn_str));
+        CreateMissingTables(*to, RecognizeProvider(DataSourceType::Server, conn_str));
         try {
             EnsureTextTables(*to);
         } catch (const xError &) {
@@ -315,7 +315,7 @@ QString ForeignCabinetText(const QString &cabinet, const xCabinetReader &reader)
 // replaces it by a rename on the same file system, without a second copy; else in the temporary folder.
 std::unique_ptr<QTemporaryDir> WorkFolderFor(const xDbSettings &target)
 {
-    const bool local = target.db_type == 1;
+    const bool local = target.db_type == DataSourceType::Local;
     if (local && target.db_path.isEmpty())
         throw xError(u"No folder is given for the local database."_s);
     const QString parent = local ? target.db_path : QDir::tempPath();
@@ -350,8 +350,8 @@ bool IsWindowsCabinet(const xCabinetReader &reader)
 void QueueConvertedWork(const xDbSettings &target, const xConversionReport &report)
 {
     try {
-        auto link =
-            xDbLink::Private(target.db_type, target.db_type == 1 ? target.db_path : target.ado_conn_str);
+        auto link = xDbLink::Private(
+            target.db_type, target.db_type == DataSourceType::Local ? target.db_path : target.ado_conn_str);
         QueueConversionWork(*link, report);
     } catch (const xError &) {
         // The database was replaced; the next search extracts what is missing, the list draws the icons.
@@ -364,7 +364,7 @@ xConversionReport ConvertAndReplace(const QString &dbase_dir, const QString &wor
     if (job)
         job->Stage(u"Converting the tables of the Windows program"_s, from, 95, false);
     xConversionReport report;
-    if (target.db_type == 1) {
+    if (target.db_type == DataSourceType::Local) {
         {
             auto link = xDbLink::LocalPrivate(work);
             CreateMissingTables(*link, kProviderLocal);
@@ -532,8 +532,8 @@ xBackupResult CreateBackup(const xDbSettings &source, const QString &folder, xJo
     manifest.program_version = QStringLiteral(FOLIOQUELL_VERSION);
     manifest.created = moment;
     if (job)
-        job->Stage(u"Copying the database"_s, 0, 25, source.db_type == 1);
-    if (source.db_type == 1) {
+        job->Stage(u"Copying the database"_s, 0, 25, source.db_type == DataSourceType::Local);
+    if (source.db_type == DataSourceType::Local) {
         const QString db_file = QDir(source.db_path).filePath(QString::fromLatin1(kLocalDatabaseFile));
         if (!QFileInfo::exists(db_file))
             throw xError(u"There is no document database in the folder \"%1\"."_s.arg(Shown(source.db_path)));
@@ -541,7 +541,7 @@ xBackupResult CreateBackup(const xDbSettings &source, const QString &folder, xJo
         manifest.source = u"local database"_s;
     } else {
         SnapshotServer(source.ado_conn_str, work.path(), job);
-        const QString label = ProviderLabel(RecognizeProvider(2, source.ado_conn_str));
+        const QString label = ProviderLabel(RecognizeProvider(DataSourceType::Server, source.ado_conn_str));
         manifest.source = u"data source "_s + (label.isEmpty() ? u"(ODBC)"_s : label);
     }
     CheckJob(job);
@@ -629,7 +629,7 @@ xBackupManifest RestoreBackup(const QString &cabinet, const xDbSettings &target,
 {
     if (IsWindowsCabinet(xCabinetReader(cabinet)))
         return RestoreWindowsCabinet(cabinet, target, hooks, job, converted);
-    const bool local = target.db_type == 1;
+    const bool local = target.db_type == DataSourceType::Local;
     const std::unique_ptr<QTemporaryDir> work_folder = WorkFolderFor(target);
     const QTemporaryDir &work = *work_folder;
 

@@ -455,9 +455,9 @@ ServerTarget TargetFor(const ConnString &cs)
 
 } // namespace
 
-int RecognizeProvider(int db_type, const QString &ado_conn_str)
+int RecognizeProvider(DataSourceType db_type, const QString &ado_conn_str)
 {
-    if (db_type == 1)
+    if (db_type == DataSourceType::Local)
         return kProviderLocal;
     // The provider text: from the tenth character (after "Provider=") up to the first ";".
     const qsizetype semi = ado_conn_str.indexOf(u';');
@@ -495,9 +495,9 @@ int RecognizeProvider(int db_type, const QString &ado_conn_str)
     return kProviderOther;
 }
 
-QString DatabaseDisplayName(int db_type, const QString &location)
+QString DatabaseDisplayName(DataSourceType db_type, const QString &location)
 {
-    if (db_type == 1) {
+    if (db_type == DataSourceType::Local) {
         QString dir = QDir::cleanPath(location);
         const QString name = QFileInfo(dir).fileName();
         return name.isEmpty() ? QDir::toNativeSeparators(dir) : name;

@@ -2,6 +2,8 @@
 // Provider recognition decides the SQL dialect used when a database is created.
 #pragma once
 
+#include "core/db/kinds.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -23,7 +25,7 @@ inline constexpr const char *kLocalDatabaseFile = "pvx.sqlite";
 
 // Provider recognition for the settings "db_type" and "ado_conn_str" (no exceptions: unknown gives 99).
 // The ODBC data source list is read from ~/.odbc.ini ("[ODBC Data Sources]").
-int RecognizeProvider(int db_type, const QString &ado_conn_str);
+int RecognizeProvider(DataSourceType db_type, const QString &ado_conn_str);
 
 // The label the tree's root caption gets after "OLE DB": "(MS Access)", "(MS SQL Server)", "(Oracle)",
 // "(MySQL)", "(PostgreSQL)", or empty.
@@ -32,7 +34,7 @@ QString ProviderLabel(int kind);
 // The name a database is known by, for the tree's root node: the last part of a local database's folder;
 // for a server the database its connection string names (Initial Catalog, Database, DSN, else Data
 // Source; a file named there by its base name), else "OLE DB" and the provider's label.
-QString DatabaseDisplayName(int db_type, const QString &location);
+QString DatabaseDisplayName(DataSourceType db_type, const QString &location);
 
 // The connection string with the value of every Password/Pwd entry (any case) replaced by asterisks.
 QString MaskPasswords(const QString &conn_str);

@@ -73,7 +73,7 @@ int NextId(xPVXDataSet &ds, int row)
         return value;
     } catch (const xError &e) {
         ds.Close();
-        if (ds.kind() == xPVXDataSet::kLocal) {
+        if (ds.kind() == DataSourceType::Local) {
             // The caller says why no identifier came (a lock, a full disk) with this.
             g_last_failure = e.message();
             return -1;

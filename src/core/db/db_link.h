@@ -2,6 +2,7 @@
 // engine failures into xError, and nested transactions (savepoints) that several record sets can share.
 #pragma once
 
+#include "core/db/kinds.h"
 #include "core/shell/errors.h"
 
 #include <QSqlDatabase>
@@ -45,11 +46,11 @@ public:
     static std::shared_ptr<xDbLink> LocalPrivate(const QString &dir);
     // A connection of its own to the data source named by a connection string.
     static std::shared_ptr<xDbLink> Server(const QString &conn_str);
-    // A connection of its own to a database as the settings name it: db_type 1, the local folder
-    // (LocalPrivate); else a connection string (Server). For work on another thread.
-    static std::shared_ptr<xDbLink> Private(int db_type, const QString &location)
+    // A connection of its own to a database as the settings name it: the local folder (LocalPrivate)
+    // or a connection string (Server). For work on another thread.
+    static std::shared_ptr<xDbLink> Private(DataSourceType type, const QString &location)
     {
-        return db_type == 1 ? LocalPrivate(location) : Server(location);
+        return type == DataSourceType::Local ? LocalPrivate(location) : Server(location);
     }
 
     ~xDbLink();
@@ -59,6 +60,7 @@ public:
     QSqlDatabase Db() const;
     Engine engine() const { return engine_; }
     bool IsLocal() const { return local_; }
+    DataSourceType SourceType() const { return local_ ? DataSourceType::Local : DataSourceType::Server; }
     // A local database the user may only read, opened read-only: every transaction is refused with a
     // message saying so.
     bool IsReadOnly() const { return read_only_; }

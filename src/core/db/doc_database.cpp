@@ -45,10 +45,10 @@ void AddDerivedTables(xDbLink &link)
 xDbSettings DbSettingsOf(const xRegValues &reg_vals)
 {
     xDbSettings s;
-    s.db_type = reg_vals.AsInteger(u"db_type"_s) == 1 ? 1 : 2;
+    s.db_type = ReadDataSourceType(reg_vals);
     s.db_path = reg_vals.AsString(u"db_path"_s);
     s.ado_conn_str = reg_vals.AsString(u"ado_conn_str"_s);
-    if (s.db_type == 1 && s.db_path.isEmpty())
+    if (s.db_type == DataSourceType::Local && s.db_path.isEmpty())
         s.db_path = UserDataDir();
     return s;
 }
@@ -81,7 +81,7 @@ void xDocDatabase::CloseDatabase()
     link_.reset();
 }
 
-void xDocDatabase::BuildFacades(int kind)
+void xDocDatabase::BuildFacades(DataSourceType kind)
 {
     auto make = [&](const QString &sql) {
         auto ds = std::make_unique<xPVXDataSet>(kind);
@@ -105,10 +105,10 @@ void xDocDatabase::OpenDatabase(xDbSettings &settings)
     db_caption_.clear();
     if (settings.db_path.isEmpty())
         settings.db_path = UserDataDir() + u'/'; // stored with its trailing separator
-    db_type_ = settings.db_type == 1 ? 1 : 2;
+    db_type_ = settings.db_type;
     provider_kind_ = RecognizeProvider(db_type_, settings.ado_conn_str);
 
-    if (db_type_ == 1) {
+    if (db_type_ == DataSourceType::Local) {
         const QString dir = settings.db_path;
         const QString file = QDir(dir).filePath(QString::fromLatin1(kLocalDatabaseFile));
         if (!QFileInfo::exists(file)) {
@@ -117,11 +117,11 @@ void xDocDatabase::OpenDatabase(xDbSettings &settings)
             if (!SameDirectory(dir, UserDataDir()))
                 throw xError(u"There is no document database in the folder \"%1\""_s.arg(
                     QDir::toNativeSeparators(dir)));
-            ::CreateDatabase(dir, 1);
+            ::CreateDatabase(dir, DataSourceType::Local);
         }
         location_ = dir;
         link_ = xDbLink::Local(dir);
-        BuildFacades(xPVXDataSet::kLocal);
+        BuildFacades(DataSourceType::Local);
         db_caption_ = dir;
         if (!link_->IsReadOnly()) {
             UpgradeLocalDatabase(*link_);
@@ -135,7 +135,7 @@ void xDocDatabase::OpenDatabase(xDbSettings &settings)
     } else {
         location_ = settings.ado_conn_str;
         link_ = xDbLink::Server(settings.ado_conn_str);
-        BuildFacades(xPVXDataSet::kServer);
+        BuildFacades(DataSourceType::Server);
         db_caption_ = u"OLE DB"_s + ProviderLabel(provider_kind_);
         EnsureListingIndex(*link_);
         AddDerivedTables(*link_);
@@ -149,7 +149,7 @@ void xDocDatabase::OpenDatabase(xDbSettings &settings)
 void xDocDatabase::OpenDatabase(xRegValues &reg_vals)
 {
     xDbSettings s;
-    s.db_type = reg_vals.AsInteger(u"db_type"_s);
+    s.db_type = ReadDataSourceType(reg_vals);
     s.db_path = reg_vals.AsString(u"db_path"_s);
     s.ado_conn_str = reg_vals.AsString(u"ado_conn_str"_s);
     SetConnectTimeout(reg_vals.AsInteger(u"conn_timeout"_s));
@@ -165,7 +165,7 @@ void xDocDatabase::OpenDatabase(xRegValues &reg_vals)
         reg_vals.Set(u"db_path"_s, s.db_path);
 }
 
-void xDocDatabase::CreateDatabase(const QString &location, int db_type)
+void xDocDatabase::CreateDatabase(const QString &location, DataSourceType db_type)
 {
     CloseAll();
     ::CreateDatabase(location, db_type);
@@ -173,7 +173,7 @@ void xDocDatabase::CreateDatabase(const QString &location, int db_type)
 
 void xDocDatabase::Pack()
 {
-    if (!link_ || db_type_ != 1)
+    if (!link_ || db_type_ != DataSourceType::Local)
         return;
     for (auto *ds : {ds_refs_.get(), ds_folders_.get(), ds_docs_.get(), ds_d_cont_.get()})
         ds->Close();
@@ -188,7 +188,7 @@ xDbInfo xDocDatabase::Information()
     if (!link_)
         throw xError(u"No document database is open"_s);
     xDbInfo info;
-    if (db_type_ == 1) {
+    if (db_type_ == DataSourceType::Local) {
         info.location = location_;
         info.size = LocalDatabaseSize(location_);
     } else {
@@ -204,7 +204,7 @@ std::unique_ptr<xPVXDataSet> xDocDatabase::NewDataSet(const QString &sql) const
 {
     if (!IsOpen())
         throw xError(u"No document database is open"_s);
-    auto ds = std::make_unique<xPVXDataSet>(db_type_ == 1 ? xPVXDataSet::kLocal : xPVXDataSet::kServer);
+    auto ds = std::make_unique<xPVXDataSet>(db_type_);
     ds->SetConnection(link_);
     ds->SetSQL(sql);
     return ds;

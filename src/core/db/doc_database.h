@@ -2,6 +2,7 @@
 // record-set facades (one per table) and the operations that open, create, pack and describe it.
 #pragma once
 
+#include "core/db/kinds.h"
 #include "core/db/maintenance.h"
 #include "core/db/pvx_dataset.h"
 
@@ -13,7 +14,7 @@ class xRegValues;
 // Where the database is, as the settings "db_type", "db_path" and "ado_conn_str" say.
 struct xDbSettings
 {
-    int db_type = 1; // 1 local database, 2 server named by a connection string
+    DataSourceType db_type = DataSourceType::Local;
     QString db_path;
     QString ado_conn_str;
 };
@@ -50,7 +51,7 @@ public:
 
     // Makes a new empty database at location (see ::CreateDatabase) after closing every facade.
     // The facades stay closed until the next OpenDatabase.
-    void CreateDatabase(const QString &location, int db_type);
+    void CreateDatabase(const QString &location, DataSourceType db_type);
 
     // "&Pack": on a local database closes ds_refs, ds_folders, ds_docs and ds_d_cont, runs VACUUM
     // (errors swallowed) and opens again those of ds_refs, ds_folders, ds_docs that hold a statement.
@@ -65,7 +66,7 @@ public:
     void ExecSQL(const QString &sql, const QVariantHash &params = {}) const;
 
     const QString &db_caption() const { return db_caption_; }
-    int db_type() const { return db_type_; }
+    DataSourceType db_type() const { return db_type_; }
     int ProviderKind() const { return provider_kind_; }
     QString Location() const { return location_; }
     std::shared_ptr<xDbLink> Link() const { return link_; }
@@ -79,13 +80,13 @@ public:
     xPVXDataSet *ds_doc_types() const { return ds_doc_types_.get(); }
 
 private:
-    void BuildFacades(int kind);
+    void BuildFacades(DataSourceType kind);
 
     std::shared_ptr<xDbLink> link_;
     std::unique_ptr<xPVXDataSet> ds_cntrs_, ds_refs_, ds_folders_, ds_docs_, ds_d_cont_, ds_q_elems_,
         ds_doc_types_;
     QString db_caption_;
     QString location_;
-    int db_type_ = 1;
+    DataSourceType db_type_ = DataSourceType::Local;
     int provider_kind_ = 0;
 };

@@ -12,7 +12,7 @@
 
 using namespace Qt::StringLiterals;
 
-xDocumentWorker::xDocumentWorker(int db_type, const QString &location, bool one_at_a_time)
+xDocumentWorker::xDocumentWorker(DataSourceType db_type, const QString &location, bool one_at_a_time)
     : db_type_(db_type), location_(location), one_at_a_time_(one_at_a_time)
 {
 }

@@ -2,6 +2,8 @@
 // the common part of the background text extraction, text recognition and icon drawing.
 #pragma once
 
+#include "core/db/kinds.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -31,9 +33,9 @@ public:
     static QString DatabaseKey(bool local, const QString &location);
 
 protected:
-    // db_type 1: location is the local database's folder; 2: a connection string. one_at_a_time: Work
-    // gets one document, else everything queued so far.
-    xDocumentWorker(int db_type, const QString &location, bool one_at_a_time);
+    // location is the local database's folder, or a server's connection string. one_at_a_time: Work gets
+    // one document, else everything queued so far.
+    xDocumentWorker(DataSourceType db_type, const QString &location, bool one_at_a_time);
     // The last step of a derived class's constructor, and the first of its destructor (the thread calls
     // the derived class's Work, so it must end before that class does). Stop is harmless twice.
     void Start();
@@ -46,7 +48,7 @@ protected:
     // Work (or making the connection) threw; the documents stay without what the work would have stored.
     virtual void WorkFailed(const QList<int> &doc_ids, const QString &message) = 0;
 
-    const int db_type_;
+    const DataSourceType db_type_;
     const QString location_;
     // Guards the queue and the flags, and whatever settings a derived class hands to its thread.
     mutable std::mutex mutex_;

@@ -1,5 +1,8 @@
-// Document kinds: from a stored class name, from a file's name, and to and from their stored codes.
+// Document kinds: from a stored class name, from a file's name, and to and from their stored codes. Data
+// source types to and from the setting "db_type".
 #include "core/db/kinds.h"
+
+#include "core/shell/reg_vals.h"
 
 #include <QStringList>
 
@@ -62,4 +65,14 @@ std::optional<DocumentKind> DocTypeKind(int code, const QString &ext)
     if (code == 0)
         return std::nullopt;
     return DocumentKindFromCode(code).value_or(KindOfFile(ext));
+}
+
+DataSourceType ReadDataSourceType(const xRegValues &settings)
+{
+    return settings.AsInteger(u"db_type"_s) == 1 ? DataSourceType::Local : DataSourceType::Server;
+}
+
+void WriteDataSourceType(xRegValues &settings, DataSourceType type)
+{
+    settings.Set(u"db_type"_s, type == DataSourceType::Local ? 1 : 2);
 }

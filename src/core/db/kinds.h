@@ -1,9 +1,12 @@
 // The kind of a stored document and how it is known: from its doc.name, from a file's name, and the code
-// it is stored and shown as (doc_typs.doc_type, the clipboard's copies, the command line's output).
+// it is stored and shown as (doc_typs.doc_type, the clipboard's copies, the command line's output). The
+// type of the data source a database lives in, and the settings value "db_type" it is kept as.
 #pragma once
 
 #include <QString>
 #include <optional>
+
+class xRegValues;
 
 // What a stored document is. The numbers are the codes the document types table, the clipboard's copies
 // and the command line use; convert with DocumentKindCode and DocumentKindFromCode, never by a cast.
@@ -35,3 +38,15 @@ std::optional<DocumentKind> DocumentKindFromCode(int code);
 // document type; one that names no kind (a table kept by hand) stands for the kind the extension's files
 // are stored as, as they are whatever the row says.
 std::optional<DocumentKind> DocTypeKind(int code, const QString &ext);
+
+// Where a document database lives. The numbers are the values of the setting "db_type"; convert with
+// ReadDataSourceType and WriteDataSourceType, never by a cast.
+enum class DataSourceType
+{
+    Local = 1,  // the local database file in a folder ("db_path")
+    Server = 2, // a data source named by a connection string ("ado_conn_str")
+};
+
+// The setting "db_type": 1 is the local database; any other value a server (2 is the one written).
+DataSourceType ReadDataSourceType(const xRegValues &settings);
+void WriteDataSourceType(xRegValues &settings, DataSourceType type);

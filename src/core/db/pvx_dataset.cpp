@@ -293,7 +293,7 @@ QByteArray xField::AsBytes() const
 // ---------------------------------------------------------------------------------------------
 // xPVXDataSet: set-up
 
-xPVXDataSet::xPVXDataSet(int kind) : kind_(kind == kServer ? kServer : kLocal) {}
+xPVXDataSet::xPVXDataSet(DataSourceType kind) : kind_(kind) {}
 
 xPVXDataSet::~xPVXDataSet()
 {
@@ -306,7 +306,7 @@ xPVXDataSet::~xPVXDataSet()
 
 void xPVXDataSet::SetDatabaseName(const QString &dir)
 {
-    if (kind_ != kLocal)
+    if (kind_ != DataSourceType::Local)
         return;
     Close();
     link_ = xDbLink::Local(dir);
@@ -314,7 +314,7 @@ void xPVXDataSet::SetDatabaseName(const QString &dir)
 
 void xPVXDataSet::SetConnectionString(const QString &conn_str)
 {
-    if (kind_ != kServer)
+    if (kind_ != DataSourceType::Server)
         return;
     Close();
     link_ = xDbLink::Server(conn_str);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/db/db_link.h"
+#include "core/db/kinds.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -57,11 +58,6 @@ private:
 class xPVXDataSet
 {
 public:
-    enum Kind
-    {
-        kLocal = 1,
-        kServer = 2
-    };
     enum class State
     {
         Inactive,
@@ -75,12 +71,12 @@ public:
         kPartialKey = 2
     };
 
-    explicit xPVXDataSet(int kind);
+    explicit xPVXDataSet(DataSourceType kind);
     ~xPVXDataSet();
     xPVXDataSet(const xPVXDataSet &) = delete;
     xPVXDataSet &operator=(const xPVXDataSet &) = delete;
 
-    int kind() const { return kind_; }
+    DataSourceType kind() const { return kind_; }
 
     // Where the statements run. SetDatabaseName: a local facade shares the connection of the local
     // database in that directory (no effect on a server facade). SetConnectionString: a server facade
@@ -242,7 +238,7 @@ private:
     QString RecordKey(const Row &row) const;
     void ReleaseLockRow();
 
-    int kind_;
+    DataSourceType kind_;
     std::shared_ptr<xDbLink> link_;
     QStringList sql_;
     QVariantHash params_;

@@ -263,24 +263,23 @@ xCreateScript CreateDatabaseScript(int kind)
 
 namespace {
 
-std::unique_ptr<xPVXDataSet> MakeFacade(const QString &location, int db_type)
+std::unique_ptr<xPVXDataSet> MakeFacade(const QString &location, DataSourceType db_type)
 {
-    if (db_type == 1) {
-        auto ds = std::make_unique<xPVXDataSet>(xPVXDataSet::kLocal);
+    auto ds = std::make_unique<xPVXDataSet>(db_type);
+    if (db_type == DataSourceType::Local)
         ds->SetDatabaseName(location);
-        return ds;
-    }
-    auto ds = std::make_unique<xPVXDataSet>(xPVXDataSet::kServer);
-    ds->SetConnectionString(location);
+    else
+        ds->SetConnectionString(location);
     return ds;
 }
 
 } // namespace
 
-xExistingDatabase ExistingDatabaseAt(const QString &location, int db_type)
+xExistingDatabase ExistingDatabaseAt(const QString &location, DataSourceType db_type)
 {
     xExistingDatabase found;
-    if (db_type == 1 && !QFileInfo::exists(QDir(location).filePath(QString::fromLatin1(kLocalDatabaseFile))))
+    if (db_type == DataSourceType::Local &&
+        !QFileInfo::exists(QDir(location).filePath(QString::fromLatin1(kLocalDatabaseFile))))
         return found;
     // A connection of its own, so that looking leaves every open record set alone.
     const auto link = xDbLink::Private(db_type, location);
@@ -300,9 +299,9 @@ xExistingDatabase ExistingDatabaseAt(const QString &location, int db_type)
     return found;
 }
 
-void CreateDatabase(const QString &location, int db_type)
+void CreateDatabase(const QString &location, DataSourceType db_type)
 {
-    if (db_type == 1 && !QDir().mkpath(location))
+    if (db_type == DataSourceType::Local && !QDir().mkpath(location))
         throw xError(u"Cannot create the folder \"%1\""_s.arg(location));
     const int kind = RecognizeProvider(db_type, location);
     const xCreateScript script = CreateDatabaseScript(kind);

@@ -49,12 +49,12 @@ struct xExistingDatabase
     int documents = 0;
     int folders = 0;
 };
-xExistingDatabase ExistingDatabaseAt(const QString &location, int db_type);
+xExistingDatabase ExistingDatabaseAt(const QString &location, DataSourceType db_type);
 
-// Makes a new empty document database. db_type 1: the local database in the directory location
-// (created when missing); db_type 2: the data source named by the connection string location.
+// Makes a new empty document database: the local database in the directory location (created when
+// missing), or the data source named by the connection string location.
 // An existing database there is replaced. Errors propagate as xError with the engine's message.
-void CreateDatabase(const QString &location, int db_type);
+void CreateDatabase(const QString &location, DataSourceType db_type);
 
 // The document list's own index on doc_refs: the columns a listing shows at once, with doc_id first, so a
 // folder is listed from the index alone and never walks the rows that carry the icons. CreateDatabase

@@ -56,7 +56,7 @@ bool xImportSink::RemoveEmptyFolder(int)
 int FolderNameLimit(const xDocDatabase &db)
 {
     // The width CreateDatabase gives f_name on servers; SQLite does not enforce its declared width.
-    return db.db_type() == 1 ? 0 : 30;
+    return db.db_type() == DataSourceType::Local ? 0 : 30;
 }
 
 QString FitFolderName(const QString &name, int limit)

@@ -106,17 +106,17 @@ QString RunningRecognitionLanguages(xDbLink &link)
     return languages;
 }
 
-xTextRecognizer::xTextRecognizer(int db_type, const QString &location, const QString &languages)
+xTextRecognizer::xTextRecognizer(DataSourceType db_type, const QString &location, const QString &languages)
     : xDocumentWorker(db_type, location, true), languages_(UsableOcrLanguages(languages))
 {
     ListenForStoredContent();
-    g_recognizers.Add(this, db_type == 1, location);
+    g_recognizers.Add(this, db_type == DataSourceType::Local, location);
     Start();
 }
 
 xTextRecognizer::~xTextRecognizer()
 {
-    g_recognizers.Remove(this, db_type_ == 1, location_);
+    g_recognizers.Remove(this, db_type_ == DataSourceType::Local, location_);
     Stop();
 }
 
@@ -178,7 +178,7 @@ void xTextRecognizer::Tell(int doc_id, const xRecognitionResult &result)
         listener(doc_id, result);
 }
 
-std::unique_ptr<xTextRecognizer> MakeTextRecognizer(const xRegValues &settings, int db_type,
+std::unique_ptr<xTextRecognizer> MakeTextRecognizer(const xRegValues &settings, DataSourceType db_type,
                                                     const QString &location)
 {
     if (!settings.AsBoolean(u"ocr_images"_s))

@@ -49,9 +49,9 @@ QString RunningRecognitionLanguages(xDbLink &link);
 class xTextRecognizer : public xDocumentWorker
 {
 public:
-    // db_type 1: location is the local database's folder; 2: a connection string. languages are cut to
+    // location is the local database's folder, or a server's connection string. languages are cut to
     // those installed (UsableOcrLanguages).
-    xTextRecognizer(int db_type, const QString &location, const QString &languages);
+    xTextRecognizer(DataSourceType db_type, const QString &location, const QString &languages);
     // Stops the recognition in progress (its document gets no text) and waits for the thread.
     ~xTextRecognizer() override;
 
@@ -75,5 +75,5 @@ private:
 
 // The runner for the open database when the settings want recognition ("ocr_images", with the languages of
 // "ocr_langs") and Tesseract has data for one of those languages; none otherwise.
-std::unique_ptr<xTextRecognizer> MakeTextRecognizer(const xRegValues &settings, int db_type,
+std::unique_ptr<xTextRecognizer> MakeTextRecognizer(const xRegValues &settings, DataSourceType db_type,
                                                     const QString &location);

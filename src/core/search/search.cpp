@@ -432,7 +432,7 @@ QVector<xDocListRow> SearchResultRows(const std::shared_ptr<xDbLink> &link, cons
 {
     QHash<int, xDocListRow> rows;
     for (qsizetype i = 0; i < ids.size(); i += kIdsInSql) {
-        xPVXDataSet ds(link->IsLocal() ? xPVXDataSet::kLocal : xPVXDataSet::kServer);
+        xPVXDataSet ds(link->SourceType());
         ds.SetConnection(link);
         ds.SetSQL(u"select doc_id, doc_name, doc_type, doc_size, d_created, d_modified, s_icon from doc_refs "
                   u"where doc_id in ("_s +

@@ -37,16 +37,17 @@ xExtractLimits BackgroundExtractLimits()
     return limits;
 }
 
-xTextIndexer::xTextIndexer(int db_type, const QString &location) : xDocumentWorker(db_type, location, false)
+xTextIndexer::xTextIndexer(DataSourceType db_type, const QString &location)
+    : xDocumentWorker(db_type, location, false)
 {
     ListenForStoredContent();
-    g_indexers.Add(this, db_type == 1, location);
+    g_indexers.Add(this, db_type == DataSourceType::Local, location);
     Start();
 }
 
 xTextIndexer::~xTextIndexer()
 {
-    g_indexers.Remove(this, db_type_ == 1, location_);
+    g_indexers.Remove(this, db_type_ == DataSourceType::Local, location_);
     Stop();
 }
 

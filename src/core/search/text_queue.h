@@ -22,8 +22,8 @@ void ListenForStoredContent();
 class xTextIndexer : public xDocumentWorker
 {
 public:
-    // db_type 1: location is the local database's folder; 2: a connection string.
-    xTextIndexer(int db_type, const QString &location);
+    // location is the local database's folder, or a server's connection string.
+    xTextIndexer(DataSourceType db_type, const QString &location);
     // Stops the work in progress (what was extracted stays) and waits for the thread.
     ~xTextIndexer() override;
 

@@ -85,10 +85,10 @@ public:
     QString work_file;                     // working file of the current content, or empty
     qint64 work_file_time = 0;             // modification time of work_file when written or chosen; 0 none
     QString temp_dir;                      // private working folder, with a trailing "/"
-    int db_kind = 1;                       // 1 local database, 2 server
-    bool compress_next = true;             // the next content write compresses
-    bool content_current = false;          // record and preview hold the current document
-    bool external_edit = false;            // an external editor has been started
+    DataSourceType db_kind = DataSourceType::Local; // where the database is
+    bool compress_next = true;                      // the next content write compresses
+    bool content_current = false;                   // record and preview hold the current document
+    bool external_edit = false;                     // an external editor has been started
 
     xPVXDataSet &content_set() const { return doc_set_; }
     xPVXDataSet &counter_set() const { return *counters_; }

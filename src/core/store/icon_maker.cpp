@@ -53,15 +53,16 @@ QList<int> IconsStillToDraw(xDbLink &link)
     return ids;
 }
 
-xIconMaker::xIconMaker(int db_type, const QString &location) : xDocumentWorker(db_type, location, false)
+xIconMaker::xIconMaker(DataSourceType db_type, const QString &location)
+    : xDocumentWorker(db_type, location, false)
 {
-    g_icon_makers.Add(this, db_type == 1, location);
+    g_icon_makers.Add(this, db_type == DataSourceType::Local, location);
     Start();
 }
 
 xIconMaker::~xIconMaker()
 {
-    g_icon_makers.Remove(this, db_type_ == 1, location_);
+    g_icon_makers.Remove(this, db_type_ == DataSourceType::Local, location_);
     Stop();
 }
 

@@ -30,8 +30,8 @@ QList<int> IconsStillToDraw(xDbLink &link);
 class xIconMaker : public xDocumentWorker
 {
 public:
-    // db_type 1: location is the local database's folder; 2: a connection string.
-    xIconMaker(int db_type, const QString &location);
+    // location is the local database's folder, or a server's connection string.
+    xIconMaker(DataSourceType db_type, const QString &location);
     // Stops after the document in progress (the rest stay noted for the next run) and waits for the thread.
     ~xIconMaker() override;
 

@@ -20,15 +20,16 @@
 
 using namespace Qt::StringLiterals;
 
-bool ConfirmReplaceDatabase(QWidget *parent, const QString &location, int db_type)
+bool ConfirmReplaceDatabase(QWidget *parent, const QString &location, DataSourceType db_type)
 {
     if (location.trimmed().isEmpty())
         return true;
     const xExistingDatabase found = ExistingDatabaseAt(location, db_type);
     if (!found.exists)
         return true;
-    QString shown = db_type == 1 ? QDir::toNativeSeparators(location) : MaskPasswords(location);
-    if (db_type != 1) {
+    QString shown =
+        db_type == DataSourceType::Local ? QDir::toNativeSeparators(location) : MaskPasswords(location);
+    if (db_type != DataSourceType::Local) {
         try {
             shown = KeyringKeyOf(shown); // the connection without its (masked) password
         } catch (const xError &) {
@@ -61,13 +62,13 @@ bool OfferWindowsConversion(const xDataSourceHost &host, const QString &dir, QWi
 bool ApplyDataSourceChoice(const xDataSourceHost &host, const xDataSourceChoice &choice, QWidget *parent)
 {
     try {
-        const QString location = choice.db_type == 1 ? choice.db_path : choice.conn_str;
+        const QString location = choice.db_type == DataSourceType::Local ? choice.db_path : choice.conn_str;
         if (choice.create && !ConfirmReplaceDatabase(parent, location, choice.db_type))
             return false;
-        if (!choice.create && choice.db_type == 1 && !OfferWindowsConversion(host, choice.db_path, parent))
+        if (!choice.create && choice.db_type == DataSourceType::Local && !OfferWindowsConversion(host, choice.db_path, parent))
             return false;
         xRegValues &reg = host.reg_vals;
-        reg.Set(u"db_type"_s, choice.db_type);
+        WriteDataSourceType(reg, choice.db_type);
         if (choice.set_db_path)
             reg.Set(u"db_path"_s, choice.db_path);
         if (choice.use_conn_str >= 0)
@@ -100,7 +101,7 @@ bool RunDataSourceDialog(Tdb_types &dialog, const xDataSourceHost &host, bool cr
         return false;
     }
     xDataSourceChoice choice;
-    choice.db_type = dialog.RadioButton1->isChecked() ? 1 : 2;
+    choice.db_type = dialog.RadioButton1->isChecked() ? DataSourceType::Local : DataSourceType::Server;
     choice.db_path = dialog.Edit1->text();
     choice.create = create;
     try {

@@ -3,6 +3,8 @@
 // dialog; they write the settings, create the database where asked and open it through the host.
 #pragma once
 
+#include "core/db/kinds.h"
+
 #include <QString>
 #include <functional>
 
@@ -27,7 +29,7 @@ struct xDataSourceHost
 // What a data source dialog chose.
 struct xDataSourceChoice
 {
-    int db_type = 1;
+    DataSourceType db_type = DataSourceType::Local;
     bool set_db_path = true;
     QString db_path;
     bool set_conn_str = true;
@@ -52,7 +54,7 @@ bool OfferWindowsConversion(const xDataSourceHost &host, const QString &dir, QWi
 
 // The question before a database is replaced, naming the location and what it holds; true when there is
 // nothing to replace or the user agrees. Throws xError when the location cannot be looked at.
-bool ConfirmReplaceDatabase(QWidget *parent, const QString &location, int db_type);
+bool ConfirmReplaceDatabase(QWidget *parent, const QString &location, DataSourceType db_type);
 
 // Database menu "&Open..." (Location1), and "Open existing database" of Tdb_crushed: shows the dialog;
 // OK writes the settings and opens the database; Cancel puts the dialog back into the state of the

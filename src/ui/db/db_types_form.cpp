@@ -2,6 +2,7 @@
 // Its controls are public so the main window can put them into the state of the settings.
 #include "ui/db/db_types_form.h"
 
+#include "core/db/kinds.h"
 #include "core/shell/lang.h"
 #include "core/shell/reg_vals.h"
 #include "ui/db/data_link_form.h"
@@ -133,7 +134,7 @@ Tdb_types::Tdb_types(QWidget *parent) : xLangDialog(parent)
 void Tdb_types::LoadSettings(xRegValues &reg_vals)
 {
     reg_vals_ = &reg_vals;
-    if (reg_vals.AsInteger(u"db_type"_s) == 1) {
+    if (ReadDataSourceType(reg_vals) == DataSourceType::Local) {
         RadioButton1->setChecked(true);
         RadioButton1Click();
     } else {
@@ -168,7 +169,7 @@ void Tdb_types::showEvent(QShowEvent *event)
     xLangDialog::showEvent(event);
     if (!reg_vals_)
         return;
-    if (reg_vals_->AsInteger(u"db_type"_s) == 2) {
+    if (ReadDataSourceType(*reg_vals_) == DataSourceType::Server) {
         ShowAdoChoices();
     } else {
         Button3->setEnabled(false);

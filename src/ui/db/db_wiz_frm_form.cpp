@@ -225,12 +225,12 @@ void Tdb_wiz_frm::Finish()
     const int action = Action();
     xDataSourceChoice choice;
     if (PageControl1->currentIndex() == 1) {
-        choice.db_type = 1;
+        choice.db_type = DataSourceType::Local;
         choice.db_path = Edit1->text();
         choice.set_conn_str = false;
         choice.create = action == 0;
     } else {
-        choice.db_type = 2;
+        choice.db_type = DataSourceType::Server;
         choice.set_db_path = false;
         choice.create = action == 2;
         if (RadioButton3->isChecked()) {

@@ -250,7 +250,7 @@ void DocListView::SetViewStyle(ViewStyle style)
     setCurrentWidget(icons_);
 }
 
-void DocListView::SetIconSource(int db_type, const QString &location)
+void DocListView::SetIconSource(DataSourceType db_type, const QString &location)
 {
     sharp_->SetSource(db_type, location);
 }

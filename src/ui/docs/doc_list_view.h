@@ -2,6 +2,8 @@
 // The details view is "docs_list" (it owns the column captions); the icon views are shown by "docs_icons".
 #pragma once
 
+#include "core/db/kinds.h"
+
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 
@@ -70,7 +72,7 @@ public:
 
     void SetViewStyle(ViewStyle style);
     // The database whose documents are listed, for the sharper pictures (empty: none).
-    void SetIconSource(int db_type, const QString &location);
+    void SetIconSource(DataSourceType db_type, const QString &location);
     xSharpIcons *sharpIcons() const { return sharp_; }
     ViewStyle viewStyle() const { return style_; }
 

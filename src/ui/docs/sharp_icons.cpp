@@ -75,7 +75,7 @@ void xSharpIcons::Stop()
     busy_ = 0;
 }
 
-void xSharpIcons::SetSource(int db_type, const QString &location)
+void xSharpIcons::SetSource(DataSourceType db_type, const QString &location)
 {
     if (db_type == db_type_ && location == location_)
         return;

@@ -4,6 +4,8 @@
 // embedded document's class icon drawn from the icon theme. They are made on a thread of their own.
 #pragma once
 
+#include "core/db/kinds.h"
+
 #include <QCache>
 #include <QObject>
 #include <QPixmap>
@@ -21,9 +23,9 @@ public:
     explicit xSharpIcons(QObject *parent = nullptr);
     ~xSharpIcons() override;
 
-    // The database the pictures are made from (db_type 1: the local database's folder, 2: a connection
-    // string). Another database forgets every picture; an empty location stops the work.
-    void SetSource(int db_type, const QString &location);
+    // The database the pictures are made from (location: the local database's folder, or a server's
+    // connection string). Another database forgets every picture; an empty location stops the work.
+    void SetSource(DataSourceType db_type, const QString &location);
 
     // The picture of the document, `side` device pixels square, for this version of it (a text that changes
     // when its content does). Null while it is being made (Ready follows) or when none can be made (the
@@ -50,7 +52,7 @@ private:
     void Deliver(const QString &key, quint64 source, const QImage &picture, const QString &icon_name,
                  int side);
 
-    int db_type_ = 0;
+    DataSourceType db_type_ = DataSourceType::Local;
     QString location_;
     quint64 source_ = 0; // changes with the source; results of an older one are dropped
     QCache<QString, QPixmap> pictures_{4000};

@@ -218,7 +218,7 @@ void xDocListPane::Clear()
 {
     FlagScope refill(refilling_list_);
     docs_view->model()->Clear();
-    docs_view->SetIconSource(0, QString());
+    docs_view->SetIconSource(DataSourceType::Local, QString()); // no database: the work stops
     listed_folder_ = 0;
 }
 

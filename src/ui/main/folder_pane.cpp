@@ -51,7 +51,8 @@ public:
         // No longer than the column holds (50 characters locally, 30 on servers): a longer name
         // would fail to be stored after the user has typed it.
         if (auto *line = qobject_cast<QLineEdit *>(editor))
-            line->setMaxLength(const_cast<xWorkspace &>(ws_).db().db_type() == 1 ? 50 : 30);
+            line->setMaxLength(const_cast<xWorkspace &>(ws_).db().db_type() == DataSourceType::Local ? 50
+                                                                                                     : 30);
         return editor;
     }
 
@@ -153,8 +154,9 @@ void xFolderPane::LoadFolderTree(const QString &root_caption)
         const QString name = DatabaseDisplayName(db.db_type(), db.Location());
         if (!name.isEmpty())
             root->setText(0, name);
-        root->setToolTip(0, db.db_type() == 1 ? QDir::toNativeSeparators(db.Location())
-                                              : root_caption + u'\n' + MaskPasswords(db.Location()));
+        root->setToolTip(0, db.db_type() == DataSourceType::Local
+                                ? QDir::toNativeSeparators(db.Location())
+                                : root_caption + u'\n' + MaskPasswords(db.Location()));
     }
     for (QAction *a : {actions_.Folder1, actions_.New2, actions_.SortbyName1})
         a->setEnabled(true);

@@ -3,6 +3,7 @@
 #include "ui/main/main_form.h"
 
 #include "core/db/doc_database.h"
+#include "core/db/kinds.h"
 #include "core/migrate/windows_db.h"
 #include "core/shell/lang.h"
 #include "core/shell/paths.h"
@@ -349,7 +350,7 @@ void Tmain_form::DocumentPreview1Click()
 void Tmain_form::Pack1Click()
 {
     BusyScope busy(windows_ ? windows_->wait_f.get() : nullptr);
-    if (ws_->settings().AsInteger(u"db_type"_s) == 1)
+    if (ReadDataSourceType(ws_->settings()) == DataSourceType::Local)
         ws_->db().Pack();
 }
 
@@ -393,7 +394,7 @@ bool Tmain_form::ConvertWindowsDatabase(const QString &dir)
     host.close_database = nullptr;
     host.reopen_database = nullptr;
     xDbSettings target;
-    target.db_type = 1;
+    target.db_type = DataSourceType::Local;
     target.db_path = dir;
     auto report = std::make_shared<xConversionReport>();
     if (!RunConvertWindowsDatabase(host, dir, target, report.get()))

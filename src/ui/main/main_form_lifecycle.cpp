@@ -4,6 +4,7 @@
 
 #include "core/db/connection.h"
 #include "core/db/doc_database.h"
+#include "core/db/kinds.h"
 #include "core/db/pvx_dataset.h"
 #include "core/db/schema.h"
 #include "core/migrate/windows_db.h"
@@ -173,12 +174,13 @@ void Tmain_form::OpenDatabase()
     actions_->Backup1->setEnabled(true);
     actions_->Restore1->setEnabled(true);
     actions_->SetDatabaseCommandsEnabled(true);
-    actions_->Pack1->setEnabled(ws_->settings().AsInteger(u"db_type"_s) == 1);
+    actions_->Pack1->setEnabled(ReadDataSourceType(ws_->settings()) == DataSourceType::Local);
     search_->AttachDatabase(&ws_->db());
     docs_->AttachDatabase(&ws_->db());
     // Documents just converted into this database: their texts and icons follow, as after an import.
     if (converted_) {
-        if (ws_->db().db_type() == 1 && QDir(ws_->db().Location()) == QDir(converted_dir_))
+        if (ws_->db().db_type() == DataSourceType::Local &&
+            QDir(ws_->db().Location()) == QDir(converted_dir_))
             QueueConversionWork(*ws_->db().Link(), *converted_);
         converted_.reset();
     }
@@ -205,7 +207,8 @@ void Tmain_form::OfferNewDocumentTypes()
         // Each database is asked once, whatever the answer; a digest of its location (passwords masked)
         // names it in the settings.
         xDocDatabase &db = ws_->db();
-        const QString where = db.db_type() == 1 ? db.Location() : MaskPasswords(db.Location());
+        const QString where =
+            db.db_type() == DataSourceType::Local ? db.Location() : MaskPasswords(db.Location());
         const QString key = QString::fromLatin1(
             QCryptographicHash::hash(where.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
         QStringList asked = ws_->settings().AsString(u"doc_types_asked"_s).split(u';', Qt::SkipEmptyParts);
@@ -233,7 +236,7 @@ void Tmain_form::OfferNewDocumentTypes()
 
 void Tmain_form::OpenDatabaseAtFirstActivation()
 {
-    actions_->Pack1->setEnabled(ws_->settings().AsInteger(u"db_type"_s) == 1);
+    actions_->Pack1->setEnabled(ReadDataSourceType(ws_->settings()) == DataSourceType::Local);
     QString message;
     try {
         OpenDatabase();
@@ -251,7 +254,7 @@ void Tmain_form::OpenDatabaseAtFirstActivation()
     dialog.on_restore = [this] { return windows_ && RunRestoreBackup(BackupHost()); };
     // The folder named is the Windows program's: it can be converted where it is.
     const xDbSettings current = DbSettingsOf(ws_->settings());
-    if (current.db_type == 1 && HoldsWindowsDatabase(current.db_path) &&
+    if (current.db_type == DataSourceType::Local && HoldsWindowsDatabase(current.db_path) &&
         !QFileInfo::exists(QDir(current.db_path).filePath(QString::fromLatin1(kLocalDatabaseFile))))
         dialog.OfferConversion([this, dir = current.db_path] {
             if (!ConvertWindowsDatabase(dir))
@@ -298,7 +301,8 @@ void Tmain_form::closeEvent(QCloseEvent *event)
     reg_vals.Set(u"sel_folder"_s, folders_->SelectedFolder());
     reg_vals.Set(u"sel_doc"_s, docs_->SelectedDocument());
     if (windows_)
-        reg_vals.Set(u"db_type"_s, windows_->db_types->RadioButton1->isChecked() ? 1 : 2);
+        WriteDataSourceType(reg_vals, windows_->db_types->RadioButton1->isChecked() ? DataSourceType::Local
+                                                                                    : DataSourceType::Server);
 
     ws_->SetBusy(true);
     event->accept();

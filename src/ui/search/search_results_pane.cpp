@@ -166,7 +166,7 @@ void xSearchResultsPane::RunSearch(const xSearchOptions &options)
     }
     keyword_ = options.keyword;
     cancel_ = std::make_shared<std::atomic_bool>(false);
-    const int db_type = db_->db_type();
+    const DataSourceType db_type = db_->db_type();
     const QString location = db_->Location();
     auto cancel = cancel_;
     // The search runs on a thread of its own with its own connection, so the window never waits for the

@@ -30,7 +30,8 @@ void tst_cli_folders::commandLine()
     FQ_FETCH_SOURCE(source);
     auto db = OpenNewDatabase(source);
     AddDocumentRows(*db, 7, 1, u"Doc"_s, 0);
-    const QStringList conn = {source.db_type == 1 ? u"--local"_s : u"--connect"_s, source.location};
+    const QStringList conn = {source.db_type == DataSourceType::Local ? u"--local"_s : u"--connect"_s,
+                              source.location};
     const auto run = [&conn](const QStringList &args, QString *out = nullptr, QString *err = nullptr) {
         QString o, e;
         QTextStream os(&o), es(&e);

@@ -37,7 +37,7 @@ xDbSettings SettingsOf(const TestSource &s)
 {
     xDbSettings settings;
     settings.db_type = s.db_type;
-    if (s.db_type == 1)
+    if (s.db_type == DataSourceType::Local)
         settings.db_path = s.location;
     else
         settings.ado_conn_str = s.location;
@@ -218,7 +218,7 @@ class tst_backup_restore : public QObject
         QDir().mkpath(path);
         return path;
     }
-    TestSource NewLocal() { return {u"sqlite"_s, 1, NewFolder(), QString()}; }
+    TestSource NewLocal() { return {u"sqlite"_s, DataSourceType::Local, NewFolder(), QString()}; }
 
 private slots:
     void initTestCase();
@@ -279,7 +279,7 @@ void tst_backup_restore::roundTrip()
     QCOMPARE(current.reopens, 1);
     QCOMPARE(Dump(current.link()), before);
     CheckTexts(current.link());
-    if (source.db_type == 1) {
+    if (source.db_type == DataSourceType::Local) {
         const QStringList left =
             QDir(source.location).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         QVERIFY2(!left.contains(u"pvx.sqlite.bak"_s), qPrintable(left.join(u' ')));
@@ -330,7 +330,7 @@ void tst_backup_restore::crossRoundTrip()
 void tst_backup_restore::backupWhileWriting()
 {
     const TestSource source = NewLocal();
-    CreateDatabase(source.location, 1);
+    CreateDatabase(source.location, DataSourceType::Local);
     OpenDb current(source);
     current.link().Exec(u"insert into folders (f_name, f_id, f_parent) values ('Inbox', 1, 0)"_s);
     // Enough content that the copy takes many steps while the writer goes on.
@@ -407,7 +407,7 @@ void tst_backup_restore::backupWhileWriting()
 void tst_backup_restore::sameSecondReplaces()
 {
     const TestSource source = NewLocal();
-    CreateDatabase(source.location, 1);
+    CreateDatabase(source.location, DataSourceType::Local);
     OpenDb current(source);
     const QString folder = NewFolder() + u'/';
     const QDateTime when(QDate(2024, 5, 6), QTime(7, 8, 9));
@@ -446,7 +446,7 @@ void tst_backup_restore::failures()
     QFETCH(QString, kind);
     QFETCH(QString, message);
     const TestSource source = NewLocal();
-    CreateDatabase(source.location, 1);
+    CreateDatabase(source.location, DataSourceType::Local);
     OpenDb current(source);
     Fill(current.link());
     const QStringList before = Dump(current.link());
@@ -550,7 +550,7 @@ void tst_backup_restore::failures()
 void tst_backup_restore::reopenFailurePutsPreviousBack()
 {
     const TestSource source = NewLocal();
-    CreateDatabase(source.location, 1);
+    CreateDatabase(source.location, DataSourceType::Local);
     OpenDb current(source);
     Fill(current.link());
     const xBackupResult backup = CreateBackup(current.settings, NewFolder());
@@ -580,7 +580,7 @@ void tst_backup_restore::reopenFailurePutsPreviousBack()
 void tst_backup_restore::restoreIntoReadOnlyFolder()
 {
     const TestSource source = NewLocal();
-    CreateDatabase(source.location, 1);
+    CreateDatabase(source.location, DataSourceType::Local);
     OpenDb current(source);
     Fill(current.link());
     const xBackupResult backup = CreateBackup(current.settings, NewFolder());
@@ -606,7 +606,7 @@ void tst_backup_restore::restoreIntoReadOnlyFolder()
 void tst_backup_restore::backupIntoUnwritableFolder()
 {
     const TestSource source = NewLocal();
-    CreateDatabase(source.location, 1);
+    CreateDatabase(source.location, DataSourceType::Local);
     OpenDb current(source);
 
     // A folder that cannot be made (its parent is a file) and one that may not be written.
@@ -634,7 +634,7 @@ void tst_backup_restore::backupIntoUnwritableFolder()
 void tst_backup_restore::cancelledBackupLeavesNothing()
 {
     const TestSource source = NewLocal();
-    CreateDatabase(source.location, 1);
+    CreateDatabase(source.location, DataSourceType::Local);
     OpenDb current(source);
     Fill(current.link());
     const QString folder = NewFolder();
@@ -653,7 +653,7 @@ void tst_backup_restore::cancelledBackupLeavesNothing()
 void tst_backup_restore::setOfCabinets()
 {
     const TestSource source = NewLocal();
-    CreateDatabase(source.location, 1);
+    CreateDatabase(source.location, DataSourceType::Local);
     OpenDb current(source);
     Fill(current.link());
     for (int id = 5; id <= 10; ++id)
@@ -730,7 +730,7 @@ void tst_backup_restore::setOfCabinets()
 void tst_backup_restore::backupThatDoesNotReadBackIsDeleted()
 {
     const TestSource source = NewLocal();
-    CreateDatabase(source.location, 1);
+    CreateDatabase(source.location, DataSourceType::Local);
     OpenDb current(source);
     Fill(current.link());
     const QString folder = NewFolder();
@@ -758,7 +758,7 @@ void tst_backup_restore::backupThatDoesNotReadBackIsDeleted()
 void tst_backup_restore::fullDiskLeavesNothing()
 {
     const TestSource source = NewLocal();
-    CreateDatabase(source.location, 1);
+    CreateDatabase(source.location, DataSourceType::Local);
     OpenDb current(source);
     Fill(current.link());
     const QStringList before = Dump(current.link());

@@ -84,7 +84,8 @@ private slots:
         QCOMPARE(b.user, a.user);
         QCOMPARE(b.password, a.password);
         QCOMPARE(b.options, a.options);
-        QCOMPARE(RecognizeProvider(2, rebuilt), RecognizeProvider(2, conn_str));
+        QCOMPARE(RecognizeProvider(DataSourceType::Server, rebuilt),
+                 RecognizeProvider(DataSourceType::Server, conn_str));
     }
 
     void changingTheEngine()
@@ -145,7 +146,7 @@ private slots:
         QTemporaryDir dir;
         xRegValues reg(dir.filePath(u"PVX.conf"_s));
         reg.Load();
-        reg.Set(u"db_type"_s, 2);
+        WriteDataSourceType(reg, DataSourceType::Server);
         reg.Set(u"ado_conn_str"_s, conn);
         reg.Set(u"conn_timeout"_s, timeout);
         xDocDatabase db;

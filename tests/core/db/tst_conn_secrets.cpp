@@ -87,13 +87,13 @@ private slots:
     void openDatabaseFromSettings()
     {
         FQ_FETCH_SOURCE(source);
-        CreateDatabase(source.location, 2);
+        CreateDatabase(source.location, DataSourceType::Server);
         const QString password = ConnString::Parse(source.location).value(u"Password"_s);
         const QString conf = scratch_.filePath(source.name + u".conf"_s);
         {
             xRegValues reg(conf);
             reg.Load();
-            reg.Set(u"db_type"_s, 2);
+            WriteDataSourceType(reg, DataSourceType::Server);
             const xConnSettingWritten written = StoreConnectionSetting(reg, source.location);
             QVERIFY(written.stored.in_keyring);
             QVERIFY(!written.tell_user);

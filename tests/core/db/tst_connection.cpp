@@ -89,49 +89,66 @@ private slots:
 
     void recognizeProvider_data()
     {
-        QTest::addColumn<int>("db_type");
+        QTest::addColumn<DataSourceType>("db_type");
         QTest::addColumn<QString>("conn_str");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("label");
 
         const QString none;
-        QTest::newRow("local") << 1 << u"Provider=SQLOLEDB.1;Data Source=x"_s << 0 << none;
+        QTest::newRow("local") << DataSourceType::Local << u"Provider=SQLOLEDB.1;Data Source=x"_s << 0
+                               << none;
         QTest::newRow("sql server v1")
-            << 2 << u"Provider=SQLOLEDB.1;Data Source=x"_s << 3 << u"(MS SQL Server)"_s;
+            << DataSourceType::Server << u"Provider=SQLOLEDB.1;Data Source=x"_s << 3 << u"(MS SQL Server)"_s;
         QTest::newRow("oracle msdaora")
-            << 2 << u"Provider=MSDAORA.1;Data Source=orcl"_s << 4 << u"(Oracle)"_s;
+            << DataSourceType::Server << u"Provider=MSDAORA.1;Data Source=orcl"_s << 4 << u"(Oracle)"_s;
         QTest::newRow("oracle oraoledb")
-            << 2 << u"Provider=OraOLEDB.Oracle.1;Data Source=orcl"_s << 4 << u"(Oracle)"_s;
-        QTest::newRow("jet") << 2 << u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/data/db.mdb"_s << 2
+            << DataSourceType::Server << u"Provider=OraOLEDB.Oracle.1;Data Source=orcl"_s << 4
+            << u"(Oracle)"_s;
+        QTest::newRow("jet") << DataSourceType::Server
+                             << u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/data/db.mdb"_s << 2
                              << u"(MS Access)"_s;
-        QTest::newRow("postgresql") << 2 << u"Provider=PostgreSQL;Server=h"_s << 6 << u"(PostgreSQL)"_s;
-        QTest::newRow("mysqlprov") << 2 << u"Provider=MySQLProv;Server=h"_s << 5 << u"(MySQL)"_s;
-        QTest::newRow("mariadb") << 2 << u"Provider=MariaDB;Server=h"_s << 5 << u"(MySQL)"_s;
+        QTest::newRow("postgresql") << DataSourceType::Server << u"Provider=PostgreSQL;Server=h"_s << 6
+                                    << u"(PostgreSQL)"_s;
+        QTest::newRow("mysqlprov") << DataSourceType::Server << u"Provider=MySQLProv;Server=h"_s << 5
+                                   << u"(MySQL)"_s;
+        QTest::newRow("mariadb") << DataSourceType::Server << u"Provider=MariaDB;Server=h"_s << 5
+                                 << u"(MySQL)"_s;
         QTest::newRow("user dsn mysql")
-            << 2 << u"Provider=MSDASQL.1;Data Source=my_dsn"_s << 5 << u"(MySQL)"_s;
+            << DataSourceType::Server << u"Provider=MSDASQL.1;Data Source=my_dsn"_s << 5 << u"(MySQL)"_s;
         QTest::newRow("user dsn access, more entries")
-            << 2 << u"Provider=MSDASQL.1;Persist Security Info=False;Data Source=Acc;Mode=ReadWrite"_s << 2
+            << DataSourceType::Server
+            << u"Provider=MSDASQL.1;Persist Security Info=False;Data Source=Acc;Mode=ReadWrite"_s << 2
             << u"(MS Access)"_s;
         QTest::newRow("user dsn oracle")
-            << 2 << u"Provider=MSDASQL.1;Data Source=ora"_s << 4 << u"(Oracle)"_s;
+            << DataSourceType::Server << u"Provider=MSDASQL.1;Data Source=ora"_s << 4 << u"(Oracle)"_s;
         QTest::newRow("user dsn sql server")
-            << 2 << u"Provider=MSDASQL.1;Data Source=mssql"_s << 3 << u"(MS SQL Server)"_s;
-        QTest::newRow("user dsn other driver") << 2 << u"Provider=MSDASQL.1;Data Source=pg"_s << 99 << none;
-        QTest::newRow("system dsn only") << 2 << u"Provider=MSDASQL.1;Data Source=sys_dsn"_s << 99 << none;
-        QTest::newRow("unknown dsn") << 2 << u"Provider=MSDASQL.1;Data Source=nowhere"_s << 99 << none;
-        QTest::newRow("msdasql without data source") << 2 << u"Provider=MSDASQL.1;DSN=my_dsn"_s << 99 << none;
-        QTest::newRow("no semicolon") << 2 << u"Provider=SQLOLEDB.1"_s << 99 << none;
-        QTest::newRow("case matters") << 2 << u"Provider=sqloledb.1;Data Source=x"_s << 99 << none;
-        QTest::newRow("provider not first") << 2 << u"Data Source=x;Provider=SQLOLEDB.1"_s << 99 << none;
-        QTest::newRow("early semicolon") << 2 << u"a;Provider=SQLOLEDB.1;"_s << 99 << none;
-        QTest::newRow("empty") << 2 << QString() << 99 << none;
-        QTest::newRow("data link file") << 2 << u"/home/user/sources/pvx.udl"_s << 99 << none;
-        QTest::newRow("other provider") << 2 << u"Provider=SQLite3 OLE DB;Data Source=x"_s << 99 << none;
+            << DataSourceType::Server << u"Provider=MSDASQL.1;Data Source=mssql"_s << 3
+            << u"(MS SQL Server)"_s;
+        QTest::newRow("user dsn other driver")
+            << DataSourceType::Server << u"Provider=MSDASQL.1;Data Source=pg"_s << 99 << none;
+        QTest::newRow("system dsn only")
+            << DataSourceType::Server << u"Provider=MSDASQL.1;Data Source=sys_dsn"_s << 99 << none;
+        QTest::newRow("unknown dsn") << DataSourceType::Server << u"Provider=MSDASQL.1;Data Source=nowhere"_s
+                                     << 99 << none;
+        QTest::newRow("msdasql without data source")
+            << DataSourceType::Server << u"Provider=MSDASQL.1;DSN=my_dsn"_s << 99 << none;
+        QTest::newRow("no semicolon") << DataSourceType::Server << u"Provider=SQLOLEDB.1"_s << 99 << none;
+        QTest::newRow("case matters")
+            << DataSourceType::Server << u"Provider=sqloledb.1;Data Source=x"_s << 99 << none;
+        QTest::newRow("provider not first")
+            << DataSourceType::Server << u"Data Source=x;Provider=SQLOLEDB.1"_s << 99 << none;
+        QTest::newRow("early semicolon")
+            << DataSourceType::Server << u"a;Provider=SQLOLEDB.1;"_s << 99 << none;
+        QTest::newRow("empty") << DataSourceType::Server << QString() << 99 << none;
+        QTest::newRow("data link file")
+            << DataSourceType::Server << u"/home/user/sources/pvx.udl"_s << 99 << none;
+        QTest::newRow("other provider")
+            << DataSourceType::Server << u"Provider=SQLite3 OLE DB;Data Source=x"_s << 99 << none;
     }
 
     void recognizeProvider()
     {
-        QFETCH(int, db_type);
+        QFETCH(DataSourceType, db_type);
         QFETCH(QString, conn_str);
         QFETCH(int, kind);
         QFETCH(QString, label);
@@ -250,7 +267,7 @@ private slots:
                              u"Provider=Fancy.Provider.7;Password=hunter2;Data Source=x\r\n"_s;
         const QString path = scratch_.filePath(u"link.udl"_s);
         WriteFile(path, utf16 ? Utf16LeWithBom(text) : text.toUtf8());
-        QCOMPARE(RecognizeProvider(2, path), 99);
+        QCOMPARE(RecognizeProvider(DataSourceType::Server, path), 99);
         const QString message = ErrorOf([&] { OpenServerConnection(path, u"tst_udl"_s); });
         QVERIFY2(message.contains(u"\"Fancy.Provider.7\" is not supported"_s), qPrintable(message));
         QVERIFY(!message.contains(u"hunter2"_s));
@@ -432,8 +449,9 @@ private slots:
         FQ_FETCH_SOURCE(source);
         const QString name = u"tst_open_"_s + source.name;
         {
-            QSqlDatabase db = source.db_type == 1 ? OpenLocalDatabase(source.location, name)
-                                                  : OpenServerConnection(source.location, name);
+            QSqlDatabase db = source.db_type == DataSourceType::Local
+                                  ? OpenLocalDatabase(source.location, name)
+                                  : OpenServerConnection(source.location, name);
             QVERIFY(db.isOpen());
             QSqlQuery q(db);
             QVERIFY2(q.exec(u"CREATE TABLE t1 (a INTEGER, b VARCHAR(20))"_s),
@@ -447,7 +465,7 @@ private slots:
             QCOMPARE(q.value(1).toString(), u"Grüße"_s);
         }
         QSqlDatabase::removeDatabase(name);
-        if (source.db_type != 2)
+        if (source.db_type != DataSourceType::Server)
             return;
 
         const QString udl = scratch_.filePath(source.name + u".udl"_s);
@@ -501,7 +519,7 @@ private slots:
                     .toUtf8());
         f.close();
         const QString conn_str = u"Provider=MSDASQL.1;Data Source=fq_maria;User ID=fq;Password=fq"_s;
-        QCOMPARE(RecognizeProvider(2, conn_str), 5);
+        QCOMPARE(RecognizeProvider(DataSourceType::Server, conn_str), 5);
         {
             QSqlDatabase db = OpenServerConnection(conn_str, u"tst_dsn"_s);
             QCOMPARE(db.driverName(), u"QMYSQL"_s);
@@ -517,27 +535,30 @@ private slots:
 
 void tst_connection::databaseDisplayName_data()
 {
-    QTest::addColumn<int>("db_type");
+    QTest::addColumn<DataSourceType>("db_type");
     QTest::addColumn<QString>("location");
     QTest::addColumn<QString>("name");
-    QTest::newRow("local folder") << 1 << u"/home/anna/.local/share/Marlquent/Folioquell/"_s
-                                  << u"Folioquell"_s;
-    QTest::newRow("local without slash") << 1 << u"/srv/docs/family"_s << u"family"_s;
-    QTest::newRow("root folder") << 1 << u"/"_s << u"/"_s;
-    QTest::newRow("catalog") << 2 << u"Provider=PostgreSQL;Server=db;Initial Catalog=archive;Password=x"_s
+    QTest::newRow("local folder") << DataSourceType::Local
+                                  << u"/home/anna/.local/share/Marlquent/Folioquell/"_s << u"Folioquell"_s;
+    QTest::newRow("local without slash") << DataSourceType::Local << u"/srv/docs/family"_s << u"family"_s;
+    QTest::newRow("root folder") << DataSourceType::Local << u"/"_s << u"/"_s;
+    QTest::newRow("catalog") << DataSourceType::Server
+                             << u"Provider=PostgreSQL;Server=db;Initial Catalog=archive;Password=x"_s
                              << u"archive"_s;
-    QTest::newRow("database key") << 2 << u"Provider=MariaDB;Server=db;Database=\"docs;2024\";User ID=a"_s
+    QTest::newRow("database key") << DataSourceType::Server
+                                  << u"Provider=MariaDB;Server=db;Database=\"docs;2024\";User ID=a"_s
                                   << u"docs;2024"_s;
-    QTest::newRow("dsn") << 2 << u"Provider=MSDASQL;DSN=my_dsn"_s << u"my_dsn"_s;
-    QTest::newRow("access file") << 2
+    QTest::newRow("dsn") << DataSourceType::Server << u"Provider=MSDASQL;DSN=my_dsn"_s << u"my_dsn"_s;
+    QTest::newRow("access file") << DataSourceType::Server
                                  << u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\Data\\family.mdb"_s
                                  << u"family"_s;
-    QTest::newRow("nothing named") << 2 << u"Provider=SQLOLEDB;Server=db"_s << u"OLE DB(MS SQL Server)"_s;
+    QTest::newRow("nothing named") << DataSourceType::Server << u"Provider=SQLOLEDB;Server=db"_s
+                                   << u"OLE DB(MS SQL Server)"_s;
 }
 
 void tst_connection::databaseDisplayName()
 {
-    QFETCH(int, db_type);
+    QFETCH(DataSourceType, db_type);
     QFETCH(QString, location);
     QFETCH(QString, name);
     QCOMPARE(DatabaseDisplayName(db_type, location), name);

@@ -60,7 +60,7 @@ void tst_counters::failureGivesMinusOneLocally()
     xPVXDataSet ds(source.db_type);
     ds.SetConnection(SharedLink(source));
     ds.SetSQL(u"select * from no_counters_here"_s);
-    if (source.db_type == 1)
+    if (source.db_type == DataSourceType::Local)
         QCOMPARE(NextFolderId(ds), -1);
     else
         QVERIFY_THROWS_EXCEPTION(xError, NextFolderId(ds));

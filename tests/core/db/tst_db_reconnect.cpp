@@ -57,8 +57,8 @@ private slots:
     void reconnectsOnce()
     {
         FQ_FETCH_SOURCE(source);
-        CreateDatabase(source.location, 2);
-        xDbSettings settings{2, QString(), source.location};
+        CreateDatabase(source.location, DataSourceType::Server);
+        xDbSettings settings{DataSourceType::Server, QString(), source.location};
         xDocDatabase db;
         db.OpenDatabase(settings);
         db.ExecSQL(u"insert into folders (f_name, f_id, f_parent) values ('before', 1, 0)"_s);
@@ -95,7 +95,7 @@ private slots:
         if (pg == sources.end())
             QSKIP("the PostgreSQL test server is not available");
         QVERIFY2(pg->error.isEmpty(), qPrintable(pg->error));
-        CreateDatabase(pg->location, 2);
+        CreateDatabase(pg->location, DataSourceType::Server);
         auto link = xDbLink::Server(pg->location);
         {
             xDbTransaction txn(*link);

@@ -22,7 +22,7 @@ class tst_doc_database : public QObject
     {
         xDbSettings st;
         st.db_type = s.db_type;
-        if (s.db_type == 1)
+        if (s.db_type == DataSourceType::Local)
             st.db_path = s.location;
         else
             st.ado_conn_str = s.location;
@@ -64,15 +64,15 @@ void tst_doc_database::openBuildsFacades()
     QCOMPARE(db.ds_cntrs()->SQLText(), u"select * from counters"_s);
     QCOMPARE(db.ds_d_cont()->SQLText(), u"select * from doc"_s);
     QVERIFY(db.ds_folders()->SQLText().isEmpty());
-    if (source.db_type == 1) {
+    if (source.db_type == DataSourceType::Local) {
         QVERIFY(db.ds_docs()->Active());
         QCOMPARE(db.db_caption(), source.location);
         QCOMPARE(db.ProviderKind(), int(kProviderLocal));
-        QCOMPARE(db.ds_docs()->kind(), int(xPVXDataSet::kLocal));
+        QCOMPARE(db.ds_docs()->kind(), DataSourceType::Local);
     } else {
         QVERIFY(!db.ds_docs()->Active());
         QCOMPARE(db.db_caption(), u"OLE DB"_s + ProviderLabel(db.ProviderKind()));
-        QCOMPARE(db.ds_docs()->kind(), int(xPVXDataSet::kServer));
+        QCOMPARE(db.ds_docs()->kind(), DataSourceType::Server);
     }
     // Opening again replaces every facade.
     const xPVXDataSet *before = db.ds_refs();
@@ -115,7 +115,7 @@ void tst_doc_database::sizeColumnUpgrade()
     };
     for (const Case &c : {Case{u"SIZE"_s, u"DOC_SIZE"_s}, Case{u"size"_s, u"size"_s}}) {
         const QString dir = scratch_.filePath(u"upgrade_"_s + c.old_name);
-        CreateDatabase(dir, 1);
+        CreateDatabase(dir, DataSourceType::Local);
         {
             auto link = xDbLink::LocalPrivate(dir);
             link->Exec(u"ALTER TABLE doc_refs RENAME COLUMN DOC_SIZE TO \"%1\""_s.arg(c.old_name));
@@ -134,7 +134,7 @@ void tst_doc_database::sizeColumnUpgrade()
 void tst_doc_database::packKeepsData()
 {
     const QString dir = scratch_.filePath(u"pack"_s);
-    CreateDatabase(dir, 1);
+    CreateDatabase(dir, DataSourceType::Local);
     xDocDatabase db;
     xDbSettings s;
     s.db_path = dir;
@@ -171,7 +171,7 @@ void tst_doc_database::information()
     xDbInfo info = db.Information();
     QCOMPARE(info.documents, 0);
     QCOMPARE(info.folders, 0);
-    if (source.db_type == 1) {
+    if (source.db_type == DataSourceType::Local) {
         QCOMPARE(info.location, source.location);
         QVERIFY(info.size > 0);
         QCOMPARE(DatabaseSizeText(info, u"Unknown"_s), QString::number(info.size) + u" bytes"_s);
@@ -235,8 +235,8 @@ void tst_doc_database::listingIndexAddedOnOpen()
     CreateDatabase(source.location, source.db_type);
     {
         // A database made before the document list had its index.
-        auto link =
-            source.db_type == 1 ? xDbLink::LocalPrivate(source.location) : xDbLink::Server(source.location);
+        auto link = source.db_type == DataSourceType::Local ? xDbLink::LocalPrivate(source.location)
+                                                            : xDbLink::Server(source.location);
         QVERIFY(HasListingIndex(*link));
         link->Exec(link->engine() == xDbLink::Engine::MySQL ? u"drop index ddoc_list on doc_refs"_s
                                                             : u"drop index ddoc_list"_s);

@@ -215,7 +215,7 @@ void tst_folder_ops::nameWidthCheckedFirst()
 {
     FQ_FETCH_SOURCE(source);
     auto db = OpenNewDatabase(source);
-    const int width = source.db_type == 1 ? 50 : 30;
+    const int width = source.db_type == DataSourceType::Local ? 50 : 30;
     auto counter = [&] {
         return QueryValue(*db->Link(), u"select cntr_value from counters where cntr_name='folders_counter'"_s)
             .toInt();

@@ -312,7 +312,7 @@ void tst_pvx_dataset::rowsThatCannotBeTold()
     ds->Open();
     QCOMPARE(ds->RecordCount(), 2);
     auto link = PrivateLink(source);
-    if (source.db_type == 2) {
+    if (source.db_type == DataSourceType::Server) {
         // No declared key and no row id: two identical rows cannot be told apart, so nothing changes.
         QVERIFY_THROWS_EXCEPTION(xError, ds->Delete());
         QVERIFY_THROWS_EXCEPTION(xError, ds->Edit());

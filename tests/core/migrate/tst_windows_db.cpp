@@ -78,7 +78,7 @@ void CheckConverted(const xDbSettings &target, const WindowsDatabase &w, int lev
                 QCOMPARE(row.name, d.name);
                 // Level 4 keeps dates only; MariaDB's TIMESTAMP keeps whole seconds.
                 QDateTime created = level == 7 ? d.created : QDateTime(d.created.date(), QTime(0, 0));
-                if (target.db_type == 2 && target.ado_conn_str.contains(u"MySQL"_s))
+                if (target.db_type == DataSourceType::Server && target.ado_conn_str.contains(u"MySQL"_s))
                     created = created.addMSecs(-created.time().msec());
                 QCOMPARE(row.created, created);
                 QCOMPARE(row.size, qint64(d.stored.size()));
@@ -307,7 +307,7 @@ void TestWindowsDb::refusesDamagedTables()
     }
 
     // The current database, with a document of its own, stays as it was.
-    CreateDatabase(target, 1);
+    CreateDatabase(target, DataSourceType::Local);
     {
         auto link = xDbLink::LocalPrivate(target);
         link->Exec(u"insert into doc_refs (doc_id, folder_id, doc_name) values (?, ?, ?)"_s,

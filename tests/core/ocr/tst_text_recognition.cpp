@@ -101,12 +101,12 @@ void tst_text_recognition::storedDocuments()
 {
     TestSource local;
     local.name = u"sqlite"_s;
-    local.db_type = 1;
+    local.db_type = DataSourceType::Local;
     local.location = dir_.filePath(u"db"_s);
     QDir().mkpath(local.location);
     StoreFixture fx(local);
     Results results;
-    xTextRecognizer runner(1, local.location, u"eng"_s);
+    xTextRecognizer runner(DataSourceType::Local, local.location, u"eng"_s);
     runner.SetListener(results.listener());
 
     // A scanned page, stored compressed or not, and one of a scanned PDF: recognised in the background.
@@ -161,12 +161,12 @@ void tst_text_recognition::runnerFollowsSettings()
     xRegValues settings(dir_.filePath(u"PVX.conf"_s));
     settings.Load();
     QVERIFY(settings.AsBoolean(u"ocr_images"_s)); // on by default
-    QVERIFY(MakeTextRecognizer(settings, 1, dir_.filePath(u"db"_s)) != nullptr);
+    QVERIFY(MakeTextRecognizer(settings, DataSourceType::Local, dir_.filePath(u"db"_s)) != nullptr);
     settings.Set(u"ocr_langs"_s, u"xx_not_installed"_s);
-    QVERIFY(MakeTextRecognizer(settings, 1, dir_.filePath(u"db"_s)) == nullptr);
+    QVERIFY(MakeTextRecognizer(settings, DataSourceType::Local, dir_.filePath(u"db"_s)) == nullptr);
     settings.Set(u"ocr_langs"_s, u"rus"_s);
     settings.Set(u"ocr_images"_s, false);
-    QVERIFY(MakeTextRecognizer(settings, 1, dir_.filePath(u"db"_s)) == nullptr);
+    QVERIFY(MakeTextRecognizer(settings, DataSourceType::Local, dir_.filePath(u"db"_s)) == nullptr);
 }
 
 QTEST_MAIN(tst_text_recognition)

@@ -123,7 +123,7 @@ void tst_recognised_text::picturesOnEveryEngine()
 
 void tst_recognised_text::scannedPdf()
 {
-    const TestSource s{u"sqlite"_s, 1, dir_.filePath(u"scanned"_s), {}};
+    const TestSource s{u"sqlite"_s, DataSourceType::Local, dir_.filePath(u"scanned"_s), {}};
     StoreFixture fx(s);
     xDocTarget target = fx.target(true);
     const QImage page = PageWithText(u"Rental agreement for the summer cottage"_s);
@@ -151,10 +151,10 @@ void tst_recognised_text::scannedPdf()
 
 void tst_recognised_text::mixedPdfInTheBackground()
 {
-    const TestSource s{u"sqlite"_s, 1, dir_.filePath(u"mixed"_s), {}};
+    const TestSource s{u"sqlite"_s, DataSourceType::Local, dir_.filePath(u"mixed"_s), {}};
     StoreFixture fx(s);
-    xTextRecognizer runner(1, s.location, languages_);
-    xTextIndexer indexer(1, s.location);
+    xTextRecognizer runner(DataSourceType::Local, s.location, languages_);
+    xTextIndexer indexer(DataSourceType::Local, s.location);
     xDocTarget target = fx.target(false);
     const int id = AddDocumentFromFile(
         target,

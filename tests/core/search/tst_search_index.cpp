@@ -252,7 +252,7 @@ void tst_search_index::textFollowsItsDocument()
     xDocDatabase db;
     xDbSettings settings;
     settings.db_type = source.db_type;
-    (source.db_type == 1 ? settings.db_path : settings.ado_conn_str) = source.location;
+    (source.db_type == DataSourceType::Local ? settings.db_path : settings.ado_conn_str) = source.location;
     db.OpenDatabase(settings);
     xDbLink &link = *db.Link();
     MakeCorpus(link, 40);
@@ -283,7 +283,7 @@ void tst_search_index::textFollowsItsDocument()
 void tst_search_index::refoldWhenTheLocaleChanges()
 {
     const QString dir = dir_.filePath(u"fold"_s);
-    CreateDatabase(dir, 1);
+    CreateDatabase(dir, DataSourceType::Local);
     auto link = xDbLink::LocalPrivate(dir);
     MakeFolders(*link);
     link->Exec(

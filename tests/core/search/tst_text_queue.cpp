@@ -34,9 +34,9 @@ private slots:
 
 void tst_text_queue::importIsIndexedInTheBackground()
 {
-    TestSource s{u"sqlite"_s, 1, dir_.filePath(u"bg"_s), {}};
+    TestSource s{u"sqlite"_s, DataSourceType::Local, dir_.filePath(u"bg"_s), {}};
     StoreFixture fx(s);
-    xTextIndexer indexer(1, s.location);
+    xTextIndexer indexer(DataSourceType::Local, s.location);
     xDocTarget target = fx.target(false);
     const int id = AddDocumentFromFile(target, WriteFile(u"memo.docx"_s, fq_office::Docx({u"Osprey nest"_s})),
                                        QString(), kTestFolder);
@@ -57,7 +57,7 @@ void tst_text_queue::importIsIndexedInTheBackground()
 
 void tst_text_queue::searchExtractsWhatIsMissing()
 {
-    TestSource s{u"sqlite"_s, 1, dir_.filePath(u"noindexer"_s), {}};
+    TestSource s{u"sqlite"_s, DataSourceType::Local, dir_.filePath(u"noindexer"_s), {}};
     StoreFixture fx(s);
     xDocTarget target = fx.target(true);
     AddDocumentFromFile(target, WriteFile(u"plan.odt"_s, fq_office::Odt({u"Plover survey"_s})), QString(),

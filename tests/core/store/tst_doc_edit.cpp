@@ -255,7 +255,7 @@ void tst_doc_edit::lockedRowWaits()
     // Another user holds the row: a second connection of its own (SQLite: a write transaction on the file).
     xDocDatabase other;
     std::function<void()> release;
-    if (source.db_type == 1) {
+    if (source.db_type == DataSourceType::Local) {
         QSqlDatabase locker = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"locker"_s);
         locker.setDatabaseName(QDir(source.location).filePath(u"pvx.sqlite"_s));
         QVERIFY(locker.open());

@@ -67,8 +67,8 @@ class tst_backup_forms : public QObject
 
         Host(xRegValues &r, const QString &dir, const QString &backups) : reg_vals(r), db_dir(dir)
         {
-            CreateDatabase(dir, 1);
-            reg_vals.Set(u"db_type"_s, 1);
+            CreateDatabase(dir, DataSourceType::Local);
+            WriteDataSourceType(reg_vals, DataSourceType::Local);
             reg_vals.Set(u"db_path"_s, dir);
             reg_vals.Set(u"backup_path"_s, backups);
             db.OpenDatabase(reg_vals);
@@ -325,7 +325,7 @@ void tst_backup_forms::restoreAnsweredNo()
 {
     const QString backups = NewFolder();
     Host h(*reg_vals_, NewFolder(), backups);
-    const QString cabinet = CreateBackup(xDbSettings{1, h.db_dir, {}}, backups).path;
+    const QString cabinet = CreateBackup(xDbSettings{DataSourceType::Local, h.db_dir, {}}, backups).path;
     h.db.Link()->Exec(u"insert into folders (f_name, f_id, f_parent) values ('Later', 2, 0)"_s);
 
     QueueChoice(QFileInfo(cabinet).fileName());
@@ -363,7 +363,7 @@ void tst_backup_forms::crushedDialogRestores()
     const QString backups = NewFolder();
     Host h(*reg_vals_, NewFolder(), backups);
     h.db.Link()->Exec(u"insert into folders (f_name, f_id, f_parent) values ('Saved', 1, 0)"_s);
-    const QString cabinet = CreateBackup(xDbSettings{1, h.db_dir, {}}, backups).path;
+    const QString cabinet = CreateBackup(xDbSettings{DataSourceType::Local, h.db_dir, {}}, backups).path;
 
     // The database file is destroyed; opening fails as at start-up.
     h.db.CloseDatabase();

@@ -89,7 +89,7 @@ private slots:
     void typesCancelRestoresFields()
     {
         Host h(NewConf());
-        h.reg.Set(u"db_type"_s, 1);
+        WriteDataSourceType(h.reg, DataSourceType::Local);
         h.reg.Set(u"db_path"_s, u"/srv/docs"_s);
         h.reg.Set(u"ado_conn_str"_s, u"Provider=PostgreSQL;Server=h;Password=Sec-ret42"_s);
         Tdb_types dialog;
@@ -115,7 +115,7 @@ private slots:
     void typesUseConnStrWrittenAtClick()
     {
         Host h(NewConf());
-        h.reg.Set(u"db_type"_s, 2);
+        WriteDataSourceType(h.reg, DataSourceType::Server);
         h.reg.Set(u"use_conn_str"_s, 0);
         Tdb_types dialog;
         MsgBox::QueueDialog([&](QDialog *d) {
@@ -155,6 +155,8 @@ private slots:
         QTest::newRow("local") << 1 << 1 << false << false << false;
         QTest::newRow("data link file") << 2 << 0 << true << false << true;
         QTest::newRow("connection string") << 2 << 1 << false << true << false;
+        // A value other than 1 and 2 (a settings file edited by hand) is a server, as everywhere else.
+        QTest::newRow("unknown value") << 7 << 1 << false << true << false;
     }
     void typesShowState()
     {
@@ -169,7 +171,7 @@ private slots:
         QTEST(dialog.Button3->isEnabled(), "browse");
         QTEST(dialog.Button4->isEnabled(), "build");
         QTEST(dialog.RadioButton3->isChecked(), "data_link_checked");
-        QCOMPARE(dialog.GroupBox3->isEnabled(), db_type == 2);
+        QCOMPARE(dialog.GroupBox3->isEnabled(), db_type != 1);
         QCOMPARE(dialog.Edit1->isEnabled(), db_type == 1);
         dialog.RadioButton2->click();
         QVERIFY(dialog.Edit2->isEnabled());
@@ -190,7 +192,7 @@ private slots:
             QSKIP("no test server is available");
         const TestSource &pg = sources.first();
         QVERIFY2(pg.error.isEmpty(), qPrintable(pg.error));
-        CreateDatabase(pg.location, 2);
+        CreateDatabase(pg.location, DataSourceType::Server);
         const ConnString cs = ConnString::Parse(pg.location);
 
         Host h(NewConf());
@@ -227,7 +229,7 @@ private slots:
         Tdb_types dialog;
         auto fill = [&](QDialog *d) {
             auto *t = static_cast<Tdb_types *>(d);
-            if (source.db_type == 1) {
+            if (source.db_type == DataSourceType::Local) {
                 t->RadioButton1->click();
                 t->Edit1->setText(source.location);
             } else {
@@ -244,7 +246,8 @@ private slots:
         QCOMPARE(q.icon, QMessageBox::Question);
         QVERIFY2(q.text.contains(u"1 folder(s)"_s) && q.text.contains(u"0 document(s)"_s),
                  qPrintable(q.text));
-        QVERIFY2(q.text.contains(source.db_type == 1 ? source.location : u"Initial Catalog="_s),
+        QVERIFY2(q.text.contains(source.db_type == DataSourceType::Local ? source.location
+                                                                         : u"Initial Catalog="_s),
                  qPrintable(q.text));
         QVERIFY(!q.text.contains(u"Password=fq"_s));
         QCOMPARE(Folders(source), 1);
@@ -257,7 +260,7 @@ private slots:
         QVERIFY(RunCreateNewDataSource(dialog, h.host));
         QCOMPARE(Folders(source), 0);
         QCOMPARE(h.opened, 1);
-        QCOMPARE(h.reg.AsInteger(u"db_type"_s), source.db_type);
+        QCOMPARE(ReadDataSourceType(h.reg), source.db_type);
     }
 
     // --- the configuration wizard --------------------------------------------------------------------
@@ -363,7 +366,7 @@ private slots:
         const TestSource &server = sources.first();
         QVERIFY2(server.error.isEmpty(), qPrintable(server.error));
         const QString local = scratch_.filePath(u"wizard_local"_s);
-        CreateDatabase(local, 1);
+        CreateDatabase(local, DataSourceType::Local);
 
         Host h(NewConf());
         h.reg.Set(u"db_path"_s, local);
@@ -382,7 +385,7 @@ private slots:
         QCOMPARE(h.reg.AsInteger(u"use_conn_str"_s), 1);
         QCOMPARE(h.reg.AsString(u"ado_conn_str"_s), server.location);
         QVERIFY(h.db.IsOpen());
-        QCOMPARE(h.db.db_type(), 2);
+        QCOMPARE(h.db.db_type(), DataSourceType::Server);
         h.db.ExecSQL(u"insert into folders (f_name, f_id, f_parent) values ('On the server', 1, 0)"_s);
         QCOMPARE(Folders(server), 1);
 
@@ -399,7 +402,7 @@ private slots:
         QVERIFY(RunConfigurationWizard(w, h.host));
         QCOMPARE(h.reg.AsInteger(u"db_type"_s), 1);
         QCOMPARE(h.reg.AsString(u"db_path"_s), local);
-        QCOMPARE(h.db.db_type(), 1);
+        QCOMPARE(h.db.db_type(), DataSourceType::Local);
         QCOMPARE(h.reg.AsString(u"ado_conn_str"_s), server.location);
         QCOMPARE(h.opened, 2);
     }
@@ -517,9 +520,9 @@ private slots:
     void crushedOpensAnotherDatabase()
     {
         const QString local = scratch_.filePath(u"after_failure"_s);
-        CreateDatabase(local, 1);
+        CreateDatabase(local, DataSourceType::Local);
         Host h(NewConf());
-        h.reg.Set(u"db_type"_s, 2);
+        WriteDataSourceType(h.reg, DataSourceType::Server);
         h.reg.Set(u"ado_conn_str"_s,
                   u"Provider=PostgreSQL;Server=127.0.0.1;Port=%1;User ID=u;Password=Sec-ret42"_s.arg(
                       fq_test::ClosedPort()));

@@ -55,10 +55,10 @@ private slots:
             QSKIP("no test server is available");
         const TestSource &server = sources.first();
         QVERIFY2(server.error.isEmpty(), qPrintable(server.error));
-        CreateDatabase(server.location, 2);
+        CreateDatabase(server.location, DataSourceType::Server);
         const ConnString cs = ConnString::Parse(server.location);
         const QString local = scratch_.filePath(u"local"_s);
-        CreateDatabase(local, 1);
+        CreateDatabase(local, DataSourceType::Local);
         const QString conf = scratch_.filePath(u"PVX.conf"_s);
 
         {
@@ -72,7 +72,7 @@ private slots:
             QVERIFY(RunOpenDataSource(dialog, host));
             QVERIFY(MsgBox::Recorded().isEmpty()); // nothing to tell: the keyring took the password
             QVERIFY(db.IsOpen());
-            QCOMPARE(db.db_type(), 2);
+            QCOMPARE(db.db_type(), DataSourceType::Server);
             QVERIFY(HasKeyringMarker(reg.AsString(u"ado_conn_str"_s)));
             QVERIFY(dialog.Edit2->text().contains(u"Password=********"_s));
             QVERIFY(reg.Save());
@@ -89,7 +89,7 @@ private slots:
         reg.Load();
         xDocDatabase db;
         db.OpenDatabase(reg);
-        QCOMPARE(db.db_type(), 2);
+        QCOMPARE(db.db_type(), DataSourceType::Server);
         Tdb_types dialog;
         dialog.LoadSettings(reg);
         QCOMPARE(ConnString::Parse(dialog.ConnectionString()).value(u"Password"_s), cs.value(u"Password"_s));
@@ -101,7 +101,7 @@ private slots:
             return int(QDialog::Accepted);
         });
         QVERIFY(RunOpenDataSource(dialog, host));
-        QCOMPARE(db.db_type(), 1);
+        QCOMPARE(db.db_type(), DataSourceType::Local);
         QCOMPARE(reg.AsInteger(u"db_type"_s), 1);
         DeleteKeyringPassword(server.location);
     }

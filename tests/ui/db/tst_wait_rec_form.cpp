@@ -39,8 +39,8 @@ void tst_wait_rec_form::texts()
 void tst_wait_rec_form::closesWithOkWhenReleased()
 {
     const QString dir = scratch_.filePath(u"db"_s);
-    CreateDatabase(dir, 1);
-    xPVXDataSet mine(xPVXDataSet::kLocal), other(xPVXDataSet::kLocal);
+    CreateDatabase(dir, DataSourceType::Local);
+    xPVXDataSet mine(DataSourceType::Local), other(DataSourceType::Local);
     mine.SetDatabaseName(dir);
     other.SetConnection(xDbLink::LocalPrivate(dir)); // another user of the same file
     for (xPVXDataSet *ds : {&mine, &other}) {

@@ -114,7 +114,7 @@ void FillDatabase(xDocDatabase &db)
 // of every row included, decoded as they came (either unreadable: the default pair), sorted by column.
 QVector<Shown> FullListing(xDocDatabase &db, int folder, int column)
 {
-    xPVXDataSet ds(db.db_type() == 1 ? xPVXDataSet::kLocal : xPVXDataSet::kServer);
+    xPVXDataSet ds(db.db_type());
     ds.SetConnection(db.Link());
     ds.SetSQL(QString::fromLatin1(kDocListingStatement) + QString::number(folder));
     ds.Open();

@@ -62,8 +62,8 @@ private slots:
         QStandardPaths::setTestModeEnabled(true);
         InitApplicationIdentity();
         QCOMPARE(qApp->devicePixelRatio(), 2.0);
-        fx_ =
-            std::make_unique<StoreFixture>(TestSource{u"local"_s, 1, scratch_.filePath(u"db"_s), QString()});
+        fx_ = std::make_unique<StoreFixture>(
+            TestSource{u"local"_s, DataSourceType::Local, scratch_.filePath(u"db"_s), QString()});
         xDocTarget target = fx_->target(false);
         // A baseline JPEG is stored as its own bytes; at quality 100 the pattern comes back whole.
         const QString jpg = scratch_.filePath(u"board.jpg"_s);
@@ -93,7 +93,7 @@ private slots:
 void TestDocListSharp::picturesMadeFromTheDocuments()
 {
     xSharpIcons sharp;
-    sharp.SetSource(1, scratch_.filePath(u"db"_s));
+    sharp.SetSource(DataSourceType::Local, scratch_.filePath(u"db"_s));
     QVERIFY(sharp.Find(image_, u"v1"_s, 64).isNull()); // being made
     QVERIFY(sharp.Find(pdf_, u"v1"_s, 64).isNull());
     QVERIFY(sharp.Find(docx_, u"v1"_s, 64).isNull());
@@ -120,7 +120,7 @@ void TestDocListSharp::picturesMadeFromTheDocuments()
     sharp.WaitIdle();
     QVERIFY(!sharp.Find(image_, u"v2"_s, 64).isNull());
     // Another database forgets them.
-    sharp.SetSource(1, scratch_.filePath(u"other"_s));
+    sharp.SetSource(DataSourceType::Local, scratch_.filePath(u"other"_s));
     QVERIFY(sharp.Find(image_, u"v1"_s, 64).isNull());
 }
 
@@ -130,7 +130,7 @@ void TestDocListSharp::listDrawsThemSharp()
     view.resize(500, 300);
     view.model()->SetEntries(DocListModel::EntriesFromRows(ListFolderDocuments(*fx_->db, kTestFolder)));
     view.SetViewStyle(DocListView::LargeIcons);
-    view.SetIconSource(1, scratch_.filePath(u"db"_s));
+    view.SetIconSource(DataSourceType::Local, scratch_.filePath(u"db"_s));
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     const QModelIndex index = view.model()->index(view.model()->RowOf(image_), 0);

@@ -462,7 +462,7 @@ void TestMainForm::firstActivation()
     StoreSettings({{u"sel_folder"_s, 5}, {u"db_type"_s, 1}});
     // The tree is loaded from the default database at the first activation; the stored folder is
     // selected there.
-    CreateDatabase(UserDataDir(), 1);
+    CreateDatabase(UserDataDir(), DataSourceType::Local);
     xDbLink::Local(UserDataDir())
         ->Exec(u"insert into folders (f_name, f_id, f_parent) values ('other', 4, -1)"_s);
     xDbLink::Local(UserDataDir())

@@ -193,7 +193,7 @@ void TestMainFormImport::pdfIconsDrawnAfterImport()
         QCOMPARE(r.out, u"%1\n"_s.arg(id));
         xDocDatabase db;
         xDbSettings s;
-        s.db_type = 1;
+        s.db_type = DataSourceType::Local;
         s.db_path = dir;
         db.OpenDatabase(s);
         QSqlQuery q = db.Link()->Exec(u"select l_icon, s_icon from doc_refs where doc_id = ?"_s, {id});

@@ -43,11 +43,11 @@ private slots:
 void TestPanes::panesWithoutMainWindow()
 {
     const QString dir = scratch_.filePath(u"db"_s);
-    CreateDatabase(dir, 1);
+    CreateDatabase(dir, DataSourceType::Local);
     QFile::remove(xRegValues::DefaultFilePath());
     xRegValues settings;
     settings.Load();
-    settings.Set(u"db_type"_s, 1);
+    WriteDataSourceType(settings, DataSourceType::Local);
     settings.Set(u"db_path"_s, dir);
 
     // A bare host window for the commands; no Tmain_form.

@@ -111,7 +111,7 @@ void tst_scan_commands::init()
     MsgBox::SetUnattended(true);
     TestSource local;
     local.name = u"sqlite"_s;
-    local.db_type = 1;
+    local.db_type = DataSourceType::Local;
     local.location = dir_.filePath(u"db%1"_s.arg(++sources_));
     QDir().mkpath(local.location);
     fx_ = std::make_unique<StoreFixture>(local);
@@ -298,7 +298,7 @@ void tst_scan_commands::recognitionShowsNoBox()
     FQ_REQUIRE_SERVICE(OcrAvailable(u"eng"_s), "Tesseract's English data");
     std::mutex mutex;
     QHash<int, xRecognitionResult> results;
-    xTextRecognizer runner(1, fx_->db->Location(), u"eng"_s);
+    xTextRecognizer runner(DataSourceType::Local, fx_->db->Location(), u"eng"_s);
     runner.SetListener([&](int id, const xRecognitionResult &r) {
         std::lock_guard<std::mutex> lock(mutex);
         results.insert(id, r);

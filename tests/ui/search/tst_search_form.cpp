@@ -77,7 +77,7 @@ private slots:
 void tst_search_form::initTestCase()
 {
     MsgBox::SetUnattended(true);
-    CreateDatabase(dir_.path(), 1);
+    CreateDatabase(dir_.path(), DataSourceType::Local);
     xDbSettings settings;
     settings.db_path = dir_.path();
     db_.OpenDatabase(settings);
