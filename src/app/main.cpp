@@ -2,6 +2,7 @@
 // (files to import, or "/AUTOMATION" for a hidden run) and the first-start wizard, then runs the event loop.
 #include "core/shell/cmdline.h"
 #include "core/shell/errors.h"
+#include "core/shell/instance_link.h"
 #include "core/shell/lang.h"
 #include "core/shell/log.h"
 #include "core/shell/paths.h"
@@ -13,6 +14,7 @@
 #include "ui/shell/splash_form.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QScreen>
 #include <QSqlDatabase>
@@ -42,14 +44,42 @@ int Run(QApplication &app)
     QStringList args = app.arguments();
     if (!args.isEmpty())
         args.removeFirst();
-    const QString cmdline = JoinCommandLine(args);
-    const bool automation = HasAutomationSwitch(cmdline);
+    const xDesktopCommandLine cl = ParseDesktopCommandLine(args);
+    if (!cl.error.isEmpty()) {
+        fprintf(stderr, "folioquell: %s\n%s\n", qPrintable(cl.error),
+                qPrintable(QCoreApplication::translate("cmdline", "Try 'folioquell --help'.")));
+        return 2;
+    }
+    const bool automation = cl.automation;
     g_hidden_run = automation;
     if (automation)
         MsgBox::SetUnattended(true); // a question answers itself with its default; nothing waits
 
+    // One window per user and settings: a later start hands its files to the running one and ends. A
+    // hidden run works on its own and is never reached by a later start.
+    std::unique_ptr<xInstanceLink> link;
+    if (!automation) {
+        link = std::make_unique<xInstanceLink>(xRegValues::DefaultFilePath());
+        if (!link->Claim()) {
+            QStringList files;
+            for (const QString &f : cl.files)
+                files.append(QFileInfo(f).absoluteFilePath());
+            if (link->HandOver(files, 10000))
+                return 0;
+            // The running one does not answer (or has just ended): this start goes on by itself.
+            if (!link->Claim())
+                fprintf(stderr, "folioquell: %s\n",
+                        qPrintable(QCoreApplication::translate(
+                            "main",
+                            "the running Folioquell does not answer; this start opens a window of its own")));
+        }
+    }
+
     xRegValues settings;
     settings.Load();
+    // What the user chooses is written at once, so a crash or a kill loses none of it; the layout is
+    // recorded when the window closes.
+    settings.SetWriteThrough(true);
     SetLangPath(FindLanguageFile());
 
     std::unique_ptr<Tsplash> splash;
@@ -69,9 +99,15 @@ int Run(QApplication &app)
     main_form.setWindowTitle(u"Folioquell"_s);
     splash.reset();
 
+    // Later starts hand their files to this window from now on (the start-up dialogs included: the files
+    // wait until they are closed).
+    if (link)
+        QObject::connect(link.get(), &xInstanceLink::FilesHandedOver, &main_form,
+                         &Tmain_form::OpenHandedFiles);
+
     // 8. Files named on the command line, or 9. the first-start wizard.
-    if (const QStringList files = ArgFiles(args); !files.isEmpty() && !automation)
-        ImportArgFiles(main_form, files);
+    if (!cl.files.isEmpty() && !automation)
+        ImportArgFiles(main_form, cl.files);
     else if (!automation)
         RunFirstStartWizard(main_form); // a modal wizard would wait for ever in a hidden run
 
@@ -112,10 +148,30 @@ void InitDesktopIdentity()
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(FOLIOQUELL_APP_ID), built_in));
 }
 
+// --help and --version answer without a display, before the windowing system is reached.
+int AnswerInformationOptions(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    const xDesktopCommandLine cl = ParseDesktopCommandLine(args);
+    if (!cl.help && !cl.version)
+        return -1;
+    QCoreApplication app(argc, argv);
+    InitApplicationIdentity();
+    if (cl.help)
+        fputs(qPrintable(DesktopUsageText()), stdout);
+    else
+        printf("folioquell %s\n", qPrintable(QCoreApplication::applicationVersion()));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (const int status = AnswerInformationOptions(argc, argv); status >= 0)
+        return status;
     QApplication app(argc, argv);
     InitApplicationIdentity();
     InitDesktopIdentity();

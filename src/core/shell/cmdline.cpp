@@ -1,12 +1,24 @@
-// The desktop program's command line: the hidden-run switch and the names of files to import.
+// The desktop program's command line: the hidden-run switch, --help and --version, the names of files to
+// import.
 #include "core/shell/cmdline.h"
 
-bool HasAutomationSwitch(const QString &cmdline)
-{
-    return cmdline.toUpper().contains(QLatin1String("/AUTOMATION"));
-}
+#include <QCoreApplication>
+
+using namespace Qt::StringLiterals;
 
 namespace {
+
+bool IsAutomationSwitch(const QString &arg)
+{
+    return arg.compare(u"/AUTOMATION"_s, Qt::CaseInsensitive) == 0;
+}
+
+// An option: a word that begins with "-" (a file manager hands over absolute paths, and "./-x.pdf" or "--"
+// names a file that begins with one).
+bool IsOption(const QString &arg)
+{
+    return arg.size() > 1 && arg.startsWith(u'-');
+}
 
 // The names of a line made only of double-quoted names separated by single spaces; nothing for any other
 // line.
@@ -55,6 +67,11 @@ QStringList SplitByExtensions(const QString &cmdline)
 
 } // namespace
 
+bool HasAutomationSwitch(const QStringList &args)
+{
+    return ParseDesktopCommandLine(args).automation;
+}
+
 QStringList SplitArgFiles(const QString &cmdline)
 {
     const QStringList quoted = QuotedNames(cmdline);
@@ -63,30 +80,63 @@ QStringList SplitArgFiles(const QString &cmdline)
 
 QStringList ArgFiles(const QStringList &args)
 {
-    if (args.size() == 1 && args.first().contains(u'"'))
-        return SplitArgFiles(args.first());
-    QStringList files;
-    for (const QString &a : args)
-        if (!a.isEmpty() && !HasAutomationSwitch(a))
-            files.append(a);
-    return files;
+    return ParseDesktopCommandLine(args).files;
 }
 
-QString JoinCommandLine(const QStringList &args)
+xDesktopCommandLine ParseDesktopCommandLine(const QStringList &args)
 {
-    QStringList parts;
-    bool holds_quotes = false;
-    for (const QString &a : args) {
-        parts.append(a.contains(u' ') ? u'"' + a + u'"' : a);
-        holds_quotes = holds_quotes || a.contains(u'"');
+    xDesktopCommandLine out;
+    if (args.size() == 1 && args.first().contains(u'"')) {
+        out.files = SplitArgFiles(args.first());
+        return out;
     }
-    const QString plain = parts.join(u' ');
-    if (holds_quotes || args.isEmpty() || SplitArgFiles(plain) == args)
-        return plain;
-    // A file manager's "Open with" hands over names with spaces, points and no extension at all: each
-    // argument is kept whole by quoting them all.
-    parts.clear();
-    for (const QString &a : args)
-        parts.append(u'"' + a + u'"');
-    return parts.join(u' ');
+    bool names_only = false;
+    for (const QString &a : args) {
+        if (a.isEmpty())
+            continue;
+        if (!names_only) {
+            if (a == u"--"_s) {
+                names_only = true;
+                continue;
+            }
+            if (IsAutomationSwitch(a)) {
+                out.automation = true;
+                continue;
+            }
+            if (a == u"-h"_s || a == u"--help"_s) {
+                out.help = true;
+                continue;
+            }
+            if (a == u"--version"_s) {
+                out.version = true;
+                continue;
+            }
+            if (IsOption(a)) {
+                if (out.error.isEmpty())
+                    out.error = QCoreApplication::translate("cmdline", "unknown option '%1'").arg(a);
+                continue;
+            }
+        }
+        out.files.append(a);
+    }
+    return out;
+}
+
+QString DesktopUsageText()
+{
+    return QCoreApplication::translate(
+        "cmdline",
+        "Usage: folioquell [FILE...]\n"
+        "       folioquell /AUTOMATION\n"
+        "Folioquell keeps documents (office files, images, PDFs) in one database and shows them in a tree\n"
+        "of folders.\n"
+        "\n"
+        "  FILE...        import the files into a folder chosen for them; when Folioquell is running\n"
+        "                 already, its window imports them\n"
+        "  /AUTOMATION    open the database without a window, then end\n"
+        "  -h, --help     show this help, then end\n"
+        "  --version      show the version, then end\n"
+        "  --             every argument after it is a file name\n"
+        "\n"
+        "folioquell-cli does the same work without a window: folioquell-cli --help.\n");
 }

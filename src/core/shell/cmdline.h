@@ -1,12 +1,13 @@
-// The desktop program's command line: the hidden-run switch and the names of files to import.
-// The command line is one text, as the original program received it.
+// The desktop program's command line: the hidden-run switch, the options every Linux program answers
+// (--help, --version) and the names of files to import.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
-// True when "/AUTOMATION" occurs anywhere in the command line, in any case.
-bool HasAutomationSwitch(const QString &cmdline);
+// True when one of the arguments is exactly "/AUTOMATION", in any case; a path that merely holds the word
+// ("~/Automation/offer.pdf") is a file name.
+bool HasAutomationSwitch(const QStringList &args);
 
 // Splits the command line into file names. A line made only of double-quoted names separated by single
 // spaces ("a b.docx" "c d") gives those names as they are. Any other line is scanned by the old rule:
@@ -18,12 +19,20 @@ QStringList SplitArgFiles(const QString &cmdline);
 // The files named on the desktop program's command line (the arguments after the program name): each
 // argument is one file name, as a file manager hands them over ("Minutes 14.06.2024 club.odt" stays
 // whole). Only a single argument that holds several quoted names (a launcher that passed the whole line as
-// one argument) is split with SplitArgFiles. "/AUTOMATION" and empty arguments name no file.
+// one argument) is split with SplitArgFiles. "/AUTOMATION", the options and empty arguments name no file;
+// after "--" every argument is a file name.
 QStringList ArgFiles(const QStringList &args);
 
-// Rebuilds the one-line command line from the arguments after the program name (QCoreApplication::arguments()
-// without its first entry) so that SplitArgFiles gives each argument back as one file name: joined by single
-// spaces with an argument holding a space wrapped in double quotes, as before, when the old rule splits that
-// line back into the same names; else every argument in double quotes. An argument that itself holds double
-// quotes (several quoted names in one argument) stays a quoted list and is split by the old rule.
-QString JoinCommandLine(const QStringList &args);
+// What the desktop program was asked for, read from the arguments after the program name.
+struct xDesktopCommandLine
+{
+    bool help = false;       // -h, --help: the usage, then the end
+    bool version = false;    // --version: the version, then the end
+    bool automation = false; // "/AUTOMATION": a hidden run
+    QStringList files;       // files to import
+    QString error;           // an unknown option; the program says so and ends with status 2
+};
+xDesktopCommandLine ParseDesktopCommandLine(const QStringList &args);
+
+// The text --help prints (translated when a translation is installed).
+QString DesktopUsageText();

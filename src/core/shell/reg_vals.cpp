@@ -1,17 +1,20 @@
 // Settings store reg_vals: the fixed list of typed values and their INI file.
-// Loaded once when the main window is created, saved once when it is destroyed.
+// Loaded once when the main window is created; a value the user changes is saved at once, everything at exit.
 #include "core/shell/reg_vals.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -24,20 +27,36 @@ struct Declaration
     const char *def;
 };
 
+// The window's layout and selection, recorded when it closes: saved at exit, never one by one.
+constexpr const char *kAtExit[] = {"Maximized", "left_panel_s", "left_top_s", "right_top_s", "sel_folder",
+                                   "sel_doc",   "win_left",     "win_top",    "win_right",   "win_bot"};
+
 // Names, types and defaults in the order in which values are loaded and saved.
 constexpr Declaration kDeclarations[] = {
-    {"Maximized", Type::Integer, "0"},       {"ViewStyle", Type::Integer, "0"},
-    {"ButtonCaps", Type::Integer, "1"},      {"left_panel_s", Type::Integer, "0"},
-    {"left_top_s", Type::Integer, "0"},      {"right_top_s", Type::Integer, "0"},
-    {"sel_folder", Type::Integer, "4"},      {"sel_doc", Type::Integer, "4"},
-    {"db_path", Type::String, ""},           {"db_type", Type::Integer, "1"},
-    {"ado_conn_str", Type::String, ""},      {"use_conn_str", Type::Integer, ""},
-    {"backup_path", Type::String, ""},       {"use_compression", Type::Boolean, "FALSE"},
-    {"show_preview", Type::Boolean, "TRUE"}, {"img_sys_editor", Type::Boolean, "TRUE"},
-    {"img_editor", Type::String, ""},        {"first_start", Type::Boolean, "TRUE"},
-    {"win_left", Type::Integer, "0"},        {"win_top", Type::Integer, "0"},
-    {"win_right", Type::Integer, "640"},     {"win_bot", Type::Integer, "480"},
-    {"lang_file", Type::String, ""},         {"sort_folders", Type::Boolean, "FALSE"},
+    {"Maximized", Type::Integer, "0"},
+    {"ViewStyle", Type::Integer, "0"},
+    {"ButtonCaps", Type::Integer, "1"},
+    {"left_panel_s", Type::Integer, "0"},
+    {"left_top_s", Type::Integer, "0"},
+    {"right_top_s", Type::Integer, "0"},
+    {"sel_folder", Type::Integer, "4"},
+    {"sel_doc", Type::Integer, "4"},
+    {"db_path", Type::String, ""},
+    {"db_type", Type::Integer, "1"},
+    {"ado_conn_str", Type::String, ""},
+    {"use_conn_str", Type::Integer, ""},
+    {"backup_path", Type::String, ""},
+    {"use_compression", Type::Boolean, "FALSE"},
+    {"show_preview", Type::Boolean, "TRUE"},
+    {"img_sys_editor", Type::Boolean, "TRUE"},
+    {"img_editor", Type::String, ""},
+    {"first_start", Type::Boolean, "TRUE"},
+    {"win_left", Type::Integer, "0"},
+    {"win_top", Type::Integer, "0"},
+    {"win_right", Type::Integer, "640"},
+    {"win_bot", Type::Integer, "480"},
+    {"lang_file", Type::String, ""},
+    {"sort_folders", Type::Boolean, "FALSE"},
     {"preview_size", Type::Integer, ""},
     // Added on Linux: seconds a server connection may take to be made, and whether the user has been told
     // that a password stays in this file for want of a system keyring.
@@ -127,13 +146,45 @@ bool IsEmpty(const QVariant &v)
     return !v.isValid() || v.isNull();
 }
 
+// QSettings writes the keys of a section in alphabetical order: the [General] section is put back into
+// the order of the list (values of others after them, as they were), so the file reads as the list does.
+QByteArray InListOrder(const QByteArray &text, const std::vector<xRegValues::Item> &items)
+{
+    QList<QByteArray> lines = text.split('\n');
+    qsizetype begin = lines.indexOf("[General]");
+    if (begin < 0)
+        return text;
+    ++begin;
+    qsizetype end = begin;
+    while (end < lines.size() && !lines.at(end).startsWith('['))
+        ++end;
+    // Blank lines at the section's end stay there.
+    qsizetype last = end;
+    while (last > begin && lines.at(last - 1).trimmed().isEmpty())
+        --last;
+    QHash<QByteArray, qsizetype> rank;
+    for (qsizetype i = 0; i < qsizetype(items.size()); ++i)
+        rank.insert(items[size_t(i)].name.toLower().toLatin1(), i);
+    const auto rank_of = [&](const QByteArray &line) {
+        const qsizetype eq = line.indexOf('=');
+        return rank.value(line.left(eq).trimmed().toLower(), qsizetype(items.size()));
+    };
+    std::stable_sort(lines.begin() + begin, lines.begin() + last,
+                     [&](const QByteArray &a, const QByteArray &b) { return rank_of(a) < rank_of(b); });
+    return lines.join('\n');
+}
+
 } // namespace
 
 xRegValues::xRegValues(const QString &file_path) : path_(file_path)
 {
     items_.reserve(std::size(kDeclarations));
-    for (const Declaration &d : kDeclarations)
-        items_.push_back(Item{QString::fromLatin1(d.name), d.type, QString::fromLatin1(d.def), QVariant()});
+    for (const Declaration &d : kDeclarations) {
+        Item item{QString::fromLatin1(d.name), d.type, QString::fromLatin1(d.def), QVariant()};
+        for (const char *name : kAtExit)
+            item.at_exit = item.at_exit || item.name == QLatin1String(name);
+        items_.push_back(std::move(item));
+    }
 }
 
 QString xRegValues::DefaultFilePath()
@@ -195,7 +246,7 @@ void xRegValues::Load()
     }
 }
 
-bool xRegValues::Save() const
+bool xRegValues::Write(bool everything) const
 {
     const QString path = FilePath();
     const QFileInfo target(path);
@@ -225,6 +276,8 @@ bool xRegValues::Save() const
         }
 
         for (const Item &item : items_) {
+            if (!everything && item.at_exit && !item.stored && !item.assigned)
+                continue;
             switch (item.type) {
             case Type::Integer:
                 out.setValue(item.name, QString::number(AsInteger(item.name)));
@@ -239,6 +292,16 @@ bool xRegValues::Save() const
         }
         out.sync();
         if (out.status() != QSettings::NoError)
+            return false;
+    }
+    {
+        QFile f(tmp.fileName());
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray ordered = InListOrder(f.readAll(), items_);
+        f.close();
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(ordered) != ordered.size() ||
+            !f.flush() || fsync(f.handle()) != 0)
             return false;
     }
     // QSettings may have replaced the temporary file; the settings can hold a password, so owner only.
@@ -315,15 +378,63 @@ QString xRegValues::AsString(const QString &name) const
 
 void xRegValues::Set(const QString &name, int value)
 {
-    item(name).value = value;
+    Item &it = item(name);
+    const QString before = AsString(it.name);
+    it.value = value;
+    it.assigned = true;
+    Changed(it, before);
 }
 
 void xRegValues::Set(const QString &name, bool value)
 {
-    item(name).value = value;
+    Item &it = item(name);
+    const QString before = AsString(it.name);
+    it.value = value;
+    it.assigned = true;
+    Changed(it, before);
 }
 
 void xRegValues::Set(const QString &name, const QString &value)
 {
-    item(name).value = value;
+    Item &it = item(name);
+    const QString before = AsString(it.name);
+    it.value = value;
+    it.assigned = true;
+    Changed(it, before);
+}
+
+void xRegValues::Changed(const Item &item, const QString &before)
+{
+    if (!write_through_ || item.at_exit || AsString(item.name) == before)
+        return;
+    if (batch_depth_ > 0) {
+        batch_pending_ = true;
+        return;
+    }
+    WriteOrWarn(false);
+}
+
+void xRegValues::SaveOrWarn() const
+{
+    WriteOrWarn(true);
+}
+
+void xRegValues::WriteOrWarn(bool everything) const
+{
+    if (!Write(everything))
+        qWarning("Folioquell: the settings could not be written to %s.",
+                 qPrintable(QDir::toNativeSeparators(FilePath())));
+}
+
+xRegValues::Batch::Batch(xRegValues &values) : values_(values)
+{
+    ++values_.batch_depth_;
+}
+
+xRegValues::Batch::~Batch()
+{
+    if (--values_.batch_depth_ > 0 || !values_.batch_pending_)
+        return;
+    values_.batch_pending_ = false;
+    values_.WriteOrWarn(false);
 }

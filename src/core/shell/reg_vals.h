@@ -1,5 +1,6 @@
 // Settings store reg_vals: the program's persistent per-user settings.
-// A fixed list of named, typed values kept in an INI file (Marlquent/PVX.conf under the config directory).
+// A fixed list of named, typed values kept in an INI file (Marlquent/PVX.conf under the config directory),
+// in the order of the list.
 #pragma once
 
 #include <QString>
@@ -20,9 +21,11 @@ public:
     {
         QString name; // value name in the file (looked up without regard to case)
         Type type;
-        QString def;         // declared default as text: decimal, "TRUE"/"FALSE", or verbatim
-        QVariant value;      // current value
-        bool stored = false; // the last Load found the value in the file (false: the default was taken)
+        QString def;           // declared default as text: decimal, "TRUE"/"FALSE", or verbatim
+        QVariant value;        // current value
+        bool stored = false;   // the last Load found the value in the file (false: the default was taken)
+        bool at_exit = false;  // the window's layout and selection: written at exit only
+        bool assigned = false; // set during this run
     };
 
     // Builds the list with every item at its empty value; call Load() to read the file.
@@ -40,7 +43,28 @@ public:
     void Load();
     // Writes every item in list order, converted to its declared type, replacing the file atomically.
     // Returns false when the file could not be written (nothing else is reported).
-    bool Save() const;
+    bool Save() const { return Write(true); }
+    // Save, with a warning on stderr when it fails.
+    void SaveOrWarn() const;
+
+    // With write-through on, a change of a value that is not layout (at_exit) is saved at once, so a
+    // crash or a kill loses none of what the user chose; the layout is saved with the rest at exit.
+    // A failed save is warned about on stderr. Off by default.
+    void SetWriteThrough(bool on) { write_through_ = on; }
+    bool WriteThrough() const { return write_through_; }
+
+    // Several values that change together are saved once, when the last Batch ends.
+    class Batch
+    {
+    public:
+        explicit Batch(xRegValues &values);
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        xRegValues &values_;
+    };
 
     // Lookup by name, case-insensitive; a name not in the list is a programming error (asserts).
     Item &item(const QString &name);
@@ -60,6 +84,15 @@ public:
     void Set(const QString &name, const char *value) { Set(name, QString::fromUtf8(value)); }
 
 private:
+    void Changed(const Item &item, const QString &before);
+    // Writes the file; without everything, the layout values that were neither in the file nor set in
+    // this run are left out (a file written before the first close must not look like a recorded layout).
+    bool Write(bool everything) const;
+    void WriteOrWarn(bool everything) const;
+
     QString path_;
     std::vector<Item> items_;
+    bool write_through_ = false;
+    int batch_depth_ = 0;
+    bool batch_pending_ = false;
 };

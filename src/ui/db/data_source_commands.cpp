@@ -65,19 +65,27 @@ bool ApplyDataSourceChoice(const xDataSourceHost &host, const xDataSourceChoice 
         const QString location = choice.db_type == DataSourceType::Local ? choice.db_path : choice.conn_str;
         if (choice.create && !ConfirmReplaceDatabase(parent, location, choice.db_type))
             return false;
-        if (!choice.create && choice.db_type == DataSourceType::Local && !OfferWindowsConversion(host, choice.db_path, parent))
+        if (!choice.create && choice.db_type == DataSourceType::Local &&
+            !OfferWindowsConversion(host, choice.db_path, parent))
             return false;
         xRegValues &reg = host.reg_vals;
-        WriteDataSourceType(reg, choice.db_type);
-        if (choice.set_db_path)
-            reg.Set(u"db_path"_s, choice.db_path);
-        if (choice.use_conn_str >= 0)
-            reg.Set(u"use_conn_str"_s, choice.use_conn_str);
-        if (choice.set_conn_str) {
-            const xConnSettingWritten written = StoreConnectionSetting(reg, choice.conn_str);
-            if (written.tell_user)
-                MsgBox::Show(parent, QMessageBox::Information, u"Folioquell"_s, written.notice);
+        QString notice;
+        {
+            // The data source is written once, whole.
+            const xRegValues::Batch batch(reg);
+            WriteDataSourceType(reg, choice.db_type);
+            if (choice.set_db_path)
+                reg.Set(u"db_path"_s, choice.db_path);
+            if (choice.use_conn_str >= 0)
+                reg.Set(u"use_conn_str"_s, choice.use_conn_str);
+            if (choice.set_conn_str) {
+                const xConnSettingWritten written = StoreConnectionSetting(reg, choice.conn_str);
+                if (written.tell_user)
+                    notice = written.notice;
+            }
         }
+        if (!notice.isEmpty())
+            MsgBox::Show(parent, QMessageBox::Information, u"Folioquell"_s, notice);
         if (choice.create)
             host.db.CreateDatabase(location, choice.db_type);
         if (host.open_database)

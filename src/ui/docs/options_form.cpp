@@ -61,6 +61,7 @@ xOptionValues xOptionValues::Read(const xRegValues &settings, bool use_compressi
 
 void xOptionValues::Write(xRegValues &settings) const
 {
+    const xRegValues::Batch batch(settings); // the options are written once, together
     settings.Set(u"use_compression"_s, use_compression);
     settings.Set(u"show_preview"_s, show_preview);
     settings.Set(u"img_sys_editor"_s, img_sys_editor);

@@ -71,7 +71,7 @@ Tmain_form::~Tmain_form()
     // The dialogs go first: none of them may outlive the window whose state it reads.
     windows_.reset();
     ws_->SetWindows(nullptr);
-    ws_->settings().Save();
+    ws_->settings().SaveOrWarn();
 }
 
 void Tmain_form::AdoptWindows(std::unique_ptr<AppWindows> windows)

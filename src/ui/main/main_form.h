@@ -4,8 +4,10 @@
 // handlers keep their component names and hand the work to the pane that owns it.
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class AppWindows;
@@ -17,6 +19,7 @@ class xScanCommands;
 class xSearchResultsPane;
 class BusyScope;
 class QSplitter;
+class QTimer;
 class xDocListPane;
 class xFolderPane;
 class xImportCommands;
@@ -120,6 +123,12 @@ public:
 
     xSearchResultsPane &search() const { return *search_; }
 
+    // Files that a later start of the program handed over (an empty list only asks for the window): the
+    // window comes to the front and imports them as the start-up import does, into the folder it asks
+    // for, once no dialog is open, no edit or database opening holds the window and the first activation
+    // is done.
+    void OpenHandedFiles(const QStringList &files);
+
     // The document list's height at a first start, above the preview.
     static constexpr int kFirstStartListHeight = 250;
 
@@ -177,4 +186,7 @@ private:
     bool activated_once_ = false;
     std::shared_ptr<xConversionReport> converted_; // documents converted, until their database is open
     QString converted_dir_;
+    void ImportHandedFiles();
+    QList<QStringList> handed_; // file lists handed over and not imported yet
+    QTimer *handed_timer_ = nullptr;
 };

@@ -21,11 +21,13 @@
 #include "ui/main/new_doc_commands.h"
 #include "ui/main/pane_widgets.h"
 #include "ui/main/preview_pane.h"
+#include "ui/main/startup.h"
 #include "ui/main/workspace.h"
 #include "ui/search/search_results_pane.h"
 #include "ui/shell/message_box.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCryptographicHash>
 #include <QDir>
@@ -37,6 +39,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 
 using namespace Qt::StringLiterals;
@@ -268,6 +271,48 @@ void Tmain_form::OpenDatabaseAtFirstActivation()
             return true;
         });
     MsgBox::Exec(&dialog);
+}
+
+void Tmain_form::OpenHandedFiles(const QStringList &files)
+{
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    if (files.isEmpty())
+        return;
+    handed_.append(files);
+    ImportHandedFiles();
+}
+
+void Tmain_form::ImportHandedFiles()
+{
+    if (handed_.isEmpty())
+        return;
+    if (!handed_timer_) {
+        handed_timer_ = new QTimer(this);
+        handed_timer_->setSingleShot(true);
+        handed_timer_->setInterval(250);
+        connect(handed_timer_, &QTimer::timeout, this, &Tmain_form::ImportHandedFiles);
+    }
+    // A question or a dialog is open, an edit holds the window, the database is being opened: the files
+    // wait for it (the chooser must not open on top of another dialog).
+    if (QApplication::activeModalWidget() || ws_->busy() || ws_->starting_up() || !activated_once_ ||
+        preview_->Editing()) {
+        handed_timer_->start();
+        return;
+    }
+    const QStringList files = handed_.takeFirst();
+    if (!ws_->store()) {
+        MsgBox::Warning(
+            this, u"Folioquell"_s,
+            tr("No database is open, so these files were not imported:\n%1").arg(files.join(u'\n')));
+    } else if (const xArgImport done = ImportIntoChosenFolder(*this, files); done.folder > 0) {
+        folders_->RestoreSelection(done.folder);
+        ShowCreated({}, done.documents);
+    }
+    if (!handed_.isEmpty())
+        handed_timer_->start();
 }
 
 void Tmain_form::RecordLayout()

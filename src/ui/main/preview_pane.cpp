@@ -329,6 +329,11 @@ void xPreviewPane::PropertiesExecute(int id)
         MsgBox::Error(Owner(), e.message());
     }
 }
+bool xPreviewPane::Editing() const
+{
+    return editing_ && editing_->Active();
+}
+
 void xPreviewPane::EditExecute(int id, const QString &caption)
 {
     if (id <= 0 || ws_.busy() || !ws_.store())

@@ -57,6 +57,8 @@ public:
     void ReloadPreview(int doc_id);
 
     void EditExecute(int doc_id, const QString &caption);
+    // Whether a document is being edited in its application (the window is locked meanwhile).
+    bool Editing() const;
     // Closing the window while a document is edited in its application: asks whether to wait (the window
     // stays open), write the working file back now, or discard the edit. False keeps the window open.
     bool CloseWhileEditing();

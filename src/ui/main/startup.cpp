@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -24,10 +25,17 @@ using namespace Qt::StringLiterals;
 void ImportArgFiles(Tmain_form &main_form, const QStringList &files)
 {
     main_form.OpenDatabase();
+    // The window opens on the folder that received the files.
+    if (const xArgImport done = ImportIntoChosenFolder(main_form, files); done.folder > 0)
+        main_form.workspace().settings().Set(u"sel_folder"_s, done.folder);
+}
 
+xArgImport ImportIntoChosenFolder(Tmain_form &main_form, const QStringList &files)
+{
+    xArgImport done;
     AppWindows *windows = main_form.windows();
     if (!windows)
-        return;
+        return done;
     Tdts_form *chooser = windows->dts_form.get();
     LoadFolderTree(chooser->tree_nav, main_form.workspace().db(), false, QString(),
                    main_form.workspace().settings().AsBoolean(u"sort_folders"_s), true);
@@ -38,16 +46,22 @@ void ImportArgFiles(Tmain_form &main_form, const QStringList &files)
         shown.append(QFileInfo(f).fileName());
     if (files.size() > 3)
         shown.append(u"..."_s);
-    const QString what = files.size() == 1 ? u"the file"_s : u"the %1 files"_s.arg(files.size());
-    chooser->SetPrompt(u"Choose the folder that receives %1 to import: %2"_s.arg(what, shown.join(u", "_s)));
+    // "%n" counts the files, for the languages whose words change with the number.
+    const QString prompt =
+        files.size() == 1
+            ? QCoreApplication::translate("startup", "Choose the folder that receives the file to import: %1")
+                  .arg(shown.join(u", "_s))
+            : QCoreApplication::translate("startup",
+                                          "Choose the folder that receives the %n files to import: %1",
+                                          nullptr, int(files.size()))
+                  .arg(shown.join(u", "_s));
+    chooser->SetPrompt(prompt);
     const int accepted = chooser->exec();
     chooser->SetPrompt(QString());
     if (accepted != QDialog::Accepted)
-        return;
+        return done;
     const int folder = chooser->SelectedFolder();
-    // The window opens on the folder that received the files.
-    if (folder > 0)
-        main_form.workspace().settings().Set(u"sel_folder"_s, folder);
+    done.folder = folder;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     main_form.SetStatusText(LangString(1012));
@@ -56,11 +70,12 @@ void ImportArgFiles(Tmain_form &main_form, const QStringList &files)
         // Without a folder nothing may be stored; each file says so instead of passing silently.
         if (folder <= 0)
             main_form.ShowImportError(name.left(511), LangString(1011));
-        else
-            main_form.AddDocumentFromFile(name.left(511), QString(), folder);
+        else if (const int id = main_form.AddDocumentFromFile(name.left(511), QString(), folder); id > 0)
+            done.documents.append(id);
     }
     QApplication::restoreOverrideCursor();
     main_form.SetStatusText(QString());
+    return done;
 }
 
 void RunFirstStartWizard(Tmain_form &main_form)

@@ -1,5 +1,5 @@
-// Tests of the desktop program's command line: the hidden-run switch, splitting into file names, and
-// rebuilding the one-line command line from argv.
+// Tests of the desktop program's command line: the hidden-run switch as a whole argument, --help and
+// --version, splitting into file names.
 #include "core/shell/cmdline.h"
 
 #include <QTest>
@@ -13,11 +13,8 @@ private slots:
     void split();
     void automationSwitch_data();
     void automationSwitch();
-    void join_data();
-    void join();
-    void joinedFilesSplitBack_data();
-    void joinedFilesSplitBack();
-    void oneArgumentWithQuotedNamesIsSplit();
+    void options_data();
+    void options();
     void argFiles_data();
     void argFiles();
 };
@@ -73,81 +70,66 @@ void tst_CmdLine::split()
 
 void tst_CmdLine::automationSwitch_data()
 {
-    QTest::addColumn<QString>("cmdline");
+    QTest::addColumn<QStringList>("args");
     QTest::addColumn<bool>("found");
 
-    QTest::newRow("upper case") << QStringLiteral("/AUTOMATION") << true;
-    QTest::newRow("lower case") << QStringLiteral("/automation") << true;
-    QTest::newRow("mixed case inside other text") << QStringLiteral("x.doc /Automation -Embedding") << true;
-    QTest::newRow("glued to other text") << QStringLiteral("a/automationb") << true;
-    QTest::newRow("shorter word") << QStringLiteral("/AUTOMATIO") << false;
-    QTest::newRow("no slash") << QStringLiteral("AUTOMATION") << false;
-    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("upper case") << QStringList{QStringLiteral("/AUTOMATION")} << true;
+    QTest::newRow("lower case") << QStringList{QStringLiteral("/automation")} << true;
+    QTest::newRow("mixed case among other arguments")
+        << QStringList{QStringLiteral("x.doc"), QStringLiteral("/Automation"), QStringLiteral("-Embedding")}
+        << true;
+    // A path that holds the word is a file to import, never a hidden run.
+    QTest::newRow("inside a path") << QStringList{QStringLiteral("/home/u/Automation/offer.pdf")} << false;
+    QTest::newRow("glued to other text") << QStringList{QStringLiteral("a/automationb")} << false;
+    QTest::newRow("shorter word") << QStringList{QStringLiteral("/AUTOMATIO")} << false;
+    QTest::newRow("no slash") << QStringList{QStringLiteral("AUTOMATION")} << false;
+    QTest::newRow("after --") << QStringList{QStringLiteral("--"), QStringLiteral("/AUTOMATION")} << false;
+    QTest::newRow("none") << QStringList{} << false;
 }
 
 void tst_CmdLine::automationSwitch()
 {
-    QFETCH(QString, cmdline);
+    QFETCH(QStringList, args);
     QFETCH(bool, found);
-    QCOMPARE(HasAutomationSwitch(cmdline), found);
+    QCOMPARE(HasAutomationSwitch(args), found);
 }
 
-void tst_CmdLine::join_data()
+void tst_CmdLine::options_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::addColumn<QString>("cmdline");
+    QTest::addColumn<bool>("help");
+    QTest::addColumn<bool>("version");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("error");
 
-    QTest::newRow("no arguments") << QStringList{} << QString();
-    QTest::newRow("plain arguments") << QStringList{QStringLiteral("/tmp/a.doc"),
-                                                    QStringLiteral("/AUTOMATION")}
-                                     << QStringLiteral("/tmp/a.doc /AUTOMATION");
-    QTest::newRow("argument with a space")
-        << QStringList{QStringLiteral("/home/u/My Docs/a.pdf"), QStringLiteral("b.xls")}
-        << QStringLiteral("\"/home/u/My Docs/a.pdf\" b.xls");
+    QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << true << false << QStringList{}
+                            << false;
+    QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << true << false << QStringList{} << false;
+    QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << false << true << QStringList{}
+                               << false;
+    QTest::newRow("a file named --version after --")
+        << QStringList{QStringLiteral("--"), QStringLiteral("--version")} << false << false
+        << QStringList{QStringLiteral("--version")} << false;
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--frobnicate"),
+                                                   QStringLiteral("/tmp/a.pdf")}
+                                    << false << false << QStringList{QStringLiteral("/tmp/a.pdf")} << true;
+    QTest::newRow("a lone hyphen is a name")
+        << QStringList{QStringLiteral("-")} << false << false << QStringList{QStringLiteral("-")} << false;
 }
 
-void tst_CmdLine::join()
+void tst_CmdLine::options()
 {
     QFETCH(QStringList, args);
-    QFETCH(QString, cmdline);
-    QCOMPARE(JoinCommandLine(args), cmdline);
-}
-
-// What a file manager's "Open with" hands over: one argument per file, whatever the name.
-void tst_CmdLine::joinedFilesSplitBack_data()
-{
-    QTest::addColumn<QStringList>("files");
-
-    QTest::newRow("names with spaces and extensions")
-        << QStringList{QStringLiteral("/home/u/My Docs/report.doc"), QStringLiteral("/tmp/scan 1.jpg"),
-                       QStringLiteral("/tmp/plain.docx"), QStringLiteral("/tmp/last.pdf")};
-    QTest::newRow("points inside one name")
-        << QStringList{QStringLiteral("/home/u/Minutes 14.06.2024 club.odt")};
-    QTest::newRow("three PDFs, one with a space")
-        << QStringList{QStringLiteral("/home/u/a.pdf"), QStringLiteral("/home/u/Tax 2024.pdf"),
-                       QStringLiteral("/home/u/c.pdf")};
-    QTest::newRow("quoted four-character extension before another name")
-        << QStringList{QStringLiteral("/tmp/a b.docx"), QStringLiteral("/tmp/c.pdf")};
-    QTest::newRow("names without an extension") << QStringList{
-        QStringLiteral("/tmp/README"), QStringLiteral("/tmp/notes"), QStringLiteral("/tmp/x.pdf")};
-    QTest::newRow("short and long extensions") << QStringList{
-        QStringLiteral("/tmp/a.ps"), QStringLiteral("/tmp/b.xhtml"), QStringLiteral("/tmp/c d.gz")};
-    QTest::newRow("point in a folder name")
-        << QStringList{QStringLiteral("/srv/photos.bmp/my scan"), QStringLiteral("/srv/x.tiff")};
-}
-
-void tst_CmdLine::joinedFilesSplitBack()
-{
+    QFETCH(bool, help);
+    QFETCH(bool, version);
     QFETCH(QStringList, files);
-    QCOMPARE(SplitArgFiles(JoinCommandLine(files)), files);
-}
-
-// A single argument that carries several quoted names (as a one-text command line does) is still split.
-void tst_CmdLine::oneArgumentWithQuotedNamesIsSplit()
-{
-    const QString arg = QStringLiteral("\"/tmp/x y/a.doc\" \"/tmp/b.xls\"");
-    QCOMPARE(SplitArgFiles(JoinCommandLine({arg})),
-             (QStringList{QStringLiteral("/tmp/x y/a.doc"), QStringLiteral("/tmp/b.xls")}));
+    QFETCH(bool, error);
+    const xDesktopCommandLine cl = ParseDesktopCommandLine(args);
+    QCOMPARE(cl.help, help);
+    QCOMPARE(cl.version, version);
+    QCOMPARE(cl.files, files);
+    QCOMPARE(!cl.error.isEmpty(), error);
+    QVERIFY(!cl.automation);
 }
 
 void tst_CmdLine::argFiles_data()
@@ -166,6 +148,8 @@ void tst_CmdLine::argFiles_data()
         << QStringList{QStringLiteral("/tmp/x y.doc"), QStringLiteral("/tmp/z.pdf")};
     QTest::newRow("hidden run and empty arguments name no file")
         << QStringList{QStringLiteral("/automation"), QString()} << QStringList{};
+    QTest::newRow("a folder named Automation") << QStringList{QStringLiteral("/home/u/Automation/offer.pdf")}
+                                               << QStringList{QStringLiteral("/home/u/Automation/offer.pdf")};
     QTest::newRow("none") << QStringList{} << QStringList{};
 }
 

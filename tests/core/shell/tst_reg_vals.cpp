@@ -58,6 +58,10 @@ private slots:
     void saveIsAtomicAndPrivate();
     void saveKeepsOtherValues();
     void saveIntoMissingFolderCreatesIt();
+    void fileKeepsListOrder();
+    void writeThroughSavesChoicesAtOnce_data();
+    void writeThroughSavesChoicesAtOnce();
+    void batchSavesOnce();
 
 private:
     QString path() const { return dir_->filePath(QStringLiteral("Marlquent/PVX.conf")); }
@@ -66,8 +70,8 @@ private:
 
 void tst_RegVals::defaultLocation()
 {
-    const QString expected = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                             + QStringLiteral("/Marlquent/PVX.conf");
+    const QString expected = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                             QStringLiteral("/Marlquent/PVX.conf");
     QCOMPARE(xRegValues::DefaultFilePath(), expected);
     QCOMPARE(xRegValues().FilePath(), expected);
     QCOMPARE(xRegValues(path()).FilePath(), path());
@@ -79,12 +83,12 @@ void tst_RegVals::firstRunGivesDefaults_data()
     QTest::addColumn<QString>("text"); // value read as a string
 
     const char *rows[][2] = {
-        {"Maximized", "0"},       {"ViewStyle", "0"},     {"ButtonCaps", "1"},      {"left_panel_s", "0"},
-        {"left_top_s", "0"},      {"right_top_s", "0"},   {"sel_folder", "4"},      {"sel_doc", "4"},
-        {"db_path", ""},          {"db_type", "1"},       {"ado_conn_str", ""},     {"use_conn_str", ""},
-        {"backup_path", ""},      {"img_editor", ""},     {"win_left", "0"},        {"win_top", "0"},
-        {"win_right", "640"},     {"win_bot", "480"},     {"lang_file", ""},        {"preview_size", ""},
-        {"conn_timeout", "10"},   {"ocr_langs", "eng+rus"},
+        {"Maximized", "0"},     {"ViewStyle", "0"},       {"ButtonCaps", "1"},  {"left_panel_s", "0"},
+        {"left_top_s", "0"},    {"right_top_s", "0"},     {"sel_folder", "4"},  {"sel_doc", "4"},
+        {"db_path", ""},        {"db_type", "1"},         {"ado_conn_str", ""}, {"use_conn_str", ""},
+        {"backup_path", ""},    {"img_editor", ""},       {"win_left", "0"},    {"win_top", "0"},
+        {"win_right", "640"},   {"win_bot", "480"},       {"lang_file", ""},    {"preview_size", ""},
+        {"conn_timeout", "10"}, {"ocr_langs", "eng+rus"},
     };
     for (const auto &r : rows)
         QTest::newRow(r[0]) << QString::fromLatin1(r[0]) << QString::fromLatin1(r[1]);
@@ -105,17 +109,21 @@ void tst_RegVals::listOrderAndTypes()
 {
     xRegValues values(path());
     values.Load();
-    const QStringList expected = {
-        QStringLiteral("Maximized"),    QStringLiteral("ViewStyle"),       QStringLiteral("ButtonCaps"),
-        QStringLiteral("left_panel_s"), QStringLiteral("left_top_s"),      QStringLiteral("right_top_s"),
-        QStringLiteral("sel_folder"),   QStringLiteral("sel_doc"),         QStringLiteral("db_path"),
-        QStringLiteral("db_type"),      QStringLiteral("ado_conn_str"),    QStringLiteral("use_conn_str"),
-        QStringLiteral("backup_path"),  QStringLiteral("use_compression"), QStringLiteral("show_preview"),
-        QStringLiteral("img_sys_editor"), QStringLiteral("img_editor"),    QStringLiteral("first_start"),
-        QStringLiteral("win_left"),     QStringLiteral("win_top"),         QStringLiteral("win_right"),
-        QStringLiteral("win_bot"),      QStringLiteral("lang_file"),       QStringLiteral("sort_folders"),
-        QStringLiteral("preview_size"), QStringLiteral("conn_timeout"),    QStringLiteral("pwd_notice_shown"),
-        QStringLiteral("ocr_images"),   QStringLiteral("ocr_langs"),       QStringLiteral("doc_types_asked")};
+    const QStringList expected = {QStringLiteral("Maximized"),        QStringLiteral("ViewStyle"),
+                                  QStringLiteral("ButtonCaps"),       QStringLiteral("left_panel_s"),
+                                  QStringLiteral("left_top_s"),       QStringLiteral("right_top_s"),
+                                  QStringLiteral("sel_folder"),       QStringLiteral("sel_doc"),
+                                  QStringLiteral("db_path"),          QStringLiteral("db_type"),
+                                  QStringLiteral("ado_conn_str"),     QStringLiteral("use_conn_str"),
+                                  QStringLiteral("backup_path"),      QStringLiteral("use_compression"),
+                                  QStringLiteral("show_preview"),     QStringLiteral("img_sys_editor"),
+                                  QStringLiteral("img_editor"),       QStringLiteral("first_start"),
+                                  QStringLiteral("win_left"),         QStringLiteral("win_top"),
+                                  QStringLiteral("win_right"),        QStringLiteral("win_bot"),
+                                  QStringLiteral("lang_file"),        QStringLiteral("sort_folders"),
+                                  QStringLiteral("preview_size"),     QStringLiteral("conn_timeout"),
+                                  QStringLiteral("pwd_notice_shown"), QStringLiteral("ocr_images"),
+                                  QStringLiteral("ocr_langs"),        QStringLiteral("doc_types_asked")};
     QStringList names;
     for (const auto &item : values.items())
         names.append(item.name);
@@ -186,7 +194,8 @@ void tst_RegVals::booleanHoldingTextFallsBackToDefault()
 
 void tst_RegVals::saveAndLoadGiveBackEveryValue()
 {
-    const QString conn = QStringLiteral("Provider=MSDASQL.1;Password=\"p;w, d\";Data Source=Архив, 2;Extended=a=b");
+    const QString conn =
+        QStringLiteral("Provider=MSDASQL.1;Password=\"p;w, d\";Data Source=Архив, 2;Extended=a=b");
     xRegValues values(path());
     values.Load();
     int n = 100;
@@ -287,11 +296,11 @@ void tst_RegVals::saveIsAtomicAndPrivate()
     values.Set(QStringLiteral("ado_conn_str"), QStringLiteral("Password=x"));
     QVERIFY(values.Save());
 
-    const QStringList entries = QDir(QFileInfo(path()).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden
-                                                                                  | QDir::NoDotAndDotDot);
+    const QStringList entries = QDir(QFileInfo(path()).absolutePath())
+                                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     QCOMPARE(entries, QStringList{QStringLiteral("PVX.conf")});
-    QCOMPARE(QFile::permissions(path()) & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
-                                           | QFileDevice::WriteOther),
+    QCOMPARE(QFile::permissions(path()) & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                           QFileDevice::ReadOther | QFileDevice::WriteOther),
              QFileDevice::Permissions());
     QVERIFY(QFile::permissions(path()) & QFileDevice::ReadOwner);
 
@@ -326,6 +335,91 @@ void tst_RegVals::saveIntoMissingFolderCreatesIt()
     xRegValues blocked(dir_->filePath(QStringLiteral("blocker/PVX.conf")));
     blocked.Load();
     QVERIFY(!blocked.Save());
+}
+
+// The file lists the values as the list declares them (QSettings alone sorts them), others after them.
+void tst_RegVals::fileKeepsListOrder()
+{
+    WriteFile(path(), "[General]\naaa_foreign=1\nwin_top=7\n\n[Other]\nx=1\n");
+    xRegValues values(path());
+    values.Load();
+    QVERIFY(values.Save());
+    QFile f(path());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QStringList keys;
+    QString section;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith('['))
+            section = QString::fromLatin1(line);
+        else if (section == QStringLiteral("[General]") && line.contains('='))
+            keys.append(QString::fromLatin1(line.left(line.indexOf('='))));
+    }
+    QStringList expected;
+    for (const auto &item : values.items())
+        expected.append(item.name);
+    expected.append(QStringLiteral("aaa_foreign"));
+    QCOMPARE(keys, expected);
+    QCOMPARE(QSettings(path(), QSettings::IniFormat).value(QStringLiteral("Other/x")).toString(),
+             QStringLiteral("1"));
+}
+
+// What the user chooses reaches the file when it is set (a kill right after loses nothing); the layout
+// waits for the exit.
+void tst_RegVals::writeThroughSavesChoicesAtOnce_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("at_once");
+
+    QTest::newRow("data source path") << QStringLiteral("db_path") << QStringLiteral("/srv/db") << true;
+    QTest::newRow("first start done") << QStringLiteral("first_start") << QStringLiteral("0") << true;
+    QTest::newRow("view") << QStringLiteral("ViewStyle") << QStringLiteral("3") << true;
+    QTest::newRow("window edge") << QStringLiteral("win_left") << QStringLiteral("33") << false;
+    QTest::newRow("preview scaling") << QStringLiteral("preview_size") << QStringLiteral("2") << true;
+    QTest::newRow("selected folder") << QStringLiteral("sel_folder") << QStringLiteral("9") << false;
+}
+
+void tst_RegVals::writeThroughSavesChoicesAtOnce()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QFETCH(bool, at_once);
+    xRegValues values(path());
+    values.Load();
+    values.SetWriteThrough(true);
+    if (values.item(name).type == xRegValues::Type::String)
+        values.Set(name, value);
+    else
+        values.Set(name, value.toInt());
+    QCOMPARE(QFile::exists(path()), at_once);
+
+    xRegValues next(path());
+    next.Load();
+    QCOMPARE(next.IsStored(name), at_once);
+    if (at_once && values.item(name).type == xRegValues::Type::String)
+        QCOMPARE(next.AsString(name), value);
+    else if (at_once)
+        QCOMPARE(next.AsInteger(name), value.toInt());
+}
+
+void tst_RegVals::batchSavesOnce()
+{
+    xRegValues values(path());
+    values.Load();
+    values.SetWriteThrough(true);
+    {
+        const xRegValues::Batch batch(values);
+        values.Set(QStringLiteral("db_type"), 2);
+        values.Set(QStringLiteral("ado_conn_str"), QStringLiteral("Provider=PostgreSQL;Server=h"));
+        QVERIFY(!QFile::exists(path())); // nothing half-written while the batch runs
+    }
+    // The layout was not recorded yet, so the file does not pretend it was.
+    xRegValues next(path());
+    next.Load();
+    QCOMPARE(next.AsInteger(QStringLiteral("db_type")), 2);
+    QCOMPARE(next.AsString(QStringLiteral("ado_conn_str")), QStringLiteral("Provider=PostgreSQL;Server=h"));
+    QVERIFY(!next.IsStored(QStringLiteral("win_left")));
+    QVERIFY(next.IsStored(QStringLiteral("use_compression")));
 }
 
 QTEST_GUILESS_MAIN(tst_RegVals)
