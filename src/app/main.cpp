@@ -81,6 +81,13 @@ int Run(QApplication &app)
     // recorded when the window closes.
     settings.SetWriteThrough(true);
     SetLangPath(FindLanguageFile());
+    // A broken language file is refused once, here, and the built-in texts are used.
+    if (const QString problem = LanguageFileProblem(); !problem.isEmpty()) {
+        if (automation)
+            fprintf(stderr, "folioquell: %s\n", qPrintable(problem));
+        else
+            MsgBox::Warning(nullptr, u"Folioquell"_s, problem);
+    }
 
     std::unique_ptr<Tsplash> splash;
     if (!automation) {

@@ -1,8 +1,10 @@
 // Numbered interface texts and lookups in the language file "pvx_rus.lng".
-// The file is read once per path and kept as lines; a missing or unreadable file means built-in texts.
+// The file is read once per path and kept as lines; a missing, unreadable or broken file means built-in
+// texts.
 #include "core/shell/lang.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -65,8 +67,9 @@ constexpr DefaultText kDefaultTexts[] = {
     {1044, "Finish"},
     {1045, "Next"},
     {1046, "Default database placed in the Folioquell installation folder and stored in the DBase format."},
-    {1047, "Create a new empty document database on a local or mapped network drive. Database stored in the DBase "
-           "files."},
+    {1047,
+     "Create a new empty document database on a local or mapped network drive. Database stored in the DBase "
+     "files."},
     {1048, "Open existing PVX database stored on a local or mapped network drive."},
     {1049, "Create a new empty document database using ADO Datasource"},
     {1050, "Open existing document database using ADO Datasource"},
@@ -104,14 +107,40 @@ constexpr char16_t kCp1251High[128] = {
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F, // F8
 };
 
-// Language files come from the original's Windows code page; files saved here are usually UTF-8.
-QString DecodeLanguageBytes(const QByteArray &bytes)
+// A line ends at CR, LF or CR LF.
+QList<QByteArray> SplitByteLines(const QByteArray &bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    text.clear();
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = bytes.at(i);
+        if (c != '\r' && c != '\n')
+            continue;
+        lines.append(bytes.mid(start, i - start));
+        if (c == '\r' && i + 1 < n && bytes.at(i + 1) == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(bytes.mid(start));
+    return lines;
+}
+
+// Bytes no text holds: control characters other than the tab (the line ends are gone already).
+bool HoldsControlBytes(const QByteArray &line)
+{
+    for (const char c : line) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b < 0x20 && b != '\t') || b == 0x7f)
+            return true;
+    }
+    return false;
+}
+
+QString DecodeCp1251(const QByteArray &bytes)
+{
+    QString text;
     text.reserve(bytes.size());
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
@@ -120,23 +149,48 @@ QString DecodeLanguageBytes(const QByteArray &bytes)
     return text;
 }
 
-// A line ends at CR, LF or CR LF.
-QStringList SplitLines(const QString &text)
+// The file's lines as text, or why it is not a language file. Language files come from the original's
+// Windows code page; files saved here are usually UTF-8. A file that is neither, that holds a NUL or other
+// control bytes, or that has a line without "=" inside a section is broken: its texts would be garbage.
+QStringList DecodeLanguageFile(const QByteArray &bytes, QString *problem, int *problem_line)
 {
+    const QList<QByteArray> raw = SplitByteLines(bytes);
+    QStringDecoder whole(QStringDecoder::Utf8);
+    const QString all = whole.decode(bytes); // decoding happens when the result is taken
+    const bool utf8 = !whole.hasError();
     QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
+    lines.reserve(raw.size());
+    bool in_section = false;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const QByteArray &line = raw.at(i);
+        const auto fail = [&](const QString &why) {
+            *problem = why;
+            *problem_line = int(i + 1);
+            return QStringList();
+        };
+        if (line.contains('\0'))
+            return fail(QCoreApplication::translate("lang", "it holds a NUL byte"));
+        if (HoldsControlBytes(line))
+            return fail(QCoreApplication::translate("lang", "it holds control characters"));
+        QString text;
+        if (utf8) {
+            QStringDecoder one(QStringDecoder::Utf8);
+            text = one.decode(line);
+        } else {
+            // 0x98 is the one byte Windows-1251 leaves unassigned.
+            if (line.contains('\x98'))
+                return fail(QCoreApplication::translate("lang", "it is neither UTF-8 nor Windows-1251 text"));
+            text = DecodeCp1251(line);
+        }
+        if (i == 0 && text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        if (text.startsWith(u'['))
+            in_section = true;
+        else if (in_section && !text.trimmed().isEmpty() && !text.contains(u'='))
+            return fail(
+                QCoreApplication::translate("lang", "the line has no \"=\" between a name and its text"));
+        lines.append(text);
     }
-    if (start < n)
-        lines.append(text.mid(start));
     return lines;
 }
 
@@ -144,8 +198,9 @@ struct LangCache
 {
     QMutex mutex;
     QString lang_path;
-    bool loaded = false;     // lines below belong to lang_path
-    QStringList lines;       // empty when the file is missing or unreadable
+    bool loaded = false;                      // lines below belong to lang_path
+    QStringList lines;                        // empty when the file is missing, unreadable or broken
+    QString problem;                          // why the file is broken; empty when it is not
     QHash<QString, qsizetype> section_starts; // header line -> index of the first line after it
 };
 
@@ -161,13 +216,26 @@ void LoadLocked(LangCache &c)
         return;
     c.loaded = true;
     c.lines.clear();
+    c.problem.clear();
     c.section_starts.clear();
     if (c.lang_path.isEmpty())
         return;
     QFile f(c.lang_path);
     if (!f.open(QIODevice::ReadOnly))
         return; // no file, or unreadable: the built-in texts stay
-    c.lines = SplitLines(DecodeLanguageBytes(f.readAll()));
+    QString why;
+    int line = 0;
+    c.lines = DecodeLanguageFile(f.readAll(), &why, &line);
+    if (!why.isEmpty()) {
+        // Refused whole: the built-in texts stay.
+        c.problem = QCoreApplication::translate(
+                        "lang", "The language file %1 cannot be used: at line %2 %3. The program "
+                                "shows its built-in texts.")
+                        .arg(QDir::toNativeSeparators(c.lang_path))
+                        .arg(line)
+                        .arg(why);
+        c.lines.clear();
+    }
     for (qsizetype i = 0; i < c.lines.size(); ++i) {
         const QString &line = c.lines.at(i);
         if (line.startsWith(u'[') && line.endsWith(u']') && !c.section_starts.contains(line))
@@ -239,11 +307,20 @@ QString LangString(int number)
     return {};
 }
 
+QString LanguageFileProblem()
+{
+    LangCache &c = Cache();
+    QMutexLocker lock(&c.mutex);
+    LoadLocked(c);
+    return c.problem;
+}
+
 void ResetLanguageCache()
 {
     LangCache &c = Cache();
     QMutexLocker lock(&c.mutex);
     c.loaded = false;
     c.lines.clear();
+    c.problem.clear();
     c.section_starts.clear();
 }

@@ -15,8 +15,14 @@ QString FindLanguageFile();
 // Value of key in [section] of the language file, or def.
 QString ReadLangValue(const QString &section, const QString &key, const QString &def);
 
-// Numbered interface text (1001..1062), translated when the language file holds it; empty for an unknown number.
+// Numbered interface text (1001..1062), translated when the language file holds it; empty for an unknown
+// number.
 QString LangString(int number);
+
+// Why the language file in use is refused (a NUL or other control byte, text that is neither UTF-8 nor
+// Windows-1251, a line without "=" in a section), naming the file and the line; empty when it is fine,
+// missing or unreadable. A refused file gives no text: the built-in texts are used.
+QString LanguageFileProblem();
 
 // Drops the cached file contents, so the next lookup reads the file again (tests, or a changed lang_path).
 void ResetLanguageCache();

@@ -41,6 +41,8 @@ private slots:
     void fileIsReadOncePerPath();
     void findLanguageFile();
     void installedLanguageFolderIsSearched();
+    void brokenFileRefused_data();
+    void brokenFileRefused();
 
 private:
     QString Write(const QByteArray &bytes, const QString &name = QStringLiteral("pvx_rus.lng"));
@@ -72,11 +74,14 @@ void tst_Lang::builtInTexts()
     QCOMPARE(LangString(1017), QStringLiteral("Search results"));
     QCOMPARE(LangString(1039), QStringLiteral("Search results"));
     QCOMPARE(LangString(1032),
-             QStringLiteral("Restoring database from the backup will overwrite currently opened database. Proceed?"));
-    QCOMPARE(LangString(1046), QStringLiteral("Default database placed in the Folioquell installation folder and "
-                                              "stored in the DBase format."));
-    QCOMPARE(LangString(1047), QStringLiteral("Create a new empty document database on a local or mapped network "
-                                              "drive. Database stored in the DBase files."));
+             QStringLiteral(
+                 "Restoring database from the backup will overwrite currently opened database. Proceed?"));
+    QCOMPARE(LangString(1046),
+             QStringLiteral("Default database placed in the Folioquell installation folder and "
+                            "stored in the DBase format."));
+    QCOMPARE(LangString(1047),
+             QStringLiteral("Create a new empty document database on a local or mapped network "
+                            "drive. Database stored in the DBase files."));
     QCOMPARE(LangString(1057), QStringLiteral("%u document(s) found"));
     QCOMPARE(LangString(1062), QStringLiteral("Import Error"));
 }
@@ -115,8 +120,9 @@ void tst_Lang::missingFileMeansBuiltIns()
     SetLangPath(path);
     QCOMPARE(LangPath(), path);
     QCOMPARE(LangString(1023), QStringLiteral("Search"));
-    QCOMPARE(ReadLangValue(QStringLiteral("main_form"), QStringLiteral("main_form_caption"), QStringLiteral("d")),
-             QStringLiteral("d"));
+    QCOMPARE(
+        ReadLangValue(QStringLiteral("main_form"), QStringLiteral("main_form_caption"), QStringLiteral("d")),
+        QStringLiteral("d"));
 }
 
 void tst_Lang::formKeys()
@@ -124,7 +130,8 @@ void tst_Lang::formKeys()
     Write("[search_form]\nsearch_form_caption=Find documents\nsearch_form_Button1_caption=Find\n"
           "search_form_Label1_caption=--\nsearch_form_Label2_caption=\n");
     const auto read = [](const char *key) {
-        return ReadLangValue(QStringLiteral("search_form"), QString::fromLatin1(key), QStringLiteral("<none>"));
+        return ReadLangValue(QStringLiteral("search_form"), QString::fromLatin1(key),
+                             QStringLiteral("<none>"));
     };
     QCOMPARE(read("search_form_Button1_caption"), QStringLiteral("Find"));
     QCOMPARE(read("search_form_caption"), QStringLiteral("Find documents"));
@@ -137,9 +144,11 @@ void tst_Lang::formKeys()
 void tst_Lang::sectionNamesAreCaseSensitive()
 {
     Write("[Search_Form]\nsearch_form_Button1_caption=Find\n[strings]\nSearch=Find\n");
-    QCOMPARE(ReadLangValue(QStringLiteral("search_form"), QStringLiteral("search_form_Button1_caption"), QString()),
+    QCOMPARE(ReadLangValue(QStringLiteral("search_form"), QStringLiteral("search_form_Button1_caption"),
+                           QString()),
              QString());
-    QCOMPARE(ReadLangValue(QStringLiteral("Search_Form"), QStringLiteral("search_form_Button1_caption"), QString()),
+    QCOMPARE(ReadLangValue(QStringLiteral("Search_Form"), QStringLiteral("search_form_Button1_caption"),
+                           QString()),
              QStringLiteral("Find"));
     QCOMPARE(LangString(1023), QStringLiteral("Search"));
     // Keys are case-sensitive too.
@@ -156,7 +165,8 @@ void tst_Lang::firstMatchingLineWins_data()
 
     QTest::newRow("short key first") << QByteArray("[STRINGS]\nSearch=Find\nSearch results=Results\n")
                                      << QStringLiteral("Find") << QStringLiteral("Results");
-    // "Search results=Results" also begins with the key "Search": its value starts after the separator (the space).
+    // "Search results=Results" also begins with the key "Search": its value starts after the separator (the
+    // space).
     QTest::newRow("long key first") << QByteArray("[STRINGS]\nSearch results=Results\nSearch=Find\n")
                                     << QStringLiteral("results=Results") << QStringLiteral("Results");
 }
@@ -174,13 +184,12 @@ void tst_Lang::firstMatchingLineWins()
 
 void tst_Lang::valueStartsAfterSeparator()
 {
-    Write("[f]\nk1:  spaced value \nk2\nk3=\nk4Xvalue=with=equals\n");
+    Write("[f]\nk1:  spaced = value \nk3=\nk4Xvalue=with=equals\n");
     const auto read = [](const char *key) {
         return ReadLangValue(QStringLiteral("f"), QString::fromLatin1(key), QStringLiteral("<none>"));
     };
-    QCOMPARE(read("k1"), QStringLiteral("  spaced value ")); // any separator, nothing trimmed
-    QCOMPARE(read("k2"), QString());                        // exactly the key
-    QCOMPARE(read("k3"), QString());                        // the key and one character
+    QCOMPARE(read("k1"), QStringLiteral("  spaced = value ")); // any separator, nothing trimmed
+    QCOMPARE(read("k3"), QString());                           // the key and one character
     QCOMPARE(read("k4"), QStringLiteral("value=with=equals"));
 }
 
@@ -188,9 +197,10 @@ void tst_Lang::sectionEndsAtBracketLine()
 {
     Write("[a]\nx=1\n\n\ny=2\n[b]\nz=3\n[a]\nw=4\n");
     const auto read = [](const char *section, const char *key) {
-        return ReadLangValue(QString::fromLatin1(section), QString::fromLatin1(key), QStringLiteral("<none>"));
+        return ReadLangValue(QString::fromLatin1(section), QString::fromLatin1(key),
+                             QStringLiteral("<none>"));
     };
-    QCOMPARE(read("a", "y"), QStringLiteral("2"));       // empty lines do not end a section
+    QCOMPARE(read("a", "y"), QStringLiteral("2"));      // empty lines do not end a section
     QCOMPARE(read("a", "z"), QStringLiteral("<none>")); // "[b]" ends it
     QCOMPARE(read("a", "w"), QStringLiteral("<none>")); // only the first "[a]" is read
     QCOMPARE(read("b", "z"), QStringLiteral("3"));
@@ -246,7 +256,8 @@ void tst_Lang::lineEnds()
 void tst_Lang::windows1251Decoded()
 {
     // "Поиск" and "Предупреждение" in Windows-1251, as the original's language files were saved.
-    Write("[STRINGS]\r\nSearch=\xcf\xee\xe8\xf1\xea\r\nWarning=\xcf\xf0\xe5\xe4\xf3\xef\xf0\xe5\xe6\xe4\xe5\xed\xe8\xe5"
+    Write("[STRINGS]\r\nSearch=\xcf\xee\xe8\xf1\xea\r\nWarning="
+          "\xcf\xf0\xe5\xe4\xf3\xef\xf0\xe5\xe6\xe4\xe5\xed\xe8\xe5"
           "\r\n[main_form]\r\nmain_form_caption=\xa8\xb8 \xb9\r\n");
     QCOMPARE(LangString(1023), QStringLiteral("Поиск"));
     QCOMPARE(LangString(1002), QStringLiteral("Предупреждение"));
@@ -324,6 +335,41 @@ void tst_Lang::installedLanguageFolderIsSearched()
     QCoreApplication::setOrganizationName(old_org);
     QCoreApplication::setApplicationName(old_app);
     QCOMPARE(found, installed);
+}
+
+// A file that is no language file gives no garbage captions: it is refused with one message naming the
+// file and the line, and every text is the built-in one.
+void tst_Lang::brokenFileRefused_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("line");
+
+    QTest::newRow("NUL byte (UTF-16)")
+        << QStringLiteral("[STRINGS]\nWarning=Achtung\n").toUtf8().replace('\n', QByteArray("\n\0", 2)) << 2;
+    QTest::newRow("neither UTF-8 nor Windows-1251")
+        << QByteArray("[STRINGS]\nSearch=ok\nWarning=\xcf\x98\xe5\n") << 3;
+    QTest::newRow("control characters") << QByteArray("[STRINGS]\nWarning=A\x01\x02\n") << 2;
+    QTest::newRow("line without =") << QByteArray("[STRINGS]\nWarning=Achtung\n\nSearch Suche\n") << 4;
+}
+
+void tst_Lang::brokenFileRefused()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, line);
+    const QString path = Write(file);
+    const QString problem = LanguageFileProblem();
+    QVERIFY2(problem.contains(QDir::toNativeSeparators(path)), qPrintable(problem));
+    QVERIFY2(problem.contains(QStringLiteral("line %1 ").arg(line)), qPrintable(problem));
+    QCOMPARE(LangString(1002), QStringLiteral("Warning"));
+    QCOMPARE(ReadLangValue(QStringLiteral("STRINGS"), QStringLiteral("Warning"), QStringLiteral("<none>")),
+             QStringLiteral("<none>"));
+
+    // A sound file, a missing one and no file at all say nothing.
+    Write("[STRINGS]\nWarning=Achtung\n\n[main_form]\nmain_form_caption=Dokumente\n");
+    QCOMPARE(LanguageFileProblem(), QString());
+    QCOMPARE(LangString(1002), QStringLiteral("Achtung"));
+    SetLangPath(dir_.filePath(QStringLiteral("missing.lng")));
+    QCOMPARE(LanguageFileProblem(), QString());
 }
 
 QTEST_GUILESS_MAIN(tst_Lang)
