@@ -4,6 +4,7 @@
 #include "core/shell/lang.h"
 #include "core/shell/reg_vals.h"
 #include "ui/shell/apply_language.h"
+#include "ui/shell/dialog_buttons.h"
 #include "ui/shell/message_box.h"
 
 #include <QHBoxLayout>
@@ -42,14 +43,11 @@ Tbup_create::Tbup_create(QWidget *parent) : xLangDialog(parent)
     auto *location = new QHBoxLayout;
     location->addWidget(Edit1, 1);
     location->addWidget(BitBtn1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    QDialogButtonBox *buttons = OkCancelRow(this, Button1, Button2);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addLayout(location);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     setFixedSize(380, sizeHint().height());
 
     ApplyLanguage(this);

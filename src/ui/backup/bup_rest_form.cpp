@@ -6,6 +6,7 @@
 #include "core/shell/lang.h"
 #include "core/shell/reg_vals.h"
 #include "ui/shell/apply_language.h"
+#include "ui/shell/dialog_buttons.h"
 #include "ui/shell/message_box.h"
 
 #include <QDir>
@@ -86,16 +87,13 @@ Tbup_rest::Tbup_rest(QWidget *parent) : xLangDialog(parent)
     auto *location = new QHBoxLayout;
     location->addWidget(Edit1, 1);
     location->addWidget(BitBtn1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    QDialogButtonBox *buttons = OkCancelRow(this, Button1, Button2);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addLayout(location);
     layout->addWidget(Label2);
     layout->addWidget(ListView1, 1);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     resize(260, 300);
 
     ApplyLanguage(this);

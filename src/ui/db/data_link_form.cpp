@@ -6,6 +6,7 @@
 #include "core/db/connection.h"
 #include "core/shell/errors.h"
 #include "ui/shell/apply_language.h"
+#include "ui/shell/dialog_buttons.h"
 #include "ui/shell/message_box.h"
 
 #include <QComboBox>
@@ -129,9 +130,7 @@ Tdata_link::Tdata_link(QWidget *parent) : xLangDialog(parent)
     btn_cancel->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(btn_test);
-    buttons->addStretch();
-    buttons->addWidget(btn_ok);
-    buttons->addWidget(btn_cancel);
+    buttons->addWidget(OkCancelRow(this, btn_ok, btn_cancel), 1);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);

@@ -4,6 +4,7 @@
 #include "core/shell/lang.h"
 #include "core/shell/units.h"
 #include "ui/shell/apply_language.h"
+#include "ui/shell/dialog_buttons.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -42,13 +43,11 @@ Tdb_info::Tdb_info(QWidget *parent) : QDialog(parent)
     close->setObjectName(u"Button1"_s);
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(close);
+    QDialogButtonBox *buttons = DialogButtonRow(this, {{close, QDialogButtonBox::AcceptRole}});
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     resize(420, sizeHint().height());
 
     ApplyLanguage(this);

@@ -7,13 +7,13 @@
 #include "core/shell/reg_vals.h"
 #include "ui/db/data_link_form.h"
 #include "ui/shell/apply_language.h"
+#include "ui/shell/dialog_buttons.h"
 #include "ui/shell/message_box.h"
 
 #include <QButtonGroup>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -115,17 +115,14 @@ Tdb_types::Tdb_types(QWidget *parent) : xLangDialog(parent)
     connect(Button3, &QPushButton::clicked, this, &Tdb_types::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &Tdb_types::Button4Click);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    QDialogButtonBox *buttons = OkCancelRow(this, Button1, Button2);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(RadioButton1);
     layout->addWidget(GroupBox2);
     layout->addWidget(RadioButton2);
     layout->addWidget(GroupBox3);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     setFixedSize(420, sizeHint().height());
 
     ApplyLanguage(this);

@@ -7,12 +7,12 @@
 #include "ui/db/data_link_form.h"
 #include "ui/db/data_source_commands.h"
 #include "ui/shell/apply_language.h"
+#include "ui/shell/dialog_buttons.h"
 #include "ui/shell/message_box.h"
 
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -150,17 +150,15 @@ Tdb_wiz_frm::Tdb_wiz_frm(QWidget *parent) : xLangDialog(parent)
         connect(edit, &QLineEdit::textEdited, this,
                 [this](const QString &text) { NextBtn->setEnabled(!text.isEmpty()); });
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(PrevBtn);
-    buttons->addWidget(NextBtn);
-    buttons->addSpacing(12);
-    buttons->addWidget(CancelBtn);
+    // Previous and Next move between the pages, in this order on every desktop; Cancel leaves.
+    QDialogButtonBox *buttons = DialogButtonRow(this, {{PrevBtn, QDialogButtonBox::ActionRole},
+                                                       {NextBtn, QDialogButtonBox::ActionRole},
+                                                       {CancelBtn, QDialogButtonBox::RejectRole}});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Label6);
     layout->addWidget(PageControl1, 1);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     resize(480, 340);
 
     ApplyLanguage(this);

@@ -3,9 +3,9 @@
 #include "ui/db/fst_start_form.h"
 
 #include "ui/shell/apply_language.h"
+#include "ui/shell/dialog_buttons.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -61,12 +61,10 @@ Tfst_start::Tfst_start(QWidget *parent) : xLangDialog(parent)
     connect(NextBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(PrevBtn);
-    buttons->addWidget(NextBtn);
-    buttons->addSpacing(12);
-    buttons->addWidget(CancelBtn);
+    // Previous and Next move between the pages, in this order on every desktop; Cancel leaves.
+    QDialogButtonBox *buttons = DialogButtonRow(this, {{PrevBtn, QDialogButtonBox::ActionRole},
+                                                       {NextBtn, QDialogButtonBox::ActionRole},
+                                                       {CancelBtn, QDialogButtonBox::RejectRole}});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(title);
@@ -78,7 +76,7 @@ Tfst_start::Tfst_start(QWidget *parent) : xLangDialog(parent)
     layout->addWidget(CheckBox2);
     layout->addStretch();
     layout->addWidget(CheckBox3);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     resize(460, 300);
 
     ApplyLanguage(this);

@@ -3,8 +3,8 @@
 
 #include "core/db/db_link.h"
 #include "ui/shell/apply_language.h"
+#include "ui/shell/dialog_buttons.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -29,13 +29,11 @@ Twait_rec::Twait_rec(QWidget *parent) : QDialog(parent)
     timer_->setInterval(500);
     connect(timer_, &QTimer::timeout, this, &Twait_rec::Retry);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addStretch();
+    QDialogButtonBox *buttons = DialogButtonRow(this, {{cancel, QDialogButtonBox::RejectRole}});
+    buttons->setCenterButtons(true);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(text);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 
     ApplyLanguage(this);
 }

@@ -5,9 +5,9 @@
 #include "core/shell/lang.h"
 #include "ui/docs/class_list.h"
 #include "ui/shell/apply_language.h"
+#include "ui/shell/dialog_buttons.h"
 #include "ui/shell/message_box.h"
 
-#include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,10 +51,7 @@ Tcust_nd::Tcust_nd(QWidget *parent) : xLangDialog(parent)
     auto *help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, this, &Tcust_nd::HelpRequested);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    QDialogButtonBox *buttons = OkCancelRow(this, Button1, Button2);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addWidget(ListBox1, 2);
@@ -62,7 +59,7 @@ Tcust_nd::Tcust_nd(QWidget *parent) : xLangDialog(parent)
     layout->addWidget(Edit1);
     layout->addWidget(Label3);
     layout->addWidget(Memo1, 1);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     ApplyLanguage(this);
 }
 

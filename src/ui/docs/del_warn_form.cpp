@@ -3,6 +3,7 @@
 #include "ui/docs/del_warn_form.h"
 
 #include "ui/shell/apply_language.h"
+#include "ui/shell/dialog_buttons.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -50,14 +51,11 @@ Tdel_warn::Tdel_warn(QWidget *parent) : xLangDialog(parent)
     auto *top = new QHBoxLayout;
     top->addWidget(Image1, 0, Qt::AlignTop);
     top->addWidget(Label1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    QDialogButtonBox *buttons = OkCancelRow(this, Button1, Button2);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(RadioGroup1);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     ApplyLanguage(this);
 }
 

@@ -4,9 +4,9 @@
 
 #include "ui/docs/class_list.h"
 #include "ui/shell/apply_language.h"
+#include "ui/shell/dialog_buttons.h"
 #include "ui/shell/message_box.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -28,13 +28,10 @@ Tdoc_typs::Tdoc_typs(QWidget *parent) : xLangDialog(parent)
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, &Tdoc_typs::OkClick);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    QDialogButtonBox *buttons = OkCancelRow(this, Button1, Button2);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(ListBox1, 1);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     ApplyLanguage(this);
 }
 

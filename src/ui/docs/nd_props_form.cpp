@@ -3,9 +3,9 @@
 
 #include "core/shell/lang.h"
 #include "ui/shell/apply_language.h"
+#include "ui/shell/dialog_buttons.h"
 #include "ui/shell/message_box.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -37,16 +37,13 @@ Tnd_props::Tnd_props(QWidget *parent) : xLangDialog(parent)
     connect(Button1, &QPushButton::clicked, this, &Tnd_props::OkClick);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    QDialogButtonBox *buttons = OkCancelRow(this, Button1, Button2);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addWidget(Edit1);
     layout->addWidget(Label2);
     layout->addWidget(Memo1, 1);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     ApplyLanguage(this);
 }
 

@@ -14,6 +14,7 @@
 #include "ui/docs/class_list.h"
 #include "ui/docs/doc_typs_form.h"
 #include "ui/shell/apply_language.h"
+#include "ui/shell/dialog_buttons.h"
 #include "ui/shell/message_box.h"
 
 #include <QCheckBox>
@@ -97,13 +98,10 @@ Toptions::Toptions(QWidget *parent) : xLangDialog(parent)
     auto *rename = new QShortcut(QKeySequence(Qt::Key_F2), this);
     connect(rename, &QShortcut::activated, this, &Toptions::RenameClick);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    QDialogButtonBox *buttons = OkCancelRow(this, Button1, Button2);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1, 1);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     ApplyLanguage(this);
 }
 

@@ -4,6 +4,7 @@
 
 #include "ui/folders/folder_tree.h"
 #include "ui/shell/apply_language.h"
+#include "ui/shell/dialog_buttons.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -51,9 +52,7 @@ Tdts_form::Tdts_form(QWidget *parent) : xLangDialog(parent)
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(CheckBox1);
-    buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons->addWidget(OkCancelRow(this, Button1, Button2), 1);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(prompt_);
     layout->addWidget(tree_nav, 1);

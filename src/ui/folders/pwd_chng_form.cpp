@@ -2,9 +2,9 @@
 // The old password is checked by the command after the dialog has closed.
 #include "ui/folders/pwd_chng_form.h"
 
+#include "ui/shell/dialog_buttons.h"
 #include "ui/shell/message_box.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,11 +36,8 @@ Tpwd_chng::Tpwd_chng(QWidget *parent) : QDialog(parent)
     Button2->setObjectName(u"Button2"_s);
     connect(Button1, &QPushButton::clicked, this, &Tpwd_chng::OkClick);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    layout->addLayout(buttons);
+    QDialogButtonBox *buttons = OkCancelRow(this, Button1, Button2);
+    layout->addWidget(buttons);
 }
 
 QString Tpwd_chng::OldPassword() const

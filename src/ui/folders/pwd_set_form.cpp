@@ -2,9 +2,9 @@
 // A mismatch is reported and both boxes start again empty.
 #include "ui/folders/pwd_set_form.h"
 
+#include "ui/shell/dialog_buttons.h"
 #include "ui/shell/message_box.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,15 +42,12 @@ Tpwd_set::Tpwd_set(QWidget *parent) : QDialog(parent)
     connect(Button1, &QPushButton::clicked, this, &Tpwd_set::OkClick);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    QDialogButtonBox *buttons = OkCancelRow(this, Button1, Button2);
     auto *layout = new QVBoxLayout(this);
     for (QWidget *w : {static_cast<QWidget *>(Label1), static_cast<QWidget *>(Edit1),
                        static_cast<QWidget *>(Label2), static_cast<QWidget *>(Edit2)})
         layout->addWidget(w);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 }
 
 QString Tpwd_set::Password() const

@@ -5,6 +5,7 @@
 #include "core/import/import_walk.h"
 #include "core/shell/lang.h"
 #include "ui/shell/apply_language.h"
+#include "ui/shell/dialog_buttons.h"
 #include "ui/shell/message_box.h"
 
 #include <QHBoxLayout>
@@ -74,14 +75,12 @@ Timp_progr::Timp_progr(QWidget *parent) : xLangDialog(parent)
     auto *file_row = new QHBoxLayout;
     file_row->addWidget(Image1, 0, Qt::AlignTop);
     file_row->addWidget(Label1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
+    QDialogButtonBox *buttons = DialogButtonRow(this, {{Button1, QDialogButtonBox::RejectRole}});
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Label2);
     layout->addLayout(file_row);
     layout->addWidget(ProgressBar1);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     setFixedWidth(420);
 
     ApplyLanguage(this);

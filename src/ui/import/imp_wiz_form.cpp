@@ -7,6 +7,7 @@
 #include "core/store/doc_types.h"
 #include "ui/folders/folder_tree.h"
 #include "ui/shell/apply_language.h"
+#include "ui/shell/dialog_buttons.h"
 #include "ui/shell/message_box.h"
 #include "ui/shell/theme_icons.h"
 #include "ui/shell/wait_f_form.h"
@@ -205,12 +206,10 @@ Timp_wiz::Timp_wiz(QWidget *parent) : xLangDialog(parent)
     next_but->setDefault(true);
     cancel_but = NewButton(u"cancel_but"_s, u"Cancel"_s, this);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(prev_but);
-    buttons->addWidget(next_but);
-    buttons->addSpacing(12);
-    buttons->addWidget(cancel_but);
+    // Previous and Next move between the pages, in this order on every desktop; Cancel leaves.
+    QDialogButtonBox *buttons = DialogButtonRow(this, {{prev_but, QDialogButtonBox::ActionRole},
+                                                       {next_but, QDialogButtonBox::ActionRole},
+                                                       {cancel_but, QDialogButtonBox::RejectRole}});
     auto *right = new QVBoxLayout;
     right->addWidget(Label2);
     right->addWidget(wiz_pc, 1);
@@ -219,7 +218,7 @@ Timp_wiz::Timp_wiz(QWidget *parent) : xLangDialog(parent)
     body->addLayout(right, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(body, 1);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     resize(600, 420);
 
     connect(CheckListBox1, &QListWidget::itemChanged, this, [this] { CheckListBox1ClickCheck(); });

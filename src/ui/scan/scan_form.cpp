@@ -4,6 +4,7 @@
 
 #include "core/shell/lang.h"
 #include "ui/shell/apply_language.h"
+#include "ui/shell/dialog_buttons.h"
 #include "ui/shell/message_box.h"
 
 #include <QComboBox>
@@ -82,11 +83,8 @@ Tscan_form::Tscan_form(QWidget *parent) : xLangDialog(parent)
     controls->addStretch(1);
     controls->addWidget(status_lbl);
     controls->addWidget(progress);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(scan_btn);
-    buttons->addWidget(cancel_btn);
-    controls->addLayout(buttons);
+    QDialogButtonBox *buttons = OkCancelRow(this, scan_btn, cancel_btn);
+    controls->addWidget(buttons);
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(controls);
     layout->addWidget(preview, 1);

@@ -3,6 +3,7 @@
 #include "ui/scan/scan_src_form.h"
 
 #include "ui/shell/apply_language.h"
+#include "ui/shell/dialog_buttons.h"
 #include "ui/shell/message_box.h"
 
 #include <QHBoxLayout>
@@ -54,9 +55,7 @@ Tscan_src::Tscan_src(QWidget *parent) : xLangDialog(parent)
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(refresh_btn);
-    buttons->addStretch(1);
-    buttons->addWidget(ok_btn);
-    buttons->addWidget(cancel_btn);
+    buttons->addWidget(OkCancelRow(this, ok_btn, cancel_btn), 1);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(status_lbl);
     layout->addWidget(dev_list, 1);

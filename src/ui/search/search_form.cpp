@@ -8,6 +8,7 @@
 #include "ui/folders/dts_form.h"
 #include "ui/search/search_results_pane.h"
 #include "ui/shell/apply_language.h"
+#include "ui/shell/dialog_buttons.h"
 #include "ui/shell/message_box.h"
 
 #include <QCheckBox>
@@ -90,10 +91,7 @@ Tsearch_form::Tsearch_form(QWidget *parent) : xLangDialog(parent)
     types->addWidget(CheckBox7);
     types->addWidget(CheckBox8);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    QDialogButtonBox *buttons = OkCancelRow(this, Button1, Button2);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addWidget(Edit1);
@@ -107,7 +105,7 @@ Tsearch_form::Tsearch_form(QWidget *parent) : xLangDialog(parent)
     groups->addWidget(GroupBox1, 1);
     groups->addWidget(GroupBox2, 1);
     layout->addLayout(groups);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(Button1, &QPushButton::clicked, this, &Tsearch_form::Button1Click);

@@ -4,10 +4,10 @@
 
 #include "core/shell/library_versions.h"
 #include "ui/shell/apply_language.h"
+#include "ui/shell/dialog_buttons.h"
 #include "ui/shell/help_links.h"
 
 #include <QCoreApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -54,10 +54,8 @@ TAbout::TAbout(QWidget *parent) : xLangDialog(parent)
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addStretch();
+    QDialogButtonBox *buttons = DialogButtonRow(this, {{ok, QDialogButtonBox::AcceptRole}});
+    buttons->setCenterButtons(true);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(product);
@@ -67,7 +65,7 @@ TAbout::TAbout(QWidget *parent) : xLangDialog(parent)
     layout->addSpacing(4);
     layout->addWidget(libraries);
     layout->addSpacing(8);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     setFixedSize(sizeHint().expandedTo(QSize(340, 300)));
 
     ApplyLanguage(this);
