@@ -69,11 +69,6 @@ QString ComparisonPath(const QString &folder)
 
 } // namespace
 
-bool IsSameOrInside(const QString &inner, const QString &folder)
-{
-    return InsideNormalized(NormalizeFolderPath(inner), NormalizeFolderPath(folder));
-}
-
 QStringList RemoveNestedFolders(const QStringList &folders)
 {
     QStringList keys;

@@ -46,10 +46,6 @@ struct xImportTree
 // A folder path as compared and shown: absolute, cleaned, without a trailing "/" (except "/" itself).
 QString NormalizeFolderPath(const QString &path);
 
-// True when inner is folder itself or lies below it, compared by whole path components and with case
-// ("/home/a/Docs/Letters" is inside "/home/a/Docs"; "/home/a/Docs2" is not). Both are normalised first.
-bool IsSameOrInside(const QString &inner, const QString &folder);
-
 // The source folders without those that are another listed folder or lie inside one; the others keep
 // their order. Each folder is compared by its canonical path when it exists, so a folder listed twice
 // through a symbolic link is imported once.

@@ -243,13 +243,6 @@ bool DocListModel::DecodeIcons(const IconPair &stored, QIcon *large, QIcon *smal
     return false;
 }
 
-void DocListModel::ReadIcons(int first, int last)
-{
-    if (ReadIconsQuietly(first, last))
-        emit dataChanged(index(std::max(first, 0), ColName),
-                         index(std::min(last, int(entries_.size()) - 1), ColName), {Qt::DecorationRole});
-}
-
 void DocListModel::ForgetIcons(const QList<int> &doc_ids)
 {
     const QSet<int> ids(doc_ids.cbegin(), doc_ids.cend());

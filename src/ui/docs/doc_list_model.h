@@ -81,8 +81,6 @@ public:
     // Where the icons of entries come from when a view first shows them: a row's icons are read with
     // those of the rows around it, a block at a time. Without a reader every entry shows the default icons.
     void SetIconReader(xDocIconReader reader) { icon_reader_ = std::move(reader); }
-    // Reads the icons of rows [first, last] that have none yet, in one go.
-    void ReadIcons(int first, int last);
     // The stored icons of these documents changed: their rows read them again when next shown.
     void ForgetIcons(const QList<int> &doc_ids);
     // An icon pair as the list shows it: decoded once per distinct content (equal bytes share one icon);
@@ -108,7 +106,8 @@ signals:
 
 private:
     const DocListEntry &WithIcons(int row) const;
-    // ReadIcons without telling the views; false when every row had its icons.
+    // Reads the icons of rows [first, last] that have none yet, in one go, without telling the views;
+    // false when every row had its icons.
     bool ReadIconsQuietly(int first, int last);
 
     QVector<DocListEntry> entries_;
