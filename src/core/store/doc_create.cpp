@@ -193,7 +193,7 @@ void AppendEntryRow(xDocTarget &t, int id, const EntryValues &v)
     if (!v.icons.small.isEmpty())
         docs.FieldByName(u"s_icon"_s).SetValue(v.icons.small);
     docs.FieldByName(u"compressed"_s).SetValue(t.use_compression ? 1 : 0);
-    docs.FieldByName(u"doc_size"_s).SetValue(t.doc_saver.stored_size);
+    docs.FieldByName(u"doc_size"_s).SetValue(t.doc_saver.stored_size());
     docs.FieldByName(u"printable"_s).SetValue(v.printable);
     docs.Post();
 }
@@ -202,13 +202,13 @@ void AppendEntryRow(xDocTarget &t, int id, const EntryValues &v)
 
 QString DocTypeName(const xOleDocSaver &doc_saver)
 {
-    switch (doc_saver.kind) {
+    switch (doc_saver.kind()) {
     case DocumentKind::Image:
         return LangString(1060);
     case DocumentKind::Pdf:
         return LangString(1061);
     default:
-        return doc_saver.object.IsNull() ? QString() : doc_saver.object.UserTypeName();
+        return doc_saver.object().IsNull() ? QString() : doc_saver.object().UserTypeName();
     }
 }
 
@@ -246,13 +246,14 @@ IconPair DrawnKindIcons(DocumentKind kind)
 
 IconPair NewDocumentIcons(const xOleDocSaver &doc_saver)
 {
-    switch (doc_saver.kind) {
+    switch (doc_saver.kind()) {
     case DocumentKind::Image:
-        return doc_saver.image.isNull() ? DrawnKindIcons(DocumentKind::Image) : MakeIconPair(doc_saver.image);
+        return doc_saver.image().isNull() ? DrawnKindIcons(DocumentKind::Image)
+                                          : MakeIconPair(doc_saver.image());
     case DocumentKind::Pdf:
         return DrawnKindIcons(DocumentKind::Pdf);
     default:
-        return ClassIcons(doc_saver.object.DocClass());
+        return ClassIcons(doc_saver.object().DocClass());
     }
 }
 
@@ -325,7 +326,7 @@ int StorePreparedDocument(xDocTarget &target, xPreparedDocument &doc, const QStr
     });
     // Inside a batch the rows are committed (and queued) with the batch.
     if (link.Depth() == 0)
-        QueueBackgroundWork(link, {id}, saver.kind == DocumentKind::Image ? QList<int>{id} : QList<int>{},
+        QueueBackgroundWork(link, {id}, saver.kind() == DocumentKind::Image ? QList<int>{id} : QList<int>{},
                             doc.icons_later ? QList<int>{id} : QList<int>{});
     return id;
 }
@@ -336,8 +337,9 @@ int AddDocumentFromFile(xDocTarget &target, const QString &path, const QString &
     RequireSameConnection(target);
     // Reading, decoding and compressing happen before the transaction, which then only writes rows.
     const xDocumentSizeLimit limit = DocumentSizeLimit(*target.doc_saver.content_set().Connection());
-    xPreparedDocument doc = PrepareDocumentFromFile(
-        path, target.use_compression, target.doc_saver.container_bounds, &limit, target.doc_saver.temp_dir);
+    xPreparedDocument doc =
+        PrepareDocumentFromFile(path, target.use_compression, target.doc_saver.container_bounds(), &limit,
+                                target.doc_saver.temp_dir());
     if (warning)
         *warning = doc.warning;
     return StorePreparedDocument(target, doc, notes, folder_id);
@@ -354,8 +356,8 @@ xBatchImportResult ImportFilesInBatches(xDocTarget &target, const QStringList &p
     // connection.
     const xDocumentSizeLimit limit = DocumentSizeLimit(link);
     const bool compress = target.use_compression;
-    const QRect bounds = target.doc_saver.container_bounds;
-    const QString work_dir = target.doc_saver.temp_dir;
+    const QRect bounds = target.doc_saver.container_bounds();
+    const QString work_dir = target.doc_saver.temp_dir();
     // Icons that cost more to draw than the document costs to store are drawn afterwards, where the
     // database can note them.
     const bool icons_later = HasIconWorkTable(link);
@@ -471,7 +473,7 @@ xBatchImportResult ImportFilesInBatches(xDocTarget &target, const QStringList &p
             const QString warning = prepared.doc->warning;
             const int id = StorePreparedDocument(target, *prepared.doc, notes, folder_id);
             pending.append(
-                {i, id, warning, target.doc_saver.kind == DocumentKind::Image, prepared.doc->icons_later});
+                {i, id, warning, target.doc_saver.kind() == DocumentKind::Image, prepared.doc->icons_later});
             if (pending.size() >= kImportBatchDocuments || batch_age.elapsed() >= kImportBatchMs) {
                 committing = true;
                 commit();
@@ -528,7 +530,7 @@ int AddDocumentFromClass(xDocTarget &target, const QString &name, const QString 
     v.name = name;
     v.notes = notes;
     v.when = WholeSeconds(QDateTime::currentDateTime());
-    v.icons = ClassIcons(saver.object.DocClass());
+    v.icons = ClassIcons(saver.object().DocClass());
     v.printable = printable;
     const int id = InOneTransaction(target, [&] {
         const int id = saver.StorePrepared();

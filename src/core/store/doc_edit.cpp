@@ -6,7 +6,6 @@
 #include "core/db/kinds.h"
 #include "core/shell/errors.h"
 #include "core/shell/safe_file.h"
-#include "core/store/compression.h"
 #include "core/store/content_stored.h"
 #include "core/store/desktop_apps.h"
 #include "core/store/doc_saver.h"
@@ -106,7 +105,7 @@ void xExternalEdit::Detach()
     xPVXDataSet &ds = saver_.content_set();
     if (ds.state() == xPVXDataSet::State::Edit)
         ds.Cancel();
-    saver_.work_file.clear();
+    saver_.EndEdit();
     active_ = false;
 }
 
@@ -130,12 +129,10 @@ bool xExternalEdit::Resume(int id, const QString &work_file, qint64 work_time)
     if (!LockRow({}))
         return false;
     id_ = id;
-    kind_ = saver_.kind;
+    kind_ = saver_.kind();
     work_file_ = work_file;
     work_time_ = work_time;
-    saver_.work_file = work_file;
-    saver_.work_file_time = work_time;
-    saver_.content_current = true;
+    saver_.BeginEdit(work_file, work_time, false);
     active_ = true;
     return true;
 }
@@ -158,16 +155,6 @@ bool xExternalEdit::LockRow(const xLockWaitFn &wait)
             return false;
         }
     });
-}
-
-QByteArray xExternalEdit::StoredContent()
-{
-    xPVXDataSet &ds = saver_.content_set();
-    QByteArray blob = ds.FieldByName(u"document"_s).AsBytes();
-    saver_.stored_size = blob.size();
-    if (ds.FieldByName(u"compressed"_s).AsInteger() == 1)
-        blob = DecompressContent(blob);
-    return blob;
 }
 
 bool xExternalEdit::Start(const QStringList &command)
@@ -241,7 +228,7 @@ void xExternalEdit::Abandon()
         QFile::remove(work_file_ + u".edit"_s);
     }
     work_file_.clear();
-    saver_.work_file.clear();
+    saver_.EndEdit();
     xPVXDataSet &ds = saver_.content_set();
     if (ds.state() == xPVXDataSet::State::Edit)
         ds.Cancel();
@@ -254,26 +241,23 @@ bool xExternalEdit::ExtractForEditing(int id, const QString &file_name, bool thr
     if (active_)
         throw xError(u"Another document is being edited"_s);
     error_.clear();
-    saver_.stored_size = 0;
-    if (!saver_.LoadDocument(id))
+    if (!saver_.LoadForEditing(id))
         return false;
-    if (saver_.kind == DocumentKind::Ole)
+    if (saver_.kind() == DocumentKind::Ole)
         return false;
     if (!LockRow(wait))
         return false;
     id_ = id;
-    kind_ = saver_.kind;
+    kind_ = saver_.kind();
     try {
-        const QByteArray content = StoredContent();
-        work_file_ = saver_.temp_dir + SanitizeWorkFileName(file_name);
+        const QByteArray content = saver_.ReadCurrentContent();
+        work_file_ = saver_.temp_dir() + SanitizeWorkFileName(file_name);
         WriteFileSafely(work_file_, content);
     } catch (...) {
         Abandon();
         throw;
     }
     work_time_ = FileTimeStamp(work_file_);
-    saver_.work_file = work_file_;
-    saver_.work_file_time = work_time_;
 
     QStringList command;
     observable_ = true;
@@ -298,8 +282,7 @@ bool xExternalEdit::ExtractForEditing(int id, const QString &file_name, bool thr
         Abandon();
         return false;
     }
-    saver_.content_current = true;
-    saver_.external_edit = true;
+    saver_.BeginEdit(work_file_, work_time_, true);
     active_ = true;
     WriteRecord();
     return true;
@@ -310,30 +293,28 @@ bool xExternalEdit::OpenForEditing(int id, const QString &caption, const xLockWa
     if (active_)
         throw xError(u"Another document is being edited"_s);
     error_.clear();
-    saver_.stored_size = 0;
-    if (!saver_.LoadDocument(id))
+    if (!saver_.LoadForEditing(id))
         return false;
-    if (saver_.kind != DocumentKind::Ole || saver_.object.IsNull())
+    if (saver_.kind() != DocumentKind::Ole || saver_.object().IsNull())
         return false;
     if (!LockRow(wait))
         return false;
     id_ = id;
     kind_ = DocumentKind::Ole;
-    const xDocClass *cls = saver_.object.DocClass();
-    QString ext = QFileInfo(saver_.object.NativeFileName()).suffix();
+    const xDocClass *cls = saver_.object().DocClass();
+    QString ext = QFileInfo(saver_.object().NativeFileName()).suffix();
     if (cls && !cls->extensions.isEmpty())
         ext = cls->extensions.first();
     try {
-        StoredContent(); // the stored size of the row as it is now
+        saver_.ReadCurrentContent(); // the stored size of the row as it is now
         work_file_ =
-            saver_.temp_dir + SanitizeWorkFileName(caption + (ext.isEmpty() ? QString() : u'.' + ext));
-        saver_.object.WriteNativeFile(work_file_);
+            saver_.temp_dir() + SanitizeWorkFileName(caption + (ext.isEmpty() ? QString() : u'.' + ext));
+        saver_.object().WriteNativeFile(work_file_);
     } catch (...) {
         Abandon();
         throw;
     }
     work_time_ = FileTimeStamp(work_file_);
-    saver_.work_file_time = work_time_;
 
     observable_ = true;
     mime_type_ = cls ? cls->mimeType : QMimeDatabase().mimeTypeForFile(work_file_).name();
@@ -352,7 +333,7 @@ bool xExternalEdit::OpenForEditing(int id, const QString &caption, const xLockWa
         Abandon();
         return false;
     }
-    saver_.content_current = true;
+    saver_.BeginEdit(work_file_, work_time_, false);
     active_ = true;
     WriteRecord();
     return true;
@@ -379,21 +360,16 @@ bool xExternalEdit::Finish(bool write_back)
     bool updated = false;
     try {
         if (write_back) {
-            if (kind_ == DocumentKind::Ole) {
-                if (FileChanged()) {
-                    const QByteArray native = ReadFileBytes(work_file_);
-                    saver_.object = xOleObject::CreateFromData(saver_.object.ProgId(), native,
-                                                               saver_.object.NativeFileName());
-                    saver_.object_modified = true;
-                }
-                saver_.content_current = true;
-            }
+            // An object's edit is written back when its native file changed (its record and content are
+            // current since the edit began).
+            if (kind_ == DocumentKind::Ole && FileChanged())
+                saver_.TakeEditedNativeFile(ReadFileBytes(work_file_));
             saver_.FlushDocument();
             xPVXDataSet &ds = saver_.content_set();
             // Nothing was produced (an unchanged file): the row's lock goes, the content stays.
             if (ds.state() == xPVXDataSet::State::Edit)
                 ds.Cancel();
-            UpdateEntryAfterEdit(saver_, id_, saver_.stored_size);
+            UpdateEntryAfterEdit(saver_, id_, saver_.stored_size());
             AnnounceStoredContent(*saver_.content_set().Connection(), {id_});
             updated = true;
         }
@@ -402,13 +378,12 @@ bool xExternalEdit::Finish(bool write_back)
         throw;
     }
     Abandon();
-    saver_.external_edit = false;
     return updated;
 }
 
 void UpdateEntryAfterEdit(xOleDocSaver &saver, int doc_id, qint64 size)
 {
-    xPVXDataSet refs(saver.db_kind);
+    xPVXDataSet refs(saver.db_kind());
     refs.SetConnection(saver.content_set().Connection());
     refs.SetSQL(u"select * from doc_refs where doc_id="_s + QString::number(doc_id));
     refs.Open();

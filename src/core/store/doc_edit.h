@@ -85,7 +85,6 @@ public:
 private:
     bool LockRow(const xLockWaitFn &wait);
     void WriteRecord();
-    QByteArray StoredContent();
     bool Start(const QStringList &command);
     bool ProcessRunning() const;
     void Abandon();

@@ -4,7 +4,6 @@
 #include "core/db/kinds.h"
 #include "core/shell/errors.h"
 #include "core/shell/safe_file.h"
-#include "core/store/compression.h"
 #include "core/store/doc_saver.h"
 #include "core/store/image_codec.h"
 
@@ -38,43 +37,37 @@ bool ExportDocument(xOleDocSaver &saver, int id, const QString &path, bool load)
     if (load && !saver.LoadDocument(id))
         return false;
     const QString ext = QFileInfo(path).suffix().toLower();
-    switch (saver.kind) {
+    switch (saver.kind()) {
     case DocumentKind::Image: {
         // A JPEG export is the stored JPEG itself: no second encoding, and a photo keeps its metadata.
-        xPVXDataSet &ds = saver.content_set();
-        QByteArray bytes = ds.FieldByName(u"document"_s).AsBytes();
-        if (ds.FieldByName(u"compressed"_s).AsInteger() == 1)
-            bytes = DecompressContent(bytes);
+        const QByteArray bytes = saver.ReadCurrentContent();
         if ((ext == u"jpg"_s || ext == u"jpeg"_s) && IsJpeg(bytes)) {
             WriteFileSafely(path, bytes);
             return true;
         }
-        SaveImageFile(saver.image.isNull() ? DecodeJpeg(bytes) : saver.image, path);
+        SaveImageFile(saver.image().isNull() ? DecodeJpeg(bytes) : saver.image(), path);
         return true;
     }
     case DocumentKind::Pdf: {
         // The stored bytes themselves, decompressed; the preview's working file holds the same.
-        xPVXDataSet &ds = saver.content_set();
-        QByteArray bytes = ds.FieldByName(u"document"_s).AsBytes();
-        if (ds.FieldByName(u"compressed"_s).AsInteger() == 1)
-            bytes = DecompressContent(bytes);
+        const QByteArray bytes = saver.ReadCurrentContent();
         WriteFileSafely(path, bytes);
         return true;
     }
     default: {
-        if (saver.object.IsNull())
+        if (saver.object().IsNull())
             throw xError(u"There is no embedded object to export"_s);
-        const xDocClass *cls = saver.object.DocClass();
-        const QString native_ext = QFileInfo(saver.object.NativeFileName()).suffix().toLower();
+        const xDocClass *cls = saver.object().DocClass();
+        const QString native_ext = QFileInfo(saver.object().NativeFileName()).suffix().toLower();
         // The document's own bytes whenever the target is its kind of file; a file kept in a package has
         // no other form anyone could open, and a file without an extension goes to a name without one.
-        const bool packaged = saver.object.ProgId() == u"Package"_s;
+        const bool packaged = saver.object().ProgId() == u"Package"_s;
         const bool native =
             packaged || ext == native_ext || (!ext.isEmpty() && cls && cls->extensions.contains(ext));
         if (native)
-            saver.object.WriteNativeFile(path);
+            saver.object().WriteNativeFile(path);
         else
-            saver.object.WriteCompoundFile(path);
+            saver.object().WriteCompoundFile(path);
         return true;
     }
     }

@@ -131,7 +131,7 @@ qint64 FileTimeStamp(const QString &path)
 }
 
 xOleDocSaver::xOleDocSaver(xPVXDataSet &doc_set, const QString &table)
-    : table_name(table), db_kind(doc_set.kind()), doc_set_(doc_set),
+    : table_name_(table), db_kind_(doc_set.kind()), doc_set_(doc_set),
       counters_(std::make_unique<xPVXDataSet>(doc_set.kind()))
 {
     if (!doc_set.Connection())
@@ -143,9 +143,9 @@ xOleDocSaver::xOleDocSaver(xPVXDataSet &doc_set, const QString &table)
     dir_ = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(u"folioquell-XXXXXX"_s));
     if (!dir_->isValid())
         throw xError(u"Cannot create a working folder: %1"_s.arg(dir_->errorString()));
-    temp_dir = dir_->path() + u'/';
+    temp_dir_ = dir_->path() + u'/';
     // Who owns the folder: a later start sweeps folders whose owner has ended (and offers their edits).
-    WriteWholeFile(temp_dir + u".owner"_s,
+    WriteWholeFile(temp_dir_ + u".owner"_s,
                    "pid=" + QByteArray::number(QCoreApplication::applicationPid()) +
                        "\nstart=" + ProcessStartTime(QCoreApplication::applicationPid()).toUtf8() + "\n");
 }
@@ -170,29 +170,29 @@ void xOleDocSaver::DropShownPdf()
 bool xOleDocSaver::ProduceContent(QByteArray &out)
 {
     out.clear();
-    switch (kind) {
+    switch (kind_) {
     case DocumentKind::Image:
-        if (work_file.isEmpty()) {
-            out = EncodeJpeg(image);
-            class_name = kImageClassName;
+        if (work_file_.isEmpty()) {
+            out = EncodeJpeg(image_);
+            class_name_ = kImageClassName;
             return true;
         }
-        if (work_file_time == 0 || FileTimeStamp(work_file) == work_file_time)
+        if (work_file_time_ == 0 || FileTimeStamp(work_file_) == work_file_time_)
             return false;
-        out = ReadWholeFile(work_file);
+        out = ReadWholeFile(work_file_);
         CheckJpeg(out);
-        class_name = kImageClassName;
+        class_name_ = kImageClassName;
         return true;
     case DocumentKind::Pdf:
-        if (work_file.isEmpty() || FileTimeStamp(work_file) == work_file_time)
+        if (work_file_.isEmpty() || FileTimeStamp(work_file_) == work_file_time_)
             return false;
-        out = ReadWholeFile(work_file);
-        class_name = kPdfClassName;
+        out = ReadWholeFile(work_file_);
+        class_name_ = kPdfClassName;
         return true;
     default:
-        if (object.IsNull())
+        if (object_.IsNull())
             throw xError(u"There is no embedded object to store"_s);
-        out = EncodeForm1(object.SaveCompoundFile(), container_bounds);
+        out = EncodeForm1(object_.SaveCompoundFile(), container_bounds_);
         return true;
     }
 }
@@ -206,25 +206,25 @@ bool xOleDocSaver::WriteContent(const QByteArray *block)
         // Nothing new: the stored content stays as it is rather than being emptied.
         return false;
     }
-    if (compress_next)
+    if (compress_next_)
         blob = CompressContent(blob);
 
     xPVXDataSet &ds = doc_set_;
     ds.Edit();
     try {
         ds.FieldByName(u"document"_s).SetValue(blob);
-        ds.FieldByName(u"compressed"_s).SetValue(compress_next ? 1 : 0);
-        if (kind != DocumentKind::Ole && !block)
-            ds.FieldByName(u"name"_s).SetValue(class_name);
+        ds.FieldByName(u"compressed"_s).SetValue(compress_next_ ? 1 : 0);
+        if (kind_ != DocumentKind::Ole && !block)
+            ds.FieldByName(u"name"_s).SetValue(class_name_);
         ds.Post();
     } catch (...) {
         ds.Cancel();
         throw;
     }
-    stored_size = blob.size();
-    work_file.clear();
-    if (kind == DocumentKind::Ole)
-        object_modified = false;
+    stored_size_ = blob.size();
+    work_file_.clear();
+    if (kind_ == DocumentKind::Ole)
+        object_modified_ = false;
     return true;
 }
 
@@ -233,8 +233,8 @@ bool xOleDocSaver::FlushDocument(const QByteArray *block)
     xPVXDataSet &ds = doc_set_;
     if ((ds.state() == xPVXDataSet::State::Edit || ds.state() == xPVXDataSet::State::Insert) && ds.Modified())
         ds.Post();
-    if ((kind == DocumentKind::Ole && object_modified && content_current) || kind == DocumentKind::Image ||
-        kind == DocumentKind::Pdf)
+    if ((kind_ == DocumentKind::Ole && object_modified_ && content_current_) ||
+        kind_ == DocumentKind::Image || kind_ == DocumentKind::Pdf)
         return WriteContent(block);
     return false;
 }
@@ -243,13 +243,13 @@ bool xOleDocSaver::LoadDocument(int id)
 {
     xPVXDataSet &ds = doc_set_;
     ds.Close();
-    ds.SetSQL(u"select * from "_s + table_name + u" where id="_s + QString::number(id));
+    ds.SetSQL(u"select * from "_s + table_name_ + u" where id="_s + QString::number(id));
     ds.Open();
     if (ds.RecordCount() == 0)
         return false;
     ds.First();
     QByteArray blob = ds.FieldByName(u"document"_s).AsBytes();
-    stored_size = blob.size();
+    stored_size_ = blob.size();
     if (ds.FieldByName(u"compressed"_s).AsInteger() == 1) {
         try {
             blob = DecompressContent(blob);
@@ -267,33 +267,33 @@ void xOleDocSaver::ShowContent(const QByteArray &content, int id)
 {
     const QString name = doc_set_.FieldByName(u"name"_s).AsString();
     // Whatever happens below, nothing of the previous document stays current.
-    image = QImage();
-    object = xOleObject();
-    object_modified = false;
-    kind = KindOfClassName(name);
-    switch (kind) {
+    image_ = QImage();
+    object_ = xOleObject();
+    object_modified_ = false;
+    kind_ = KindOfClassName(name);
+    switch (kind_) {
     case DocumentKind::Image:
-        class_name = kImageClassName;
-        image = DecodeJpeg(content);
+        class_name_ = kImageClassName;
+        image_ = DecodeJpeg(content);
         break;
     case DocumentKind::Pdf: {
-        class_name = kPdfClassName;
-        const QString path = temp_dir + QString::number(id) + u".pdf"_s;
+        class_name_ = kPdfClassName;
+        const QString path = temp_dir_ + QString::number(id) + u".pdf"_s;
         if (shown_pdf_ != path)
             DropShownPdf();
         WriteWholeFile(path, content);
         shown_pdf_ = path;
-        work_file = path;
+        work_file_ = path;
         // Recorded so that writing back an unchanged preview file rewrites nothing.
-        work_file_time = FileTimeStamp(path);
+        work_file_time_ = FileTimeStamp(path);
         break;
     }
     default: {
-        class_name = name;
+        class_name_ = name;
         xForm1 form = DecodeForm1(content);
-        object = xOleObject::LoadCompoundFile(std::move(form.compound));
-        if (!object.ProgId().isEmpty())
-            class_name = object.ProgId();
+        object_ = xOleObject::LoadCompoundFile(std::move(form.compound));
+        if (!object_.ProgId().isEmpty())
+            class_name_ = object_.ProgId();
         break;
     }
     }
@@ -301,13 +301,13 @@ void xOleDocSaver::ShowContent(const QByteArray &content, int id)
 
 void xOleDocSaver::BeginCreation(bool compress)
 {
-    stored_size = 0;
-    work_file.clear();
-    work_file_time = 0;
-    compress_next = compress;
-    image = QImage();
-    object = xOleObject();
-    object_modified = false;
+    stored_size_ = 0;
+    work_file_.clear();
+    work_file_time_ = 0;
+    compress_next_ = compress;
+    image_ = QImage();
+    object_ = xOleObject();
+    object_modified_ = false;
     pending_.clear();
     prepared_ = false;
 }
@@ -318,7 +318,7 @@ void xOleDocSaver::FinishPreparing()
     // A new document always has content; nothing produced means the source could not be read.
     if (!ProduceContent(stored))
         throw xError(u"The document's content could not be read; nothing was stored"_s);
-    pending_ = compress_next ? CompressContent(stored) : std::move(stored);
+    pending_ = compress_next_ ? CompressContent(stored) : std::move(stored);
     prepared_ = true;
 }
 
@@ -326,24 +326,24 @@ void xOleDocSaver::PrepareFromFile(const QString &path, const QByteArray *pdf_bl
 {
     BeginCreation(compress);
     if (pdf_block) {
-        kind = DocumentKind::Pdf;
-        class_name = kPdfClassName;
-        pending_ = compress_next ? CompressContent(*pdf_block) : *pdf_block;
+        kind_ = DocumentKind::Pdf;
+        class_name_ = kPdfClassName;
+        pending_ = compress_next_ ? CompressContent(*pdf_block) : *pdf_block;
         prepared_ = true;
         return;
     }
-    AdoptPrepared(MakeFileContent(path, compress, container_bounds));
+    AdoptPrepared(MakeFileContent(path, compress, container_bounds_));
 }
 
 void xOleDocSaver::AdoptPrepared(xNewContent content)
 {
     BeginCreation(content.compressed);
-    kind = content.kind;
-    class_name = std::move(content.class_name);
+    kind_ = content.kind;
+    class_name_ = std::move(content.class_name);
     // A reduced picture is only the icons' source: the document's picture is decoded from its stored
     // bytes when it is shown, so nothing ever writes the reduced one back.
-    image = content.image_is_reduced ? QImage() : std::move(content.image);
-    object = std::move(content.object);
+    image_ = content.image_is_reduced ? QImage() : std::move(content.image);
+    object_ = std::move(content.object);
     pending_ = std::move(content.stored);
     prepared_ = true;
 }
@@ -351,9 +351,9 @@ void xOleDocSaver::AdoptPrepared(xNewContent content)
 void xOleDocSaver::PrepareFromClass(const QString &progId, bool compress)
 {
     BeginCreation(compress);
-    kind = DocumentKind::Ole;
-    object = xOleObject::CreateFromClass(progId);
-    class_name = object.ProgId();
+    kind_ = DocumentKind::Ole;
+    object_ = xOleObject::CreateFromClass(progId);
+    class_name_ = object_.ProgId();
     FinishPreparing();
 }
 
@@ -362,9 +362,9 @@ void xOleDocSaver::PrepareFromImage(const QImage &picture)
     BeginCreation(false);
     if (picture.isNull())
         throw xError(u"The scanner delivered no picture; nothing was stored"_s);
-    kind = DocumentKind::Image;
-    class_name = kImageClassName;
-    image = picture;
+    kind_ = DocumentKind::Image;
+    class_name_ = kImageClassName;
+    image_ = picture;
     FinishPreparing();
 }
 
@@ -379,25 +379,25 @@ int xOleDocSaver::StorePrepared()
 
     xPVXDataSet &ds = doc_set_;
     ds.Close();
-    ds.SetSQL(u"select * from "_s + table_name + u" where id="_s + QString::number(id));
+    ds.SetSQL(u"select * from "_s + table_name_ + u" where id="_s + QString::number(id));
     ds.Open();
     ds.Append();
     try {
-        ds.FieldByName(u"name"_s).SetValue(class_name.left(kDocNameWidth));
+        ds.FieldByName(u"name"_s).SetValue(class_name_.left(kDocNameWidth));
         ds.FieldByName(u"id"_s).SetValue(id);
         ds.FieldByName(u"document"_s).SetValue(pending_);
         ds.FieldByName(u"doc_type"_s).SetValue(u"0"_s);
-        ds.FieldByName(u"compressed"_s).SetValue(compress_next ? 1 : 0);
+        ds.FieldByName(u"compressed"_s).SetValue(compress_next_ ? 1 : 0);
         ds.Post();
     } catch (...) {
         ds.Cancel();
         throw;
     }
-    stored_size = pending_.size();
+    stored_size_ = pending_.size();
     pending_.clear();
     prepared_ = false;
-    work_file.clear();
-    content_current = true;
+    work_file_.clear();
+    content_current_ = true;
     return id;
 }
 
@@ -411,4 +411,46 @@ int xOleDocSaver::CreateFromClass(const QString &progId, bool compress)
 {
     PrepareFromClass(progId, compress);
     return StorePrepared();
+}
+
+void xOleDocSaver::NoteStoredKind(DocumentKind kind)
+{
+    kind_ = kind;
+    if (kind == DocumentKind::Image)
+        class_name_ = kImageClassName;
+    else if (kind == DocumentKind::Pdf)
+        class_name_ = kPdfClassName;
+}
+
+bool xOleDocSaver::LoadForEditing(int id)
+{
+    stored_size_ = 0;
+    return LoadDocument(id);
+}
+
+QByteArray xOleDocSaver::ReadCurrentContent()
+{
+    const QByteArray blob = doc_set_.FieldByName(u"document"_s).AsBytes();
+    stored_size_ = blob.size();
+    return doc_set_.FieldByName(u"compressed"_s).AsInteger() == 1 ? DecompressContent(blob) : blob;
+}
+
+void xOleDocSaver::BeginEdit(const QString &work_file, qint64 work_time, bool external)
+{
+    work_file_ = work_file;
+    work_file_time_ = work_time;
+    content_current_ = true;
+    external_edit_ = external;
+}
+
+void xOleDocSaver::TakeEditedNativeFile(const QByteArray &native)
+{
+    object_ = xOleObject::CreateFromData(object_.ProgId(), native, object_.NativeFileName());
+    object_modified_ = true;
+}
+
+void xOleDocSaver::EndEdit()
+{
+    work_file_.clear();
+    external_edit_ = false;
 }

@@ -73,22 +73,25 @@ public:
     xOleDocSaver(const xOleDocSaver &) = delete;
     xOleDocSaver &operator=(const xOleDocSaver &) = delete;
 
-    // --- State, read by the preview, editing and the creation paths ----------------------------------
-    QString table_name;     // the table whose rows are read by identifier
-    qint64 stored_size = 0; // length of the BLOB last read or written (compressed length when compressed)
-    DocumentKind kind = DocumentKind::Ole; // document kind of the current content
-    QString class_name;                    // ProgID of the current object, or the image or PDF marker
-    QImage image;                          // the current image (null when it did not decode)
-    xOleObject object;                     // the current embedded object
-    bool object_modified = false;          // the object changed since it was last written (set by editing)
-    QRect container_bounds;                // where the preview shows the object; saved in the stored header
-    QString work_file;                     // working file of the current content, or empty
-    qint64 work_file_time = 0;             // modification time of work_file when written or chosen; 0 none
-    QString temp_dir;                      // private working folder, with a trailing "/"
-    DataSourceType db_kind = DataSourceType::Local; // where the database is
-    bool compress_next = true;                      // the next content write compresses
-    bool content_current = false;                   // record and preview hold the current document
-    bool external_edit = false;                     // an external editor has been started
+    // --- State, read by the preview, editing, export and the creation paths ---------------------------
+    // Length of the BLOB last read or written (the compressed length when compressed).
+    qint64 stored_size() const { return stored_size_; }
+    // Kind of the current content, and the ProgID of its object or the image or PDF marker.
+    DocumentKind kind() const { return kind_; }
+    const QString &class_name() const { return class_name_; }
+    // The current image (null when it did not decode) and embedded object.
+    const QImage &image() const { return image_; }
+    const xOleObject &object() const { return object_; }
+    // Where the preview shows the object; saved in the stored form's header.
+    QRect container_bounds() const { return container_bounds_; }
+    // Working file of the current content (the PDF shown, the file given to an editor), or empty.
+    const QString &work_file() const { return work_file_; }
+    // The private working folder, with a trailing "/".
+    const QString &temp_dir() const { return temp_dir_; }
+    // Where the database is (the doc facade's data source type).
+    DataSourceType db_kind() const { return db_kind_; }
+    // An external editor has been started on the current content and its edit has not ended.
+    bool external_edit() const { return external_edit_; }
 
     xPVXDataSet &content_set() const { return doc_set_; }
     xPVXDataSet &counter_set() const { return *counters_; }
@@ -134,10 +137,50 @@ public:
     // Length of the prepared stored form (what StorePrepared writes).
     qint64 PreparedSize() const { return pending_.size(); }
 
+    // --- What other parts change in the current document --------------------------------------------
+    void SetContainerBounds(const QRect &bounds) { container_bounds_ = bounds; }
+    // The selected document's kind when its content is not loaded (the preview is off): an image or PDF
+    // also takes its marker as the class name; the content stays as it was.
+    void NoteStoredKind(DocumentKind kind);
+
+    // --- Editing outside the database ----------------------------------------------------------------
+    // The start of an edit: stored_size is cleared, then LoadDocument.
+    bool LoadForEditing(int id);
+    // The current row's content as stored, decompressed; stored_size becomes the length of its BLOB.
+    // Throws xError (the bzip2 error name for a broken stored content).
+    QByteArray ReadCurrentContent();
+    // An edit of the current document runs on work_file, written or chosen at work_time (FlushDocument
+    // writes an image or PDF back when the file's time differs); the record and the content are current.
+    // external: a program was started on it.
+    void BeginEdit(const QString &work_file, qint64 work_time, bool external);
+    // The edited native file of the current object: the object carries these bytes now, its class and
+    // file name kept, and counts as modified.
+    void TakeEditedNativeFile(const QByteArray &native);
+    // The current object counts as changed since it was last written, so FlushDocument writes it back.
+    void MarkObjectModified() { object_modified_ = true; }
+    // The edit has ended: its working file is no longer the current content's.
+    void EndEdit();
+
 private:
     void BeginCreation(bool compress);
     void FinishPreparing();
     void DropShownPdf();
+
+    QString table_name_; // the table whose rows are read by identifier
+    qint64 stored_size_ = 0;
+    DocumentKind kind_ = DocumentKind::Ole;
+    QString class_name_;
+    QImage image_;
+    xOleObject object_;
+    bool object_modified_ = false; // the object changed since it was last written
+    QRect container_bounds_;
+    QString work_file_;
+    qint64 work_file_time_ = 0; // modification time of work_file_ when written or chosen; 0 none
+    QString temp_dir_;
+    DataSourceType db_kind_ = DataSourceType::Local;
+    bool compress_next_ = true;    // the next content write compresses
+    bool content_current_ = false; // record and preview hold the current document
+    bool external_edit_ = false;
 
     xPVXDataSet &doc_set_;
     std::unique_ptr<xPVXDataSet> counters_;

@@ -51,7 +51,7 @@ xImportOptions Options(const xImportEnv &env)
 {
     xImportOptions o;
     o.compress = env.use_compression;
-    o.bounds = env.doc_saver->container_bounds;
+    o.bounds = env.doc_saver->container_bounds();
     o.icons_later = HasIconWorkTable(*env.db->Link());
     return o;
 }
@@ -166,7 +166,7 @@ bool CopyDocument(const xImportEnv &env, int doc_id)
     try {
         BusyScope busy;
         const xClipDocument doc = ReadClipDocument(*env.db->Link(), doc_id);
-        QMimeData *data = MakeCopyMimeData(doc, env.doc_saver->temp_dir + u"clipboard"_s);
+        QMimeData *data = MakeCopyMimeData(doc, env.doc_saver->temp_dir() + u"clipboard"_s);
         QGuiApplication::clipboard()->setMimeData(data);
         return true;
     } catch (const std::exception &e) {
@@ -203,7 +203,7 @@ xImportOutcome PasteDocuments(const xImportEnv &env, int folder_id, const QMimeD
     }
 
     PasteStore store(env, folder_id);
-    const QString work_dir = env.doc_saver->temp_dir;
+    const QString work_dir = env.doc_saver->temp_dir();
     try {
         switch (offer.source) {
         case xPasteSource::Object: {

@@ -124,17 +124,14 @@ std::optional<DocumentKind> xPreviewPane::ShowPreview(int doc_id)
     if (show_preview_) {
         if (!ws_.store()->LoadDocument(doc_id))
             return current_kind_ = std::nullopt;
-        current_kind_ = ws_.store()->kind;
+        current_kind_ = ws_.store()->kind();
         LayoutPreview();
         return current_kind_;
     }
     // Nothing is loaded: the kind comes from the row's name alone.
     const std::optional<DocumentKind> kind = StoredDocumentKind(ws_.db(), doc_id);
-    if (kind) {
-        ws_.store()->kind = *kind;
-        if (*kind != DocumentKind::Ole)
-            ws_.store()->class_name = *kind == DocumentKind::Image ? kImageClassName : kPdfClassName;
-    }
+    if (kind)
+        ws_.store()->NoteStoredKind(*kind);
     return current_kind_ = kind;
 }
 
@@ -144,24 +141,24 @@ void xPreviewPane::LayoutPreview()
         return;
     ClearPreview();
     const QSize panel = ScrollBox1->viewport()->size();
-    switch (ws_.store()->kind) {
+    switch (ws_.store()->kind()) {
     case DocumentKind::Image: {
         const int mode = ws_.settings().AsInteger(u"preview_size"_s);
-        xPreviewLayout l = LayoutImagePreview(ws_.store()->image.size(), panel, mode);
+        xPreviewLayout l = LayoutImagePreview(ws_.store()->image().size(), panel, mode);
         // The scroll bar that the fitted picture brings takes room from the fitted side: fit to what is left.
         const int bar = ScrollBox1->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         if (mode == kPreviewFitHeight && l.size.width() > panel.width())
-            l = LayoutImagePreview(ws_.store()->image.size(), panel - QSize(0, bar), mode);
+            l = LayoutImagePreview(ws_.store()->image().size(), panel - QSize(0, bar), mode);
         else if (mode != kPreviewActual && mode != kPreviewFitHeight && l.size.height() > panel.height())
-            l = LayoutImagePreview(ws_.store()->image.size(), panel - QSize(bar, 0), mode);
-        pvx_img->setPixmap(QPixmap::fromImage(ws_.store()->image));
+            l = LayoutImagePreview(ws_.store()->image().size(), panel - QSize(bar, 0), mode);
+        pvx_img->setPixmap(QPixmap::fromImage(ws_.store()->image()));
         pvx_img->setGeometry(0, 0, l.size.width(), l.size.height());
         xPanel2->resize(std::max(l.h_range, l.size.width()), std::max(l.v_range, l.size.height()));
         pvx_img->show();
         break;
     }
     case DocumentKind::Pdf: {
-        pvx_ie->LoadFile(ws_.store()->work_file);
+        pvx_ie->LoadFile(ws_.store()->work_file());
         int w = std::max(100, panel.width());
         if (pvx_ie->HeightForWidth(w) > panel.height())
             w = std::max(100, w - ScrollBox1->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
@@ -171,9 +168,9 @@ void xPreviewPane::LayoutPreview()
         break;
     }
     default: {
-        if (ws_.store()->object.IsNull())
+        if (ws_.store()->object().IsNull())
             return;
-        PVX->SetObject(ws_.store()->object, ws_.store()->temp_dir);
+        PVX->SetObject(ws_.store()->object(), ws_.store()->temp_dir());
         PlaceObjectView();
         PVX->show();
         break;
@@ -213,7 +210,7 @@ bool xPreviewPane::EnsureDocumentLoaded(int id)
         return false;
     if (!show_preview_ && !ws_.store()->LoadDocument(id))
         return false;
-    current_kind_ = ws_.store()->kind;
+    current_kind_ = ws_.store()->kind();
     return true;
 }
 
@@ -232,14 +229,14 @@ void xPreviewPane::Print(int id, const QString &caption)
             QPrintDialog dialog(printer_.get(), Owner());
             if (MsgBox::Exec(&dialog) != QDialog::Accepted)
                 return;
-            PrintImage(*printer_, ws_.store()->image, title);
+            PrintImage(*printer_, ws_.store()->image(), title);
             break;
         }
         case DocumentKind::Pdf: {
             QPrintDialog dialog(printer_.get(), Owner());
             if (MsgBox::Exec(&dialog) != QDialog::Accepted)
                 return;
-            PrintPdf(*printer_, ws_.store()->work_file, title);
+            PrintPdf(*printer_, ws_.store()->work_file(), title);
             break;
         }
         default:
@@ -304,9 +301,9 @@ void xPreviewPane::PropertiesExecute(int id)
     if (id <= 0 || ws_.busy() || !ws_.store())
         return;
     try {
-        if (!EnsureDocumentLoaded(id) || current_kind_ != DocumentKind::Ole || ws_.store()->object.IsNull())
+        if (!EnsureDocumentLoaded(id) || current_kind_ != DocumentKind::Ole || ws_.store()->object().IsNull())
             return;
-        const xOleObject &o = ws_.store()->object;
+        const xOleObject &o = ws_.store()->object();
         QDialog dialog(Owner());
         dialog.setObjectName(u"prp_dialog"_s);
         dialog.setWindowTitle(o.UserTypeName() + u" Properties"_s);
@@ -496,7 +493,7 @@ void xPreviewPane::ExportExecute(int id, const QString &caption)
         if (!EnsureDocumentLoaded(id))
             return;
         // The filter follows the class of the current doc row.
-        QString filter_text = ExportFileFilter(*ws_.db().Link(), ws_.store()->class_name);
+        QString filter_text = ExportFileFilter(*ws_.db().Link(), ws_.store()->class_name());
         QStringList entries;
         const QStringList parts = filter_text.split(u'|');
         for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
@@ -504,8 +501,8 @@ void xPreviewPane::ExportExecute(int id, const QString &caption)
         // An object is offered in its own format first (a .docx before the table's .DOC, a file kept in a
         // package, a file without an extension), so the export gives back the very file; a format the
         // document types lack is added for it.
-        if (current_kind_ == DocumentKind::Ole && !ws_.store()->object.IsNull()) {
-            const QString native = QFileInfo(ws_.store()->object.NativeFileName()).suffix().toUpper();
+        if (current_kind_ == DocumentKind::Ole && !ws_.store()->object().IsNull()) {
+            const QString native = QFileInfo(ws_.store()->object().NativeFileName()).suffix().toUpper();
             if (native.isEmpty()) {
                 entries.prepend(u"Original file(*)|*|"_s);
             } else {
@@ -513,7 +510,7 @@ void xPreviewPane::ExportExecute(int id, const QString &caption)
                     return e.section(u'|', 1, 1).compare(u"*."_s + native, Qt::CaseInsensitive) == 0;
                 });
                 QString entry = own != entries.end() ? *own
-                                                     : ws_.store()->object.UserTypeName() + u"(*."_s +
+                                                     : ws_.store()->object().UserTypeName() + u"(*."_s +
                                                            native + u")|*."_s + native + u'|';
                 if (own != entries.end())
                     entries.erase(own);
@@ -546,10 +543,10 @@ void xPreviewPane::ExportExecute(int id, const QString &caption)
 
 void xPreviewPane::PrintObjectThroughApplication(int id, const QString &title)
 {
-    const xOleObject &o = ws_.store()->object;
+    const xOleObject &o = ws_.store()->object();
     if (o.IsNull())
         return;
-    const QString file = ws_.store()->temp_dir +
+    const QString file = ws_.store()->temp_dir() +
                          SanitizeWorkFileName(u"print-"_s + QString::number(id) + u'-' + o.NativeFileName());
     o.WriteNativeFile(file);
     // LibreOffice makes a PDF of it, which goes through the print dialog and the printer as PDFs do.
@@ -558,7 +555,7 @@ void xPreviewPane::PrintObjectThroughApplication(int id, const QString &title)
         {
             BusyScope busy(ws_.windows() ? ws_.windows()->wait_f.get() : nullptr);
             const auto remove = qScopeGuard([&file] { QFile::remove(file); });
-            pdf = ConvertOfficeToPdf(file, ws_.store()->temp_dir);
+            pdf = ConvertOfficeToPdf(file, ws_.store()->temp_dir());
         }
         const auto remove_pdf =
             qScopeGuard([&pdf] { QDir(QFileInfo(pdf).absolutePath()).removeRecursively(); });

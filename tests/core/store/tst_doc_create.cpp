@@ -121,7 +121,7 @@ void tst_doc_create::importByKind()
         QVERIFY2(blob.startsWith(QByteArray::fromHex("ffd8ffe0")), qPrintable(c.path));
         QVERIFY2(blob.contains(kQuality90Luma), qPrintable(c.path));
         QVERIFY(fx.saver->LoadDocument(id));
-        QCOMPARE(fx.saver->image.size(), picture.size());
+        QCOMPARE(fx.saver->image().size(), picture.size());
     }
 }
 
@@ -166,7 +166,7 @@ void tst_doc_create::entryRow()
     QVERIFY2(middle.blue() > 100 && middle.red() < 40 && middle.green() < 40, qPrintable(middle.name()));
 
     QVERIFY(fx.saver->LoadDocument(id));
-    QFile shown(fx.saver->work_file);
+    QFile shown(fx.saver->work_file());
     QVERIFY(shown.open(QIODevice::ReadOnly));
     QCOMPARE(shown.readAll(), pdf);
 }
@@ -377,9 +377,9 @@ void tst_doc_create::embeddedObjects()
             QCOMPARE(DecodeIco(fx.entryValue(id, u"s_icon"_s).toByteArray()).size(),
                      QSize(kSmallIconSide, kSmallIconSide));
             QVERIFY(fx.saver->LoadDocument(id));
-            QCOMPARE(fx.saver->kind, DocumentKind::Ole);
-            QCOMPARE(fx.saver->class_name, c.progId);
-            QCOMPARE(fx.saver->object.NativeBytes(), c.bytes);
+            QCOMPARE(fx.saver->kind(), DocumentKind::Ole);
+            QCOMPARE(fx.saver->class_name(), c.progId);
+            QCOMPARE(fx.saver->object().NativeBytes(), c.bytes);
         }
     }
 }
@@ -397,7 +397,7 @@ void tst_doc_create::fromClass()
     QCOMPARE(fx.entryValue(id, u"printable"_s).toInt(), 1);
     QCOMPARE(fx.count(u"referenc"_s), 1);
     QVERIFY(fx.saver->LoadDocument(id));
-    QCOMPARE(fx.saver->object.NativeBytes(), EmptyDocument(xTemplateKind::Ods));
+    QCOMPARE(fx.saver->object().NativeBytes(), EmptyDocument(xTemplateKind::Ods));
 
     // A class with no empty document (the catch-all Package) stores nothing.
     QVERIFY_THROWS_EXCEPTION(xError,

@@ -126,7 +126,10 @@ void tst_doc_edit::imageWriteBack()
 
     xExternalEdit edit(*fx.saver);
     QVERIFY(edit.ExtractForEditing(id, u"a\\b:c.jpg"_s, false, editor));
-    QCOMPARE(edit.WorkFile(), fx.saver->temp_dir + u"a_b_c.jpg"_s);
+    QCOMPARE(edit.WorkFile(), fx.saver->temp_dir() + u"a_b_c.jpg"_s);
+    // The store holds the edit's working file while the editor runs.
+    QCOMPARE(fx.saver->work_file(), edit.WorkFile());
+    QVERIFY(fx.saver->external_edit());
     QTRY_VERIFY_WITH_TIMEOUT(edit.EditEnded(), 20000);
     QVERIFY(edit.ShouldAsk());
 
@@ -147,8 +150,10 @@ void tst_doc_edit::imageWriteBack()
         QCOMPARE(fx.blob(id), old_blob);
         QCOMPARE(fx.entryValue(id, u"d_modified"_s).toDateTime().date(), QDate(2001, 2, 3));
     }
-    QVERIFY(!QFileInfo::exists(fx.saver->temp_dir + u"a_b_c.jpg"_s));
+    QVERIFY(!QFileInfo::exists(fx.saver->temp_dir() + u"a_b_c.jpg"_s));
     QVERIFY(!edit.Active());
+    QVERIFY(fx.saver->work_file().isEmpty());
+    QVERIFY(!fx.saver->external_edit());
 }
 
 void tst_doc_edit::embeddedWriteBack()
@@ -181,7 +186,7 @@ void tst_doc_edit::embeddedWriteBack()
 
     xExternalEdit edit(*fx.saver);
     QVERIFY(edit.OpenForEditing(id, u"My/letter"_s));
-    QCOMPARE(edit.WorkFile(), fx.saver->temp_dir + u"My_letter.docx"_s);
+    QCOMPARE(edit.WorkFile(), fx.saver->temp_dir() + u"My_letter.docx"_s);
     QVERIFY(edit.Observable());
     QTRY_VERIFY_WITH_TIMEOUT(edit.EditEnded(), 20000);
     QVERIFY(edit.ShouldAsk());
@@ -190,8 +195,8 @@ void tst_doc_edit::embeddedWriteBack()
 
     // Read back: the object carries the application's new file.
     QVERIFY(fx.saver->LoadDocument(id));
-    QCOMPARE(fx.saver->object.NativeBytes(), new_docx);
-    QCOMPARE(fx.saver->class_name, u"Word.Document.12"_s);
+    QCOMPARE(fx.saver->object().NativeBytes(), new_docx);
+    QCOMPARE(fx.saver->class_name(), u"Word.Document.12"_s);
     QCOMPARE(fx.entryValue(id, u"doc_size"_s).toInt(), int(fx.blob(id).size()));
     QVERIFY(qAbs(fx.entryValue(id, u"d_modified"_s).toDateTime().secsTo(QDateTime::currentDateTime())) < 60);
 }
@@ -207,7 +212,7 @@ void tst_doc_edit::leftEditWrittenBackAtNextStart()
     const int id = AddDocumentFromFile(t, photo, QString(), kTestFolder);
     const QString edited = WriteImage(file(u"left_edited.jpg"_s), TestPicture(30, 20), "JPEG");
     const QString editor = WriteEditor(file(u"left_editor.sh"_s), edited);
-    const QString folder = QDir::cleanPath(fx.saver->temp_dir);
+    const QString folder = QDir::cleanPath(fx.saver->temp_dir());
     QString work;
     {
         xExternalEdit edit(*fx.saver);
@@ -288,7 +293,7 @@ void tst_doc_edit::lockedRowWaits()
         }));
     QCOMPARE(asked, 1);
     QVERIFY(!edit.Active());
-    QVERIFY(!QFileInfo::exists(fx.saver->temp_dir + u"locked.jpg"_s));
+    QVERIFY(!QFileInfo::exists(fx.saver->temp_dir() + u"locked.jpg"_s));
 
     // The other user lets go while the dialog waits: the edit goes on.
     QVERIFY(

@@ -69,7 +69,7 @@ void tst_doc_saver::objectForm()
     const QByteArray native = "plain text that no class claims\n";
     const QString path = WriteFile(file(u"notes_%1.xyz"_s.arg(source.name)), native);
 
-    fx.saver->container_bounds = QRect(10, 20, 300, 200);
+    fx.saver->SetContainerBounds(QRect(10, 20, 300, 200));
     xDocTarget t = fx.target(false);
     const int id = AddDocumentFromFile(t, path, QString(), kTestFolder);
     const QByteArray blob = fx.blob(id);
@@ -82,12 +82,12 @@ void tst_doc_saver::objectForm()
     QCOMPARE(U16(blob, 6), quint16(220));
     QCOMPARE(qint64(U32(blob, 8)), qint64(blob.size() - 12));
     QCOMPARE(blob.mid(12, 8), kOleSignature);
-    QCOMPARE(fx.saver->stored_size, int(blob.size()));
+    QCOMPARE(fx.saver->stored_size(), int(blob.size()));
 
     QVERIFY(fx.saver->LoadDocument(id));
-    QCOMPARE(fx.saver->kind, DocumentKind::Ole);
-    QCOMPARE(fx.saver->class_name, u"Package"_s);
-    QCOMPARE(fx.saver->object.NativeBytes(), native);
+    QCOMPARE(fx.saver->kind(), DocumentKind::Ole);
+    QCOMPARE(fx.saver->class_name(), u"Package"_s);
+    QCOMPARE(fx.saver->object().NativeBytes(), native);
     QVERIFY(!fx.saver->LoadDocument(id + 100));
 }
 
@@ -106,8 +106,8 @@ void tst_doc_saver::imageForm()
     QVERIFY(!blob.contains(QByteArray::fromHex("ffc2")));
 
     QVERIFY(fx.saver->LoadDocument(id));
-    QCOMPARE(fx.saver->kind, DocumentKind::Image);
-    QCOMPARE(fx.saver->image.size(), QSize(64, 48));
+    QCOMPARE(fx.saver->kind(), DocumentKind::Image);
+    QCOMPARE(fx.saver->image().size(), QSize(64, 48));
 }
 
 void tst_doc_saver::bdocHeader()
@@ -124,13 +124,16 @@ void tst_doc_saver::bdocHeader()
     fx.insertDoc(100, u"Package"_s, stored, 0);
 
     QVERIFY(fx.saver->LoadDocument(100));
-    QCOMPARE(fx.saver->kind, DocumentKind::Ole);
-    QCOMPARE(fx.saver->object.NativeBytes(), QByteArray("hello"));
+    QCOMPARE(fx.saver->kind(), DocumentKind::Ole);
+    QCOMPARE(fx.saver->object().NativeBytes(), QByteArray("hello"));
 
-    // Written back (as after an edit) with the rectangle header and the same compound file.
-    fx.saver->object_modified = true;
-    fx.saver->content_current = true;
-    fx.saver->compress_next = false;
+    // Written back (as after an edit) with the rectangle header and the same compound file; uncompressed,
+    // as the last document made was.
+    xDocTarget t = fx.target(false);
+    AddDocumentFromFile(t, WriteFile(file(u"last_%1.txt"_s.arg(source.name)), "made last"), QString(),
+                        kTestFolder);
+    QVERIFY(fx.saver->LoadDocument(100));
+    fx.saver->MarkObjectModified();
     QVERIFY(fx.saver->FlushDocument());
     const QByteArray written = fx.blob(100);
     QVERIFY(!written.startsWith("BDOC"));
@@ -156,8 +159,8 @@ void tst_doc_saver::compressedContent()
     QVERIFY(blob.size() < native.size() / 10);
 
     QVERIFY(fx.saver->LoadDocument(id));
-    QCOMPARE(fx.saver->stored_size, int(blob.size()));
-    QCOMPARE(fx.saver->object.NativeBytes(), native);
+    QCOMPARE(fx.saver->stored_size(), int(blob.size()));
+    QCOMPARE(fx.saver->object().NativeBytes(), native);
 }
 
 void tst_doc_saver::brokenAndEmptyContents()
@@ -170,14 +173,14 @@ void tst_doc_saver::brokenAndEmptyContents()
     // object that fails on its missing header.
     fx.insertDoc(101, u"PVX.Image.1"_s, QByteArray(), 1);
     QVERIFY(s.LoadDocument(101));
-    QCOMPARE(s.kind, DocumentKind::Image);
-    QVERIFY(s.image.isNull());
-    QCOMPARE(s.stored_size, 0);
+    QCOMPARE(s.kind(), DocumentKind::Image);
+    QVERIFY(s.image().isNull());
+    QCOMPARE(s.stored_size(), 0);
     fx.insertDoc(102, u"PVX.PDF.1"_s, QByteArray(), 1);
     QVERIFY(s.LoadDocument(102));
-    QCOMPARE(s.kind, DocumentKind::Pdf);
-    QCOMPARE(QFileInfo(s.work_file).size(), 0);
-    QVERIFY(s.work_file.startsWith(s.temp_dir));
+    QCOMPARE(s.kind(), DocumentKind::Pdf);
+    QCOMPARE(QFileInfo(s.work_file()).size(), 0);
+    QVERIFY(s.work_file().startsWith(s.temp_dir()));
     fx.insertDoc(103, u"Package"_s, QByteArray(), 1);
     QVERIFY_THROWS_EXCEPTION(xError, s.LoadDocument(103));
 
@@ -196,16 +199,16 @@ void tst_doc_saver::brokenAndEmptyContents()
     const QString png = WriteImage(file(u"prev_%1.png"_s.arg(source.name)), TestPicture(), "PNG");
     xDocTarget t = fx.target(false);
     AddDocumentFromFile(t, png, QString(), kTestFolder);
-    QVERIFY(!s.image.isNull());
+    QVERIFY(!s.image().isNull());
     fx.insertDoc(105, u"PVX.Image.1"_s, "no jpeg", 0);
     QVERIFY(s.LoadDocument(105));
-    QVERIFY(s.image.isNull());
+    QVERIFY(s.image().isNull());
 
     // Only the exact marker means an image: another case is read as an object.
     fx.insertDoc(106, u"pvx.image.1"_s, PackageStoredForm("hello"), 0);
     QVERIFY(s.LoadDocument(106));
-    QCOMPARE(s.kind, DocumentKind::Ole);
-    QCOMPARE(s.class_name, u"Package"_s);
+    QCOMPARE(s.kind(), DocumentKind::Ole);
+    QCOMPARE(s.class_name(), u"Package"_s);
 }
 
 void tst_doc_saver::unchangedWorkingFileIsNotWritten()
@@ -218,24 +221,24 @@ void tst_doc_saver::unchangedWorkingFileIsNotWritten()
     xDocTarget t = fx.target(false);
     const int id = AddDocumentFromFile(t, path, QString(), kTestFolder);
     QCOMPARE(fx.blob(id), pdf);
-    QVERIFY(s.work_file.isEmpty());
+    QVERIFY(s.work_file().isEmpty());
 
     QVERIFY(s.LoadDocument(id));
-    QCOMPARE(s.work_file, s.temp_dir + QString::number(id) + u".pdf"_s);
+    QCOMPARE(s.work_file(), s.temp_dir() + QString::number(id) + u".pdf"_s);
     QVERIFY(!s.FlushDocument());
     QCOMPARE(fx.blob(id), pdf);
 
     // The working file changes: now it is written, and the working file is let go.
     const QByteArray edited = pdf + "% edited\n";
-    WriteFile(s.work_file, edited);
-    QFile f(s.work_file);
+    WriteFile(s.work_file(), edited);
+    QFile f(s.work_file());
     QVERIFY(f.open(QIODevice::ReadWrite));
     QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
     f.close();
     QVERIFY(s.FlushDocument());
     QCOMPARE(fx.blob(id), edited);
-    QCOMPARE(s.stored_size, int(edited.size()));
-    QVERIFY(s.work_file.isEmpty());
+    QCOMPARE(s.stored_size(), int(edited.size()));
+    QVERIFY(s.work_file().isEmpty());
     // Nothing to produce any more: the stored content stays.
     QVERIFY(!s.WriteContent());
     QCOMPARE(fx.blob(id), edited);
@@ -247,9 +250,9 @@ void tst_doc_saver::privateWorkingFolder()
     QString first_dir;
     {
         xOleDocSaver other(*fx.db->ds_d_cont());
-        first_dir = other.temp_dir;
+        first_dir = other.temp_dir();
         QVERIFY(first_dir.endsWith(u'/'));
-        QVERIFY(first_dir != fx.saver->temp_dir);
+        QVERIFY(first_dir != fx.saver->temp_dir());
         const QFileDevice::Permissions perms = QFileInfo(first_dir).permissions();
         QCOMPARE(perms & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                           QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),

@@ -147,7 +147,7 @@ void tst_jpeg_as_is::keptAndUpright()
 
     // The preview's picture (decoded from the stored bytes) and the list's icon stand upright.
     QVERIFY(fx.saver->LoadDocument(id));
-    QVERIFY(LooksUpright(fx.saver->image));
+    QVERIFY(LooksUpright(fx.saver->image()));
     QVERIFY(LooksUpright(IconPicture(DecodeIco(fx.entryValue(id, u"l_icon"_s).toByteArray()))));
 
     // Exported as JPEG: the same bytes, metadata and all; as PNG: upright pixels.
@@ -239,7 +239,7 @@ void tst_jpeg_as_is::reencoded()
     QVERIFY(stored != jpeg);
     QVERIFY(IsStorableJpeg(stored)); // the stored form: baseline JFIF, 8-bit colour
     QVERIFY(fx.saver->LoadDocument(id));
-    QCOMPARE(fx.saver->image.size(), QSize(48, 32));
+    QCOMPARE(fx.saver->image().size(), QSize(48, 32));
 }
 
 // Whether a JPEG reaches its end: also when a thumbnail (a whole JPEG of its own, with its own scan and

@@ -426,7 +426,7 @@ void TestMainFormNewDocs::quickDocumentInOneClick()
     QCOMPARE(EntryValue(id, u"doc_type"_s).toString(), u"Excel Worksheet"_s);
     QCOMPARE(EntryValue(id, u"printable"_s).toInt(), 0);
     QVERIFY(form_->workspace().store()->LoadDocument(id));
-    QCOMPARE(form_->workspace().store()->object.ProgId(), u"Excel.Sheet.12"_s);
+    QCOMPARE(form_->workspace().store()->object().ProgId(), u"Excel.Sheet.12"_s);
 
     // The same item of "&New".
     MsgBox::QueueDialog([](QDialog *) { return int(QDialog::Accepted); });

@@ -285,8 +285,8 @@ void TestMainFormPreview::closeWhileEditing()
     form_->actions().Edit->trigger();
     QVERIFY(form_->preview().ed_timer->isActive());
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pid_file) && QFileInfo(pid_file).size() > 0, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(form_->workspace().store()->temp_dir).exists(), 1000);
-    const QString work_dir = form_->workspace().store()->temp_dir;
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(form_->workspace().store()->temp_dir()).exists(), 1000);
+    const QString work_dir = form_->workspace().store()->temp_dir();
     QTRY_VERIFY_WITH_TIMEOUT(QDir(work_dir).entryList({u"*.jpg"_s}, QDir::Files).size() == 1, 10000);
     const QString work_file = work_dir + QDir(work_dir).entryList({u"*.jpg"_s}, QDir::Files).first();
     // The editor has saved (its last step dates the file in 2030).
@@ -336,7 +336,7 @@ void TestMainFormPreview::exportAppendsFilterExtension()
     OpenWindow(u"export"_s);
     SelectDocument(docx_);
     // The native file as it was stored (selecting the document loaded it into the store).
-    const QByteArray stored = form_->workspace().store()->object.NativeBytes();
+    const QByteArray stored = form_->workspace().store()->object().NativeBytes();
     QVERIFY(!stored.isEmpty());
     const QString dir = file(u"out_"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
     QVERIFY(QDir().mkpath(dir));
@@ -554,7 +554,7 @@ void TestMainFormPreview::finishEditingBar()
     QVERIFY(Shown(bar));
     QVERIFY(form_->preview().ed_timer->isActive());
     // Once the opener has rewritten the file and gone, the edit still waits for the user.
-    const QString work = form_->workspace().store()->temp_dir + u"finish_photo.jpg"_s;
+    const QString work = form_->workspace().store()->temp_dir() + u"finish_photo.jpg"_s;
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(work).lastModified().date().year() == 2030, 20000);
     QTest::qWait(250); // a few ticks of the edit timer
     QVERIFY(form_->preview().ed_timer->isActive());

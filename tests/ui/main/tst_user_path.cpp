@@ -335,7 +335,7 @@ void TestUserPath::editWithoutApplication()
     QVERIFY(!MsgBox::Recorded().isEmpty());
     const QString text = MsgBox::Recorded().last().text;
     QVERIFY2(text.contains(u"application/pdf"_s) && text.contains(u"xdg-mime"_s), qPrintable(text));
-    QVERIFY(QDir(form_->workspace().store()->temp_dir).entryList(QDir::Files).filter(u"pages"_s).isEmpty());
+    QVERIFY(QDir(form_->workspace().store()->temp_dir()).entryList(QDir::Files).filter(u"pages"_s).isEmpty());
 }
 
 // A file without an extension comes back as its own bytes, offered first in the save dialog.
