@@ -1,7 +1,11 @@
-// Backup benchmark: a local database of 1,000 documents (about 1 GB) backed up into a cabinet and restored
-// by folioquell-cli, beside cp of the same database file in the same run; time, MB/s, the ratio to cp and
-// the peak memory of each process.
+// Backup benchmark: a local database of N documents (1,000 of 1 MiB by default, about 1 GB; most like photos
+// and compressed PDFs, one in ten like text) backed up by folioquell-cli (the backup read back and checked
+// included) beside sqlite3's .backup followed by pigz -1 of the copy, and restored beside cp of the database
+// file, in the same run. Prints time, MB/s, the ratio of the throughputs, processor time and peak memory.
+// Usage: bench_backup [N] [KiB] [--in DIR]: with --in the database is made in DIR/db once and kept for the
+// next runs (a large one takes a while to make); the outputs go to DIR/run and are removed after each step.
 #include "bench_files.h"
+#include "bench_util.h"
 #include "core/db/connection.h"
 #include "core/db/db_link.h"
 #include "core/db/schema.h"
@@ -9,93 +13,27 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTextStream>
+#include <QThread>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
-#include <algorithm>
-#include <cstdio>
 #include <unistd.h>
-#include <vector>
-
-extern char **environ;
 
 using namespace Qt::StringLiterals;
 using bench::out;
+using bench::xRun;
 
 namespace {
 
-struct Run
-{
-    double seconds = 0;
-    double cpu_seconds = 0; // user and system time of the child
-    double peak_mib = 0;
-    int status = -1;
-};
-
-// The child's own peak resident memory so far (VmHWM of its address space), in MiB; 0 once it has ended.
-double PeakOf(pid_t pid)
-{
-    QFile status(u"/proc/%1/status"_s.arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
-// Runs a program as a child: wall time and its own peak resident memory, sampled from /proc while it runs
-// (the rusage of a spawned child also counts the memory of the process that spawned it).
-Run Measure(const QStringList &args)
-{
-    std::vector<QByteArray> bytes;
-    for (const QString &a : args)
-        bytes.push_back(a.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &b : bytes)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    QElapsedTimer timer;
-    timer.start();
-    pid_t pid = 0;
-    Run r;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return r;
-    int status = 0;
-    rusage usage{};
-    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
-        r.peak_mib = std::max(r.peak_mib, PeakOf(pid));
-        usleep(2000);
-    }
-    r.seconds = timer.nsecsElapsed() / 1e9;
-    r.cpu_seconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-                    usage.ru_stime.tv_usec / 1e6;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-// 1,000 documents: most like photos and compressed PDFs (random bytes, which do not compress), one in ten
-// like a text document (compresses well).
 void MakeDatabase(const QString &dir, int documents, int kib_each)
 {
     CreateDatabase(dir, DataSourceType::Local);
     auto link = xDbLink::LocalPrivate(dir);
     link->Exec(u"insert into folders (f_name, f_id, f_parent) values ('Archive', 1, 0)"_s);
     QRandomGenerator rng(42);
-    QByteArray content(kib_each * 1024, Qt::Uninitialized);
+    QByteArray content(qsizetype(kib_each) * 1024, Qt::Uninitialized);
     const QByteArray line =
         "Invoice 2024-0815, item 17: 3 pieces at 12.50 EUR, delivered to the warehouse.\n";
     xDbTransaction tx(*link);
@@ -121,15 +59,50 @@ void MakeDatabase(const QString &dir, int documents, int kib_each)
     link->Exec(u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
 }
 
-void Row(const QString &what, const Run &r, double mb, const Run &baseline)
+// Each measured run starts with nothing left to write back from the ones before.
+xRun Timed(const QString &program, const QStringList &args)
 {
-    auto number = [](double v, int decimals, int width) {
-        return QString::number(v, 'f', decimals).rightJustified(width);
-    };
-    out() << what.leftJustified(22) << number(r.seconds, 2, 7) << " s" << number(mb / r.seconds, 0, 7)
-          << " MB/s" << number(r.seconds / baseline.seconds, 1, 7) << "x" << number(r.cpu_seconds, 2, 8)
-          << " s" << number(r.peak_mib, 1, 8) << " MiB" << (r.status == 0 ? "" : "  FAILED") << '\n';
+    ::sync();
+    return bench::RunChild(program, args);
+}
+
+// Two runs one after the other, as one: their times added, the larger peak.
+xRun Both(const xRun &a, const xRun &b)
+{
+    xRun r;
+    r.wall_ms = a.wall_ms + b.wall_ms;
+    r.cpu_ms = a.cpu_ms + b.cpu_ms;
+    r.peak_mib = std::max(a.peak_mib, b.peak_mib);
+    r.exit_code = a.exit_code != 0 ? a.exit_code : b.exit_code;
+    return r;
+}
+
+QString Number(double v, int decimals, int width)
+{
+    return QString::number(v, 'f', decimals).rightJustified(width);
+}
+
+// A row: wall time, database megabytes per second, the throughput against the baseline (higher is faster),
+// processor time, peak memory.
+void Row(const QString &what, const xRun &r, double mb, const xRun *baseline)
+{
+    const double s = r.wall_ms / 1000.0;
+    out() << what.leftJustified(30) << Number(s, 2, 8) << " s" << Number(mb / s, 0, 7) << " MB/s";
+    if (baseline)
+        out() << Number(baseline->wall_ms / r.wall_ms, 2, 7) << "x";
+    else
+        out() << QString(8, u' ');
+    out() << Number(r.cpu_ms / 1000.0, 2, 8) << " s" << Number(r.peak_mib, 1, 8) << " MiB"
+          << (r.exit_code == 0 ? "" : "  FAILED") << '\n';
     out().flush();
+}
+
+qint64 FolderBytes(const QString &dir)
+{
+    qint64 total = 0;
+    for (const QFileInfo &fi : QDir(dir).entryInfoList(QDir::Files))
+        total += fi.size();
+    return total;
 }
 
 } // namespace
@@ -137,46 +110,87 @@ void Row(const QString &what, const Run &r, double mb, const Run &baseline)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int documents = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000;
-    const int kib_each = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 1024;
+    QStringList args = app.arguments().mid(1);
+    QString in;
+    if (const qsizetype i = args.indexOf(u"--in"_s); i >= 0 && i + 1 < args.size()) {
+        in = args[i + 1];
+        args.remove(i, 2);
+    }
+    const int documents = args.value(0, u"1000"_s).toInt();
+    const int kib_each = args.value(1, u"1024"_s).toInt();
     const QString cli = QDir(QCoreApplication::applicationDirPath()).filePath(u"../bin/folioquell-cli"_s);
-    if (!QFileInfo(cli).isExecutable()) {
-        out() << "folioquell-cli not found at " << cli << '\n';
+    const QString sqlite3 = QStandardPaths::findExecutable(u"sqlite3"_s);
+    const QString pigz = QStandardPaths::findExecutable(u"pigz"_s);
+    if (!QFileInfo(cli).isExecutable() || sqlite3.isEmpty() || pigz.isEmpty()) {
+        out() << "needs folioquell-cli (" << cli << "), sqlite3 and pigz (scripts/install-deps.sh)\n";
         return 1;
     }
-    QTemporaryDir work(QDir(QDir::tempPath()).filePath(u"bench_backup-XXXXXX"_s));
-    const QString db = work.filePath(u"db"_s);
-    qputenv("HOME", work.path().toLocal8Bit()); // the command line's settings stay inside the scratch folder
+    QTemporaryDir scratch(QDir(QDir::tempPath()).filePath(u"bench_backup-XXXXXX"_s));
+    const QString base = in.isEmpty() ? scratch.path() : in;
+    const QString db = QDir(base).filePath(u"db"_s);
+    const QString run = QDir(base).filePath(u"run"_s);
+    QDir(run).removeRecursively();
+    QDir().mkpath(run);
+    qputenv("HOME", run.toLocal8Bit()); // the command line's settings stay inside the scratch folder
 
+    const QString file = QDir(db).filePath(QString::fromLatin1(kLocalDatabaseFile));
     QElapsedTimer timer;
     timer.start();
-    MakeDatabase(db, documents, kib_each);
-    const QString file = QDir(db).filePath(QString::fromLatin1(kLocalDatabaseFile));
+    const bool made = !QFileInfo::exists(file);
+    if (made)
+        MakeDatabase(db, documents, kib_each);
     const double mb = QFileInfo(file).size() / 1e6;
-    out() << "Database: " << documents << " documents of " << kib_each << " KiB, "
-          << QString::number(mb, 'f', 1) << " MB (made in "
-          << QString::number(timer.elapsed() / 1000.0, 'f', 1) << " s); files warm in the page "
-          << "cache\n\n";
+    out() << "Database: " << QString::number(mb, 'f', 1) << " MB"
+          << (made ? u" of %1 documents of %2 KiB, made in %3 s"_s.arg(documents).arg(kib_each).arg(
+                         timer.elapsed() / 1000.0, 0, 'f', 1)
+                   : u" (kept in %1)"_s.arg(db))
+          << "; " << QThread::idealThreadCount() << " cores; its file warm in the page cache, a sync before "
+          << "each run\n\n";
+    auto path = [&](const QString &name) { return QDir(run).filePath(name); };
 
-    const Run cp = Measure({u"/bin/cp"_s, file, work.filePath(u"copy.sqlite"_s)});
-    const Run info = Measure({cli, u"--local"_s, db, u"info"_s});
-    const Run backup = Measure({cli, u"--local"_s, db, u"backup"_s, work.filePath(u"backups"_s)});
-    const QStringList cabinets = QDir(work.filePath(u"backups"_s)).entryList({u"pvx_db*.cab"_s}, QDir::Files);
-    const QString cabinet =
-        cabinets.isEmpty() ? QString() : QDir(work.filePath(u"backups"_s)).filePath(cabinets[0]);
-    const Run restore =
-        Measure({cli, u"--local"_s, work.filePath(u"restored"_s), u"restore"_s, u"--yes"_s, cabinet});
-    const Run restore_over = Measure({cli, u"--local"_s, db, u"restore"_s, u"--yes"_s, cabinet});
+    // Baselines: a plain copy; SQLite's own consistent copy, then pigz -1 of it.
+    const xRun cp = Timed(u"/bin/cp"_s, {file, path(u"copy.sqlite"_s)});
+    QFile::remove(path(u"copy.sqlite"_s));
+    const xRun cp_sync =
+        Timed(u"/bin/sh"_s, {u"-c"_s, u"cp \"$0\" \"$1\" && sync \"$1\""_s, file, path(u"copy.sqlite"_s)});
+    QFile::remove(path(u"copy.sqlite"_s));
+    const xRun dot_backup = Timed(sqlite3, {file, u".backup '%1'"_s.arg(path(u"snap.sqlite"_s))});
+    const xRun gz = Timed(pigz, {u"-1"_s, u"-f"_s, path(u"snap.sqlite"_s)});
+    const double gz_mb = QFileInfo(path(u"snap.sqlite.gz"_s)).size() / 1e6;
+    QFile::remove(path(u"snap.sqlite.gz"_s));
+    const xRun baseline = Both(dot_backup, gz);
 
-    out() << "what                      wall      speed   vs cp      cpu   peak RSS\n";
-    Row(u"cp (baseline)"_s, cp, mb, cp);
-    Row(u"cli info (start-up)"_s, info, mb, cp);
-    Row(u"backup"_s, backup, mb, cp);
-    Row(u"restore (new folder)"_s, restore, mb, cp);
-    Row(u"restore (over the db)"_s, restore_over, mb, cp);
-    const double cab_mb = QFileInfo(cabinet).size() / 1e6;
-    out() << "\nCabinet: " << QString::number(cab_mb, 'f', 1) << " MB ("
+    // The program: the backup (its read-back check included), then restores into a new folder and over the
+    // database.
+    const QString backups = path(u"backups"_s);
+    const xRun backup = Timed(cli, {u"--local"_s, db, u"backup"_s, backups});
+    const QStringList cabinets = QDir(backups).entryList({u"pvx_db*.cab"_s}, QDir::Files, QDir::Name);
+    const double cab_mb = FolderBytes(backups) / 1e6;
+    const QString first = cabinets.isEmpty() ? QString() : QDir(backups).filePath(cabinets.first());
+    const xRun restore = Timed(cli, {u"--local"_s, path(u"restored"_s), u"restore"_s, u"--yes"_s, first});
+    QDir(path(u"restored"_s)).removeRecursively();
+    const xRun restore_over = Timed(cli, {u"--local"_s, db, u"restore"_s, u"--yes"_s, first});
+    QDir(backups).removeRecursively();
+
+    out() << "what                               wall     speed   ratio      cpu      peak\n";
+    Row(u"sqlite3 .backup"_s, dot_backup, mb, nullptr);
+    Row(u"pigz -1 of the copy"_s, gz, mb, nullptr);
+    Row(u"baseline: .backup + pigz -1"_s, baseline, mb, nullptr);
+    Row(u"backup, checked (cli)"_s, backup, mb, &baseline);
+    Row(u"cp of the database file"_s, cp, mb, nullptr);
+    Row(u"cp + sync (on the disk)"_s, cp_sync, mb, nullptr);
+    Row(u"restore into a new folder"_s, restore, mb, &cp);
+    Row(u"restore over the database"_s, restore_over, mb, &cp);
+    out() << "\nRatios are throughput against the baseline above them: backup "
+          << QString::number(baseline.wall_ms / backup.wall_ms, 'f', 2)
+          << "x of .backup + pigz -1 (goal 0.7), "
+          << "restore " << QString::number(cp.wall_ms / restore.wall_ms, 'f', 2) << "x of cp (goal 0.5; "
+          << QString::number(cp_sync.wall_ms / restore.wall_ms, 'f', 2)
+          << "x of cp + sync, as a restore puts the database on the disk before it replaces the old one).\n"
+          << "Cabinets: " << cabinets.size() << ", " << QString::number(cab_mb, 'f', 1) << " MB ("
           << QString::number(100.0 * cab_mb / mb, 'f', 1)
-          << "% of the database); MB/s are database megabytes per second.\n";
-    return backup.status == 0 && restore.status == 0 && restore_over.status == 0 ? 0 : 1;
+          << "% of the database; pigz -1: " << QString::number(100.0 * gz_mb / mb, 'f', 1)
+          << "%). MB/s are database megabytes per second.\n";
+    QDir(run).removeRecursively();
+    return backup.exit_code == 0 && restore.exit_code == 0 && restore_over.exit_code == 0 ? 0 : 1;
 }

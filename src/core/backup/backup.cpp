@@ -12,6 +12,7 @@
 #include "core/db/db_link.h"
 #include "core/db/table_rows.h"
 #include "core/db/text_schema.h"
+#include "core/shell/background.h"
 #include "core/shell/errors.h"
 #include "core/shell/safe_file.h"
 
@@ -23,6 +24,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -548,11 +550,36 @@ xBackupResult CreateBackup(const xDbSettings &source, const QString &folder, xJo
 
     if (job)
         job->Stage(u"Checking the copy"_s, 25, 35);
-    const xDatabaseCounts counts = CountDocuments(snapshot);
+    // The digest is made while the copy is checked (both read it from memory).
+    std::exception_ptr digest_error;
+    xBackgroundTask digest = StartInBackground([&](xBackgroundTask &) {
+        try {
+            manifest.sha256 = FileDigest(snapshot, job);
+        } catch (...) {
+            digest_error = std::current_exception();
+        }
+    });
+    QString problem;
+    xDatabaseCounts counts;
+    try {
+        // The check a restore makes, now: a backup that a restore would refuse is not reported made.
+        problem = DatabaseFileProblem(snapshot);
+        if (problem.isEmpty())
+            counts = CountDocuments(snapshot);
+    } catch (...) {
+        digest.Wait();
+        throw;
+    }
+    digest.Wait();
+    if (!problem.isEmpty())
+        throw xError(u"The database is damaged (%1); a backup of it could not be restored, so none was "
+                     u"written."_s.arg(problem));
+    if (digest_error)
+        std::rethrow_exception(digest_error);
+    manifest.database_checked = true;
     manifest.documents = counts.documents;
     manifest.folders = counts.folders;
     manifest.database_size = QFileInfo(snapshot).size();
-    manifest.sha256 = FileDigest(snapshot, job);
     xCabWriteOptions options;
     options.limits = limits;
     const qint64 part_size = options.limits.PartSize();
@@ -634,14 +661,15 @@ xBackupManifest RestoreBackup(const QString &cabinet, const xDbSettings &target,
     const QTemporaryDir &work = *work_folder;
 
     if (job)
-        job->Stage(u"Reading the backup"_s, 0, local ? 80 : 40);
+        job->Stage(u"Reading the backup"_s, 0, local ? 95 : 40);
     // The connections below open "pvx.sqlite" of the working folder.
     const QString restored = work.filePath(QString::fromLatin1(kLocalDatabaseFile));
     const xBackupManifest manifest = ReadBackup(cabinet, {}, work.path(), restored, job);
 
     if (job)
-        job->Stage(u"Checking the database in the backup"_s, local ? 80 : 40, local ? 100 : 50);
-    CheckDatabaseFile(restored);
+        job->Stage(u"Checking the database in the backup"_s, local ? 95 : 40, local ? 100 : 50);
+    // The digest matched: the bytes are those that passed the integrity check when the backup was made.
+    CheckDatabaseFile(restored, !manifest.database_checked);
     CheckJob(job);
 
     if (local) {

@@ -24,6 +24,8 @@ QByteArray xBackupManifest::ToJson() const
         o[u"database_parts"_s] = QJsonArray::fromStringList(database_parts);
     o[u"database_size"_s] = database_size;
     o[u"database_sha256"_s] = QString::fromLatin1(sha256.toHex());
+    if (database_checked)
+        o[u"database_checked"_s] = true;
     return QJsonDocument(o).toJson(QJsonDocument::Indented);
 }
 
@@ -47,6 +49,7 @@ xBackupManifest xBackupManifest::FromJson(const QByteArray &json)
         m.database_parts.append(part.toString());
     m.database_size = o.value(u"database_size"_s).toInteger(-1);
     m.sha256 = QByteArray::fromHex(o.value(u"database_sha256"_s).toString().toLatin1());
+    m.database_checked = o.value(u"database_checked"_s).toBool();
     if (m.format_version < 1)
         throw xError(u"its description (%1) has no format version"_s.arg(kManifestMember));
     if (m.format_version > kFormatVersion)

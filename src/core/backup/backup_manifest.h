@@ -28,6 +28,9 @@ struct xBackupManifest
     QStringList database_parts; // the members holding its bytes in order (layout 2); empty: database_member
     qint64 database_size = 0;
     QByteArray sha256; // digest of the database member's bytes
+    // The database passed SQLite's integrity check when the backup was made: a restore whose digest matches
+    // has the same bytes and need not check it again (backups of earlier versions are checked).
+    bool database_checked = false;
 
     // The members that hold the database's bytes, in order.
     QStringList DatabaseMembers() const

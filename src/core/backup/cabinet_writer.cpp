@@ -22,7 +22,9 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
@@ -98,6 +100,22 @@ quint32 CabChecksum(const uchar *p, qsizetype n, quint32 seed)
         break;
     }
     return sum ^ tail;
+}
+
+// Bits per byte of the block's byte frequencies. Random bytes, encrypted and already compressed data (photos,
+// PDF streams, office zips) come near 8 and gain nothing from deflate, which spends most of its time on them.
+constexpr double kStoreAbove = 7.99;
+
+double Entropy(const uchar *p, int n)
+{
+    std::array<int, 256> counts{};
+    for (int i = 0; i < n; ++i)
+        ++counts[p[i]];
+    double bits = 0;
+    for (const int c : counts)
+        if (c > 0)
+            bits -= c * std::log2(double(c) / n);
+    return bits / n;
 }
 
 quint16 DosDate(const QDate &d)
@@ -427,7 +445,9 @@ private:
             data[1] = 'K';
             // Only a result smaller than the stored block is taken (0 means it did not fit).
             size_t packed =
-                libdeflate_deflate_compress(compressor, block, size_t(n), data + 2, size_t(n) + 4);
+                Entropy(block, n) >= kStoreAbove
+                    ? 0
+                    : libdeflate_deflate_compress(compressor, block, size_t(n), data + 2, size_t(n) + 4);
             if (packed == 0) {
                 data[2] = 0x01; // the last block of the stream, stored
                 qToLittleEndian<quint16>(quint16(n), data + 3);

@@ -169,27 +169,37 @@ void SnapshotDatabase(const QString &db_file, const QString &snapshot_file, xJob
     }
 }
 
-void CheckDatabaseFile(const QString &path)
+QString DatabaseFileProblem(const QString &path, bool integrity)
 {
     try {
         xSqliteFile db(path, xSqliteFile::Mode::Read);
-        const QStringList problems = db.Column(u"PRAGMA integrity_check(20)"_s);
-        if (problems != QStringList{u"ok"_s})
-            throw xError(u"its integrity check failed: "_s + problems.join(u"; "_s));
+        if (integrity) {
+            const QStringList problems = db.Column(u"PRAGMA integrity_check(20)"_s);
+            if (problems != QStringList{u"ok"_s})
+                return u"its integrity check failed: "_s + problems.join(u"; "_s);
+        }
         const QHash<QString, QStringList> &expected = ExpectedColumns();
         for (const QString &table : DocumentTables()) {
             QStringList have = db.Column(u"select name from pragma_table_info('%1')"_s.arg(table));
             if (have.isEmpty())
-                throw xError(u"the table %1 is missing"_s.arg(table));
+                return u"the table %1 is missing"_s.arg(table);
             for (QString &c : have)
                 c = c.toLower();
             for (const QString &column : expected.value(table))
                 if (!have.contains(column))
-                    throw xError(u"the column %1 of the table %2 is missing"_s.arg(column, table));
+                    return u"the column %1 of the table %2 is missing"_s.arg(column, table);
         }
     } catch (const xError &e) {
-        throw xError(u"The database in the backup is not usable: %1"_s.arg(e.message()));
+        return e.message();
     }
+    return {};
+}
+
+void CheckDatabaseFile(const QString &path, bool integrity)
+{
+    const QString problem = DatabaseFileProblem(path, integrity);
+    if (!problem.isEmpty())
+        throw xError(u"The database in the backup is not usable: %1"_s.arg(problem));
 }
 
 xDatabaseCounts CountDocuments(const QString &path)

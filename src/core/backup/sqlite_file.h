@@ -47,9 +47,12 @@ private:
 // cancel. Throws xError (xCancelled).
 void SnapshotDatabase(const QString &db_file, const QString &snapshot_file, xJobControl *job = nullptr);
 
-// Checks a database file before it may replace a database: it opens as an SQLite database, passes
-// "PRAGMA integrity_check" and has the seven tables with their columns. Throws xError naming the cause.
-void CheckDatabaseFile(const QString &path);
+// What keeps a database file from replacing a database, empty when nothing does: it must open as an SQLite
+// database, pass "PRAGMA integrity_check" (when integrity is set) and have the seven tables with their
+// columns.
+QString DatabaseFileProblem(const QString &path, bool integrity = true);
+// The same as an xError ("The database in the backup is not usable: ...").
+void CheckDatabaseFile(const QString &path, bool integrity = true);
 
 // The numbers of document entries (doc_refs) and folders of a database file.
 struct xDatabaseCounts

@@ -237,6 +237,7 @@ private slots:
     void setOfCabinets();
     void backupThatDoesNotReadBackIsDeleted();
     void fullDiskLeavesNothing();
+    void damagedDatabaseIsNotBackedUp();
 };
 
 void tst_backup_restore::initTestCase()
@@ -780,6 +781,32 @@ void tst_backup_restore::fullDiskLeavesNothing()
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     QVERIFY(current.db.IsOpen());
     QCOMPARE(Dump(current.link()), before);
+}
+
+void tst_backup_restore::damagedDatabaseIsNotBackedUp()
+{
+    const TestSource source = NewLocal();
+    CreateDatabase(source.location, DataSourceType::Local);
+    {
+        OpenDb current(source);
+        Fill(current.link());
+    }
+    // A page of the tables overwritten: the file opens, its integrity check fails. The restore would refuse
+    // such a backup, so none is made.
+    {
+        QFile f(QDir(source.location).filePath(u"pvx.sqlite"_s));
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(3 * 4096 + 100));
+        f.write(QByteArray(2000, '\x55'));
+    }
+    const QString folder = NewFolder();
+    try {
+        CreateBackup(SettingsOf(source), folder);
+        QFAIL("a damaged database was backed up");
+    } catch (const xError &e) {
+        QVERIFY2(e.message().contains(u"damaged"_s), qPrintable(e.message()));
+    }
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_backup_restore)
