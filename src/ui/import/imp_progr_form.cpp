@@ -109,7 +109,7 @@ void Timp_progr::SetProgress(int done, int found)
 
 void Timp_progr::Button1Click()
 {
-    if (ended_ || asking_)
+    if (ended_ || asking_ || stopping_)
         return;
     asking_ = true;
     if (control)
@@ -123,10 +123,15 @@ void Timp_progr::Button1Click()
         return;
     }
     if (answer == QMessageBox::Yes) {
-        if (control)
-            control->RequestStop();
-        ended_ = true;
-        QDialog::reject();
+        if (!control) {
+            ended_ = true;
+            QDialog::reject();
+            return;
+        }
+        // The file in flight is finished first; the dialog closes with Cancel once the import has ended.
+        control->RequestStop();
+        stopping_ = true;
+        Button1->setEnabled(false);
     } else if (control) {
         control->Resume();
     }
@@ -146,5 +151,8 @@ void Timp_progr::ImportEnded()
         return;
     }
     ended_ = true;
-    accept();
+    if (stopping_)
+        QDialog::reject();
+    else
+        accept();
 }

@@ -35,11 +35,11 @@ public:
     // The bar at done * 100 / found.
     void SetProgress(int done, int found);
     // "Cancel": the import pauses while the question is open; "Yes" stops it after the file in flight
-    // and closes the dialog with Cancel, "No" lets it go on.
+    // and closes the dialog with Cancel once that is done, "No" lets it go on.
     void Button1Click();
     // Closing the window or Escape asks like "Cancel".
     void reject() override;
-    // Closes the dialog with OK once the import has ended (nothing when the user already closed it).
+    // Closes the dialog once the import has ended: with OK, with Cancel after a confirmed stop.
     void ImportEnded();
 
 signals:
@@ -53,4 +53,5 @@ private:
     bool ended_ = false;    // closed, or closing
     bool asking_ = false;   // the stop question is open
     bool finished_ = false; // the import ended while the question was open
+    bool stopping_ = false; // a stop was confirmed: the file in flight is being finished
 };

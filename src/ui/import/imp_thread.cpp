@@ -10,8 +10,8 @@
 #include "ui/shell/message_box.h"
 
 #include <QApplication>
-#include <QEventLoop>
 
+#include <exception>
 #include <type_traits>
 
 using namespace Qt::StringLiterals;
@@ -21,9 +21,14 @@ xImpThread::xImpThread(xImportWalk walk, xImportSink &sink, xImportControl &cont
 {
 }
 
-void xImpThread::run()
+void xImpThread::Start(QObject *context, std::function<void()> ended)
 {
-    result = walk_(sink_, control_);
+    task_ = RunInBackground(
+        context, [this] { return walk_(sink_, control_); },
+        [this, ended = std::move(ended)](xTaskResult<xImportResult> &result) {
+            result_.emplace(std::move(result));
+            ended();
+        });
 }
 
 xDialogImportSink::xDialogImportSink(Timp_progr &dialog, xDocDatabase &db, xDocTarget &target)
@@ -34,33 +39,12 @@ xDialogImportSink::xDialogImportSink(Timp_progr &dialog, xDocDatabase &db, xDocT
 // Runs fn on the GUI thread and waits for it; an error it throws comes back as xError on the caller's side.
 template <class Fn> auto xDialogImportSink::OnGuiThread(Fn &&fn)
 {
-    using Result = std::invoke_result_t<Fn>;
-    if constexpr (std::is_void_v<Result>) {
-        OnGuiThread([&] {
-            fn();
-            return true;
-        });
-    } else {
-        if (QThread::currentThread() == dialog_.thread())
-            return fn();
-        Result result{};
-        QString error;
-        bool failed = false;
-        QMetaObject::invokeMethod(
-            &dialog_,
-            [&] {
-                try {
-                    result = fn();
-                } catch (const std::exception &e) {
-                    const auto *x = dynamic_cast<const xError *>(&e);
-                    error = x ? x->message() : QString::fromUtf8(e.what());
-                    failed = true;
-                }
-            },
-            Qt::BlockingQueuedConnection);
-        if (failed)
-            throw xError(error);
-        return result;
+    try {
+        return CallOnThreadOf(&dialog_, std::forward<Fn>(fn));
+    } catch (const xError &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw xError(QString::fromUtf8(e.what()));
     }
 }
 
@@ -112,15 +96,14 @@ xImportResult RunImportWithProgress(Timp_progr &dialog, xDocDatabase &db, xDocTa
     dialog.control = &control;
     xDialogImportSink sink(dialog, db, target);
     xImpThread thread(walk, sink, control);
-    QObject::connect(&thread, &QThread::finished, &dialog, &Timp_progr::ImportEnded);
-    thread.start();
+    thread.Start(&dialog, [&dialog] { dialog.ImportEnded(); });
+    // The dialog closes once the worker has ended, after a confirmed stop too.
     dialog.exec();
-    // After a confirmed stop the worker finishes its file; its calls are served here meanwhile.
-    QEventLoop loop;
-    QObject::connect(&thread, &QThread::finished, &loop, &QEventLoop::quit);
-    if (!thread.isFinished())
-        loop.exec();
-    thread.wait();
+    if (!thread.Ended()) {
+        // Its loop was ended from outside (the application quits).
+        control.RequestStop();
+        thread.Finish();
+    }
     dialog.control = nullptr;
-    return thread.result;
+    return thread.Result();
 }

@@ -1,11 +1,13 @@
-// The import worker xImpThread: an import walk on a thread of its own, whose folder creations, document
+// The import worker xImpThread: an import walk off the window's thread, whose folder creations, document
 // writes, dialog changes and questions are each served on the GUI thread while the walk waits.
 #pragma once
 
 #include "core/import/import_walk.h"
+#include "core/shell/background.h"
+#include "core/shell/errors.h"
 
-#include <QThread>
 #include <functional>
+#include <optional>
 
 class Timp_progr;
 class QWidget;
@@ -14,20 +16,33 @@ class xDocDatabase;
 // An import walk to run: ImportTree or ImportPastedFiles bound to what they import.
 using xImportWalk = std::function<xImportResult(xImportSink &sink, xImportControl &control)>;
 
-class xImpThread : public QThread
+// The walk run in the background (RunInBackground); its end reaches the thread of the object it was
+// started for.
+class xImpThread
 {
-    Q_OBJECT
 public:
     xImpThread(xImportWalk walk, xImportSink &sink, xImportControl &control);
-    xImportResult result;
 
-protected:
-    void run() override;
+    // Starts the walk; ended() follows on context's thread once it is over (not when the context has gone).
+    void Start(QObject *context, std::function<void()> ended);
+    // Whether the walk is over and its result is here.
+    bool Ended() const { return result_.has_value(); }
+    // Waits for the end of a walk whose end the caller cannot wait for otherwise.
+    void Finish() { task_.Finish(); }
+    // The walk's result once Ended(); rethrows the exception it ended with.
+    xImportResult Result()
+    {
+        if (!result_)
+            throw xError(QStringLiteral("The import was broken off before it ended."));
+        return result_->Take();
+    }
 
 private:
     xImportWalk walk_;
     xImportSink &sink_;
     xImportControl &control_;
+    xBackgroundTask task_;
+    std::optional<xTaskResult<xImportResult>> result_;
 };
 
 // Serves a walk on the GUI thread: folders and documents through the window's database and store, the
@@ -52,7 +67,8 @@ private:
 };
 
 // Runs the walk on an xImpThread while the dialog is shown modally, and returns once the worker has ended
-// (after a confirmed stop the file in flight is finished first). The database is written only on the GUI
-// thread, one call at a time; reading, decoding and encoding files happen on the worker.
+// (after a confirmed stop the file in flight is finished first, the dialog showing until then). The database
+// is written only on the GUI thread, one call at a time; reading, decoding and encoding files happen on the
+// worker.
 xImportResult RunImportWithProgress(Timp_progr &dialog, xDocDatabase &db, xDocTarget &target,
                                     const xImportWalk &walk);

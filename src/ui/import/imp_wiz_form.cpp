@@ -12,8 +12,6 @@
 #include "ui/shell/theme_icons.h"
 #include "ui/shell/wait_f_form.h"
 
-#include <QEventLoop>
-
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -25,7 +23,6 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QThread>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -379,31 +376,26 @@ void Timp_wiz::next_butClick()
 void Timp_wiz::ScanSourceFolders()
 {
     Label2->setText(LangString(1056));
-    {
-        BusyScope busy(wait_f_);
-        QStringList listed;
-        for (int i = 0; i < ListView1->topLevelItemCount(); ++i)
-            listed.append(ListView1->topLevelItem(i)->text(0));
-        // Nested source folders leave the list, which keeps its order.
-        const QStringList kept = RemoveNestedFolders(listed);
-        for (int i = ListView1->topLevelItemCount() - 1; i >= 0; --i)
-            if (!kept.contains(ListView1->topLevelItem(i)->text(0)))
-                delete ListView1->topLevelItem(i);
-        TreeView1->clear();
-        tree_ = xImportTree();
+    QStringList listed;
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i)
+        listed.append(ListView1->topLevelItem(i)->text(0));
+    // Nested source folders leave the list, which keeps its order.
+    const QStringList kept = RemoveNestedFolders(listed);
+    for (int i = ListView1->topLevelItemCount() - 1; i >= 0; --i)
+        if (!kept.contains(ListView1->topLevelItem(i)->text(0)))
+            delete ListView1->topLevelItem(i);
+    TreeView1->clear();
+    tree_ = xImportTree();
 
-        // The disk is read on a thread of its own, so the busy window keeps painting.
+    // The disk is read off the window's thread while the busy window shows.
+    const QStringList exts = ext_list;
+    tree_ = RunWithBusyWindow(wait_f_, [exts, kept] {
         xImportTree scanned;
-        const QStringList exts = ext_list;
-        QThread *scan = QThread::create([&scanned, exts, kept] { xFolderScan(exts).Scan(kept, scanned); });
-        QEventLoop wait;
-        connect(scan, &QThread::finished, &wait, &QEventLoop::quit);
-        scan->start();
-        if (!scan->isFinished())
-            wait.exec(QEventLoop::ExcludeUserInputEvents);
-        scan->wait();
-        delete scan;
-        tree_ = std::move(scanned);
+        xFolderScan(exts).Scan(kept, scanned);
+        return scanned;
+    });
+    {
+        BusyScope busy;
         FillFoundTree();
     }
     ShowStep(3);
