@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -42,15 +41,6 @@ QLineEdit *NewEdit(const QString &name, QWidget *parent)
     edit->setObjectName(name);
     return edit;
 }
-
-// A test thread outlives the dialog when the dialog closes first; the result is read after the thread
-// has finished.
-struct TestState
-{
-    xConnTestResult result;
-    bool done = false;      // the thread's result was taken
-    bool abandoned = false; // the window stopped waiting for it
-};
 
 } // namespace
 
@@ -238,24 +228,27 @@ void Tdata_link::TestConnectionClick()
     setCursor(Qt::BusyCursor);
     const QString conn_str = ConnectionString();
     const int timeout = timeout_s_ > 0 ? timeout_s_ : ConnectTimeout();
-    auto state = std::make_shared<TestState>();
-    QThread *thread =
-        QThread::create([state, conn_str, timeout] { state->result = TestConnection(conn_str, timeout); });
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    connect(thread, &QThread::finished, this, [this, state] {
-        if (state->abandoned)
-            return;
-        state->done = true;
-        EndTest(state->result);
-    });
+    const int number = ++test_number_;
+    test_ = RunInBackground(
+        this, [conn_str, timeout] { return TestConnection(conn_str, timeout); },
+        [this](xTaskResult<xConnTestResult> &result) {
+            test_ = {};
+            xConnTestResult r;
+            try {
+                r = result.Take();
+            } catch (const xError &e) {
+                r = {false, e.message()};
+            }
+            EndTest(r);
+        });
     // The drivers keep to the timeout; should one not, the window does not wait for it.
-    QTimer::singleShot((timeout + 3) * 1000, this, [this, state, timeout] {
-        if (state->done || state->abandoned)
+    QTimer::singleShot((timeout + 3) * 1000, this, [this, number, timeout] {
+        if (number != test_number_ || !test_.Valid())
             return;
-        state->abandoned = true;
+        test_.Abandon();
+        test_ = {};
         EndTest({false, u"The server did not answer within %1 seconds."_s.arg(timeout)});
     });
-    thread->start();
 }
 
 void Tdata_link::EndTest(const xConnTestResult &result)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/db/conn_builder.h"
+#include "core/shell/background.h"
 #include "ui/shell/lang_dialog.h"
 
 class QComboBox;
@@ -63,4 +64,6 @@ private:
     QString provider_;
     int timeout_s_ = 0;
     bool testing_ = false;
+    xBackgroundTask test_; // the connection test running
+    int test_number_ = 0;  // of the last test started
 };

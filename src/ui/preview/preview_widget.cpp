@@ -2,6 +2,7 @@
 // card, and mouse panning with the hand cursors.
 #include "ui/preview/preview_widget.h"
 
+#include "core/shell/background.h"
 #include "core/shell/errors.h"
 #include "core/shell/units.h"
 #include "core/store/doc_create.h"
@@ -22,7 +23,6 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 using namespace Qt::StringLiterals;
 
@@ -190,22 +190,25 @@ void xObjectView::SetObject(const xOleObject &object, const QString &work_dir)
             std::shared_ptr<std::atomic_int> current = generation_;
             QPointer<xObjectView> self(this);
             const qreal ratio = devicePixelRatioF();
-            QThreadPool::globalInstance()->start([self, current, generation, key, file, work_dir, ratio] {
-                const QImage page = RenderFirstPage(
-                    file, work_dir, ratio, [current, generation] { return current->load() != generation; });
-                QFile::remove(file);
-                const bool cancelled = current->load() != generation && page.isNull();
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(),
-                    [self, current, generation, key, page, cancelled] {
-                        // A conversion given up for a newer one is tried again when its document returns.
-                        if (!cancelled)
-                            ConversionCache().insert(key, page); // a failed one is not tried again
-                        if (self && current->load() == generation)
-                            self->PictureArrived(page);
-                    },
-                    Qt::QueuedConnection);
-            });
+            // Delivered through the application: the picture is kept even when this view has gone.
+            RunInBackground(
+                QCoreApplication::instance(),
+                [current, generation, file, work_dir, ratio](xBackgroundTask &task) {
+                    const QImage page = RenderFirstPage(file, work_dir, ratio, [&task, current, generation] {
+                        return current->load() != generation || task.Cancelled();
+                    });
+                    QFile::remove(file);
+                    const bool cancelled = current->load() != generation && page.isNull();
+                    return std::pair(page, cancelled);
+                },
+                [self, current, generation, key](xTaskResult<std::pair<QImage, bool>> &result) {
+                    const auto [page, cancelled] = result.Take();
+                    // A conversion given up for a newer one is tried again when its document returns.
+                    if (!cancelled)
+                        ConversionCache().insert(key, page); // a failed one is not tried again
+                    if (self && current->load() == generation)
+                        self->PictureArrived(page);
+                });
         }
     }
     const xDocClass *cls = object.DocClass();

@@ -2,17 +2,14 @@
 // with the name asked first and the scan itself in the scan dialog, off the window's thread.
 #include "ui/scan/scan_commands.h"
 
-#include "core/scan/background_call.h"
 #include "core/scan/scan_pdf.h"
 #include "core/shell/lang.h"
 #include "ui/docs/nd_props_form.h"
 #include "ui/scan/scan_form.h"
 #include "ui/scan/scan_src_form.h"
 #include "ui/shell/message_box.h"
+#include "ui/shell/wait_f_form.h"
 
-#include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -43,29 +40,20 @@ bool xScanCommands::PickDevice(QString &device, QString &caption)
         caption = caption_;
         return true;
     }
-    // Looking for scanners can take seconds: the window keeps answering meanwhile.
+    // Looking for scanners can take seconds: the window keeps painting meanwhile.
     if (host_.set_status)
         host_.set_status(u"Looking for scanners..."_s);
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    xBackgroundCall<QList<xScanDevice>> call([] { return ListScanDevices(); });
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(50);
-    connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (call.Ready())
-            loop.quit();
-    });
-    poll.start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    QApplication::restoreOverrideCursor();
+    QList<xScanDevice> devices;
+    QString error;
+    try {
+        devices = RunWithBusyWindow(nullptr, [] { return ListScanDevices(); });
+    } catch (const xError &e) {
+        error = e.message();
+    }
     if (host_.set_status)
         host_.set_status(QString());
-
-    QList<xScanDevice> devices;
-    try {
-        devices = call.Take();
-    } catch (const xError &e) {
-        MsgBox::Warning(window_, LangString(1002), e.message());
+    if (!error.isEmpty()) {
+        MsgBox::Warning(window_, LangString(1002), error);
         return false;
     }
     if (devices.isEmpty()) {

@@ -2,6 +2,7 @@
 // window's thread; a timer takes the session's events, shows the page as it arrives and ends the dialog.
 #include "ui/scan/scan_form.h"
 
+#include "core/shell/errors.h"
 #include "core/shell/lang.h"
 #include "ui/shell/apply_language.h"
 #include "ui/shell/dialog_buttons.h"
@@ -66,10 +67,7 @@ Tscan_form::Tscan_form(QWidget *parent) : xLangDialog(parent)
 
     poll_ = new QTimer(this);
     poll_->setInterval(kPollMs);
-    connect(poll_, &QTimer::timeout, this, [this] {
-        PollOptions();
-        PollScan();
-    });
+    connect(poll_, &QTimer::timeout, this, &Tscan_form::PollScan);
     connect(scan_btn, &QPushButton::clicked, this, &Tscan_form::ScanClick);
     connect(cancel_btn, &QPushButton::clicked, this, &Tscan_form::reject);
 
@@ -107,24 +105,21 @@ void Tscan_form::Setup(const QString &device, const QString &caption, bool multi
     for (QWidget *w : {static_cast<QWidget *>(res_box), static_cast<QWidget *>(mode_box),
                        static_cast<QWidget *>(source_box), static_cast<QWidget *>(scan_btn)})
         w->setEnabled(false);
-    options_call_ =
-        std::make_unique<xBackgroundCall<xDeviceOptions>>([device] { return ReadDeviceOptions(device); });
-    poll_->start();
+    options_.Abandon();
+    options_ = RunInBackground(
+        this, [device] { return ReadDeviceOptions(device); },
+        [this](xTaskResult<xDeviceOptions> &result) {
+            options_ = {};
+            try {
+                ShowOptions(result.Take());
+            } catch (const xError &e) {
+                status_lbl->setText(e.message());
+            }
+        });
 }
 
-void Tscan_form::PollOptions()
+void Tscan_form::ShowOptions(const xDeviceOptions &o)
 {
-    if (!options_call_ || !options_call_->Ready())
-        return;
-    xDeviceOptions o;
-    try {
-        o = options_call_->Take();
-    } catch (const xError &e) {
-        options_call_.reset();
-        status_lbl->setText(e.message());
-        return;
-    }
-    options_call_.reset();
     res_box->clear();
     const QList<int> resolutions =
         o.resolutions.isEmpty() ? QList<int>{o.resolution > 0 ? o.resolution : 150} : o.resolutions;
@@ -147,7 +142,7 @@ void Tscan_form::PollOptions()
 
 bool Tscan_form::OptionsReady() const
 {
-    return options_call_ == nullptr && !Scanning() && scan_btn->isEnabled();
+    return !options_.Valid() && !Scanning() && scan_btn->isEnabled();
 }
 
 xScanSettings Tscan_form::Settings() const
@@ -258,7 +253,8 @@ void Tscan_form::reject()
         return;
     }
     poll_->stop();
-    options_call_.reset();
+    options_.Abandon();
+    options_ = {};
     pages_.clear();
     QDialog::reject();
 }

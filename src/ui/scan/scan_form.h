@@ -3,9 +3,9 @@
 // page after page from the flatbed ("Scan another page?").
 #pragma once
 
-#include "core/scan/background_call.h"
 #include "core/scan/scan_pdf.h"
 #include "core/scan/scan_session.h"
+#include "core/shell/background.h"
 #include "ui/shell/lang_dialog.h"
 
 #include <QList>
@@ -58,7 +58,7 @@ public slots:
 private:
     void ScanClick();
     void StartPage();
-    void PollOptions();
+    void ShowOptions(const xDeviceOptions &o);
     void PollScan();
     void ShowPicture(const QImage &image);
     void EndScan(int result);
@@ -67,7 +67,7 @@ private:
     bool multi_page_ = false;
     bool cancelling_ = false;
     int last_resolution_ = 150;
-    std::unique_ptr<xBackgroundCall<xDeviceOptions>> options_call_;
+    xBackgroundTask options_; // the device's options being read
     std::unique_ptr<xScanSession> session_;
     QList<xScannedPage> pages_;
     QTimer *poll_ = nullptr;

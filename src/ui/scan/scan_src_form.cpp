@@ -1,7 +1,8 @@
 // Window Tscan_src: "Select Source": the device list filled from a discovery that runs off the window's
-// thread, polled by a timer so the window repaints and Cancel works while SANE looks for scanners.
+// thread, so the window repaints and Cancel works while SANE looks for scanners.
 #include "ui/scan/scan_src_form.h"
 
+#include "core/shell/errors.h"
 #include "ui/shell/apply_language.h"
 #include "ui/shell/dialog_buttons.h"
 #include "ui/shell/message_box.h"
@@ -10,15 +11,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-constexpr int kPollMs = 50;
-}
 
 Tscan_src::Tscan_src(QWidget *parent) : xLangDialog(parent)
 {
@@ -41,9 +37,6 @@ Tscan_src::Tscan_src(QWidget *parent) : xLangDialog(parent)
     cancel_btn = new QPushButton(u"Cancel"_s, this);
     cancel_btn->setObjectName(u"cancel_btn"_s);
 
-    poll_ = new QTimer(this);
-    poll_->setInterval(kPollMs);
-    connect(poll_, &QTimer::timeout, this, &Tscan_src::PollDiscovery);
     connect(refresh_btn, &QPushButton::clicked, this, [this] { StartDiscovery(SelectedDevice()); });
     connect(ok_btn, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel_btn, &QPushButton::clicked, this, &QDialog::reject);
@@ -72,30 +65,27 @@ void Tscan_src::StartDiscovery(const QString &preferred)
     devices_.clear();
     dev_list->clear();
     status_lbl->setText(u"Looking for scanners..."_s);
-    call_ = std::make_unique<xBackgroundCall<QList<xScanDevice>>>([] { return ListScanDevices(); });
-    poll_->start();
+    discovery_.Abandon();
+    discovery_ = RunInBackground(
+        this, [] { return ListScanDevices(); },
+        [this](xTaskResult<QList<xScanDevice>> &result) {
+            discovery_ = {};
+            QList<xScanDevice> devices;
+            try {
+                devices = result.Take();
+            } catch (const xError &e) {
+                status_lbl->setText(e.message());
+            }
+            ShowDevices(devices, preferred_);
+        });
     UpdateButtons();
-}
-
-void Tscan_src::PollDiscovery()
-{
-    if (!call_ || !call_->Ready())
-        return;
-    poll_->stop();
-    try {
-        devices_ = call_->Take();
-    } catch (const xError &e) {
-        devices_.clear();
-        status_lbl->setText(e.message());
-    }
-    call_.reset();
-    ShowDevices(devices_, preferred_);
 }
 
 void Tscan_src::ShowDevices(const QList<xScanDevice> &devices, const QString &preferred)
 {
-    poll_->stop();
-    call_.reset();
+    // A discovery still running is not wanted any more.
+    discovery_.Abandon();
+    discovery_ = {};
     devices_ = devices;
     preferred_ = preferred;
     dev_list->clear();

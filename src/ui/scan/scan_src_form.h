@@ -1,17 +1,15 @@
-// Window Tscan_src: "Select Source": the scanners SANE finds (vendor, model, type), looked for on a thread
-// of their own while the window stays responsive; "Refresh" looks again.
+// Window Tscan_src: "Select Source": the scanners SANE finds (vendor, model, type), looked for off the
+// window's thread while the window stays responsive; "Refresh" looks again.
 #pragma once
 
-#include "core/scan/background_call.h"
 #include "core/scan/sane_devices.h"
+#include "core/shell/background.h"
 #include "ui/shell/lang_dialog.h"
 
 #include <QList>
-#include <memory>
 
 class QLabel;
 class QPushButton;
-class QTimer;
 class QTreeWidget;
 
 class Tscan_src : public xLangDialog
@@ -29,7 +27,7 @@ public:
 
     // Starts looking for devices (the list empties meanwhile); preselects `preferred` when it is found.
     void StartDiscovery(const QString &preferred = QString());
-    bool Discovering() const { return call_ != nullptr; }
+    bool Discovering() const { return discovery_.Valid(); }
     // Shows devices found elsewhere instead of looking again.
     void ShowDevices(const QList<xScanDevice> &devices, const QString &preferred = QString());
     // The devices of the last discovery, and the selected one's name (empty without a selection).
@@ -37,11 +35,9 @@ public:
     QString SelectedDevice() const;
 
 private:
-    void PollDiscovery();
     void UpdateButtons();
 
-    std::unique_ptr<xBackgroundCall<QList<xScanDevice>>> call_;
-    QTimer *poll_ = nullptr;
+    xBackgroundTask discovery_; // the discovery running
     QList<xScanDevice> devices_;
     QString preferred_;
 };

@@ -22,7 +22,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QThread>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -100,10 +99,9 @@ xSearchResultsPane::xSearchResultsPane(QWidget *parent) : QWidget(parent)
 
 xSearchResultsPane::~xSearchResultsPane()
 {
-    if (worker_) {
-        cancel_->store(true);
-        worker_->wait();
-    }
+    // The search's connection is closed before the database may go.
+    search_.Cancel();
+    search_.Wait();
 }
 
 bool xSearchResultsPane::eventFilter(QObject *watched, QEvent *event)
@@ -149,15 +147,17 @@ void xSearchResultsPane::Button1Click()
 
 void xSearchResultsPane::StopExtraction()
 {
-    if (cancel_)
-        cancel_->store(true);
+    search_.Cancel();
 }
 
 void xSearchResultsPane::RunSearch(const xSearchOptions &options)
 {
-    if (worker_) {
-        cancel_->store(true);
-        worker_->wait();
+    if (search_.Valid()) {
+        // The search before is stopped and waited for; what it found is not wanted any more.
+        search_.Cancel();
+        search_.Abandon();
+        search_.Wait();
+        search_ = {};
     }
     BeginSearch();
     if (!db_ || !db_->IsOpen()) {
@@ -165,38 +165,36 @@ void xSearchResultsPane::RunSearch(const xSearchOptions &options)
         return;
     }
     keyword_ = options.keyword;
-    cancel_ = std::make_shared<std::atomic_bool>(false);
     const DataSourceType db_type = db_->db_type();
     const QString location = db_->Location();
-    auto cancel = cancel_;
-    // The search runs on a thread of its own with its own connection, so the window never waits for the
-    // extraction of texts; the results come back to this thread.
-    worker_ = QThread::create([this, db_type, location, options, cancel] {
-        QList<int> ids;
-        QString error;
-        try {
+    // The search runs off this thread with its own connection, so the window never waits for the
+    // extraction of texts; progress and the results come back to this thread.
+    search_ = RunInBackground(
+        this,
+        [this, db_type, location, options](xBackgroundTask &task) {
             auto link = xDbLink::Private(db_type, location);
-            ids = ::RunSearch(
+            return ::RunSearch(
                 *link, options, {},
-                [this](int done, int total) {
-                    QMetaObject::invokeMethod(this, [this, done, total] { ShowProgress(done, total); });
+                [this, &task](int done, int total) {
+                    task.Post([this, done, total] { ShowProgress(done, total); });
                 },
-                [cancel] { return cancel->load(); });
-        } catch (const xError &e) {
-            error = e.message();
-        }
-        QMetaObject::invokeMethod(this, [this, ids, error] { Finish(ids, error); });
-    });
-    worker_->start();
+                [&task] { return task.Cancelled(); });
+        },
+        [this](xTaskResult<QList<int>> &result) {
+            search_ = {};
+            QList<int> ids;
+            QString error;
+            try {
+                ids = result.Take();
+            } catch (const xError &e) {
+                error = e.message();
+            }
+            Finish(ids, error);
+        });
 }
 
 void xSearchResultsPane::Finish(const QList<int> &ids, const QString &error)
 {
-    if (worker_) {
-        worker_->wait();
-        delete worker_;
-        worker_ = nullptr;
-    }
     HideProgress();
     QVector<xDocListRow> rows;
     QString problem = error;

@@ -5,17 +5,16 @@
 #pragma once
 
 #include "core/search/search.h"
+#include "core/shell/background.h"
 
 #include <QPointer>
 #include <QWidget>
-#include <atomic>
 #include <memory>
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
-class QThread;
 class QToolButton;
 class QTreeWidget;
 class xDocDatabase;
@@ -45,7 +44,7 @@ public:
     void RunSearch(const xSearchOptions &options);
     // The start of every search: clears the results and their icons, then SearchStarted().
     void BeginSearch();
-    bool Searching() const { return worker_ != nullptr; }
+    bool Searching() const { return search_.Valid(); }
     // Stops the extraction of a running search; it then searches what is there.
     void StopExtraction();
 
@@ -77,7 +76,6 @@ private:
     QPointer<QStatusBar> status_bar_;
     QProgressBar *progress_ = nullptr;
     QPushButton *stop_ = nullptr;
-    QThread *worker_ = nullptr;
-    std::shared_ptr<std::atomic_bool> cancel_;
+    xBackgroundTask search_; // the search running
     QString keyword_;
 };
