@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <chrono>
 
 using namespace Qt::StringLiterals;
@@ -30,9 +31,16 @@ QString xDocumentWorker::DatabaseKey(bool local, const QString &location)
     return u"local:"_s + QDir::cleanPath(fi.exists() ? fi.canonicalFilePath() : fi.absoluteFilePath());
 }
 
+void xDocumentWorker::KeepNewestFirst(int max_waiting)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    newest_first_ = true;
+    max_waiting_ = max_waiting;
+}
+
 void xDocumentWorker::Start()
 {
-    thread_ = std::thread([this] { Run(); });
+    thread_ = StartInBackground([this](xBackgroundTask &) { Run(); });
 }
 
 void xDocumentWorker::Stop()
@@ -42,8 +50,7 @@ void xDocumentWorker::Stop()
         stop_ = true;
     }
     wake_.notify_all();
-    if (thread_.joinable())
-        thread_.join();
+    thread_.Wait();
 }
 
 bool xDocumentWorker::Stopping() const
@@ -52,19 +59,29 @@ bool xDocumentWorker::Stopping() const
     return stop_;
 }
 
-void xDocumentWorker::Enqueue(const QList<int> &doc_ids)
+QList<int> xDocumentWorker::Enqueue(const QList<int> &doc_ids)
 {
+    QList<int> dropped;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         // A bulk import queues thousands: membership is looked up in a set, not by walking the queue.
         QSet<int> queued(queue_.cbegin(), queue_.cend());
-        for (int id : doc_ids)
+        for (int id : doc_ids) {
             if (!queued.contains(id)) {
                 queued.insert(id);
                 queue_.append(id);
+            } else if (newest_first_) {
+                queue_.removeOne(id);
+                queue_.append(id);
             }
+        }
+        if (max_waiting_ > 0 && queue_.size() > max_waiting_) {
+            dropped = queue_.first(queue_.size() - max_waiting_);
+            queue_.remove(0, dropped.size());
+        }
     }
     wake_.notify_all();
+    return dropped;
 }
 
 bool xDocumentWorker::Busy() const
@@ -91,9 +108,11 @@ void xDocumentWorker::Run()
             if (stop_)
                 break;
             if (one_at_a_time_)
-                ids.append(queue_.takeFirst());
+                ids.append(newest_first_ ? queue_.takeLast() : queue_.takeFirst());
             else
                 ids.swap(queue_);
+            if (newest_first_ && !one_at_a_time_)
+                std::reverse(ids.begin(), ids.end());
             working_ = true;
         }
         try {

@@ -1,8 +1,10 @@
 // A thread of its own that works through queued documents of one database with a connection of its own:
-// the common part of the background text extraction, text recognition and icon drawing.
+// the common part of the background text extraction, text recognition, icon drawing and the document
+// list's sharp pictures.
 #pragma once
 
 #include "core/db/kinds.h"
+#include "core/shell/background.h"
 
 #include <QHash>
 #include <QList>
@@ -10,7 +12,6 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 class xDbLink;
 
@@ -21,8 +22,9 @@ public:
     xDocumentWorker &operator=(const xDocumentWorker &) = delete;
     virtual ~xDocumentWorker();
 
-    // Adds documents to the queue (one already queued is not queued twice) and wakes the thread.
-    void Enqueue(const QList<int> &doc_ids);
+    // Adds documents to the queue (one already queued is not queued twice) and wakes the thread. Returns
+    // the documents dropped from a bounded queue to make room (KeepNewestFirst); they are not worked on.
+    QList<int> Enqueue(const QList<int> &doc_ids);
     // Whether documents are queued or being worked on.
     bool Busy() const;
     // Waits until nothing is queued or being worked on (the command line, tests); false on time-out.
@@ -36,6 +38,10 @@ protected:
     // location is the local database's folder, or a server's connection string. one_at_a_time: Work gets
     // one document, else everything queued so far.
     xDocumentWorker(DataSourceType db_type, const QString &location, bool one_at_a_time);
+    // For work only the latest requests matter to (what the user looks at): the document queued last is
+    // worked on first, one queued again moves to the front, and beyond max_waiting the oldest are dropped.
+    // Called in a derived class's constructor, before Start.
+    void KeepNewestFirst(int max_waiting);
     // The last step of a derived class's constructor, and the first of its destructor (the thread calls
     // the derived class's Work, so it must end before that class does). Stop is harmless twice.
     void Start();
@@ -57,11 +63,13 @@ private:
     void Run();
 
     const bool one_at_a_time_;
+    bool newest_first_ = false;
+    int max_waiting_ = 0; // 0: no bound
     std::condition_variable wake_;
     QList<int> queue_;
     bool working_ = false;
     bool stop_ = false;
-    std::thread thread_;
+    xBackgroundTask thread_;
 };
 
 // The workers of one kind, one per database: a worker adds itself once made and removes itself before it

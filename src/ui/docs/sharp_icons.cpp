@@ -1,8 +1,8 @@
-// Sharper pictures of listed documents, made from their stored contents on a thread with a connection of its
-// own and kept for the run beside the stored icons.
+// Sharper pictures of listed documents, made from their stored contents by a document worker (its thread
+// and connection) and kept for the run beside the stored icons.
 #include "ui/docs/sharp_icons.h"
 
-#include "core/db/db_link.h"
+#include "core/db/doc_worker.h"
 #include "core/db/kinds.h"
 #include "core/store/doc_classes.h"
 #include "core/store/doc_saver.h"
@@ -12,41 +12,45 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QHash>
 #include <QImageReader>
+
+#include <limits>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr size_t kMaxWaiting = 256; // requests beyond these (the list scrolled on) are dropped, oldest first
+// Documents asked for beyond these (the list scrolled on) are dropped, oldest first.
+constexpr int kMaxWaiting = 256;
 
-// The picture of one document at side pixels: an image or the first page of a PDF, or the icon name of an
-// embedded document's class.
-void MakePicture(xDbLink &link, int doc_id, int side, QImage *picture, QString *icon_name)
+// The picture of a stored document at side pixels: an image or the first page of a PDF, or the icon name
+// of an embedded document's class. content is the decompressed content, read on first need.
+void MakePicture(const xStoredDocument &doc, int side, std::optional<QByteArray> &content, QImage *picture,
+                 QString *icon_name)
 {
-    const std::optional<xStoredDocument> doc = ReadStoredDocument(link, doc_id);
-    if (!doc)
-        return;
-    const DocumentKind kind = KindOfClassName(doc->class_name);
+    const DocumentKind kind = KindOfClassName(doc.class_name);
     if (kind != DocumentKind::Image && kind != DocumentKind::Pdf) {
-        const xDocClass *cls = DocClassByProgId(doc->class_name);
+        const xDocClass *cls = DocClassByProgId(doc.class_name);
         *icon_name = cls ? cls->iconName : PackageDocClass().iconName;
         return;
     }
-    QByteArray content = doc->Content();
+    if (!content)
+        content = doc.Content();
     QImage img;
     if (kind == DocumentKind::Image) {
-        QBuffer buffer(&content);
+        QBuffer buffer(&*content);
         QImageReader reader(&buffer);
         // Decoded straight at the size wanted (JPEG scales while it decodes).
         if (const QSize full = reader.size(); full.width() > side || full.height() > side)
             reader.setScaledSize(full.scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
         img = reader.read();
     } else {
-        const std::unique_ptr<Poppler::Document> doc = OpenPdfData(content);
-        if (!doc)
+        const std::unique_ptr<Poppler::Document> pdf = OpenPdfData(*content);
+        if (!pdf)
             return;
-        img = FirstPagePicture(*doc, side);
+        img = FirstPagePicture(*pdf, side);
     }
     if (!img.isNull())
         *picture = FitIconImage(img, side);
@@ -54,82 +58,121 @@ void MakePicture(xDbLink &link, int doc_id, int side, QImage *picture, QString *
 
 } // namespace
 
+// The worker that makes the pictures of one source, the document asked for last first; each picture is
+// handed to the owner's thread.
+class xSharpIcons::Maker : public xDocumentWorker
+{
+public:
+    Maker(xSharpIcons *owner, DataSourceType db_type, const QString &location, quint64 source)
+        : xDocumentWorker(db_type, location, true), owner_(owner), source_(source)
+    {
+        KeepNewestFirst(kMaxWaiting);
+        Start();
+    }
+    ~Maker() override { Stop(); }
+
+    // Asks for the document's picture at side (key names it in the cache); returns the keys of the
+    // pictures no longer asked for, dropped to make room.
+    QStringList Ask(int doc_id, int side, const QString &key)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            requests_[doc_id].append({side, key});
+        }
+        QStringList dropped;
+        for (int id : Enqueue({doc_id}))
+            for (const Request &r : TakeRequests(id))
+                dropped.append(r.key);
+        return dropped;
+    }
+
+private:
+    struct Request
+    {
+        int side = 0;
+        QString key;
+    };
+
+    void Work(xDbLink &link, const QList<int> &doc_ids) override
+    {
+        for (int id : doc_ids) {
+            const QList<Request> asked = TakeRequests(id);
+            std::optional<xStoredDocument> doc;
+            try {
+                doc = ReadStoredDocument(link, id);
+            } catch (...) {
+                // Nothing to show: the stored icon serves.
+            }
+            std::optional<QByteArray> content;
+            for (const Request &r : asked) {
+                QImage picture;
+                QString icon_name;
+                try {
+                    if (doc)
+                        MakePicture(*doc, r.side, content, &picture, &icon_name);
+                } catch (...) {
+                    // As above.
+                }
+                Tell(r, picture, icon_name);
+            }
+        }
+    }
+
+    void WorkFailed(const QList<int> &doc_ids, const QString &) override
+    {
+        // No connection: the stored icons serve.
+        for (int id : doc_ids)
+            for (const Request &r : TakeRequests(id))
+                Tell(r, {}, {});
+    }
+
+    QList<Request> TakeRequests(int doc_id)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return requests_.take(doc_id);
+    }
+
+    // The owner outlives the worker (it stops the worker first), and what is queued for it dies with it.
+    void Tell(const Request &r, const QImage &picture, const QString &icon_name)
+    {
+        QMetaObject::invokeMethod(
+            owner_,
+            [owner = owner_, source = source_, r, picture, icon_name] {
+                owner->Deliver(r.key, source, picture, icon_name, r.side);
+            },
+            Qt::QueuedConnection);
+    }
+
+    xSharpIcons *const owner_;
+    const quint64 source_;
+    QHash<int, QList<Request>> requests_; // guarded by mutex_
+};
+
 xSharpIcons::xSharpIcons(QObject *parent) : QObject(parent) {}
 
 xSharpIcons::~xSharpIcons()
 {
-    Stop();
-}
-
-void xSharpIcons::Stop()
-{
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-        jobs_.clear();
-    }
-    wake_.notify_all();
-    if (thread_.joinable())
-        thread_.join();
-    stop_ = false;
-    busy_ = 0;
+    maker_.reset();
 }
 
 void xSharpIcons::SetSource(DataSourceType db_type, const QString &location)
 {
     if (db_type == db_type_ && location == location_)
         return;
-    Stop();
+    maker_.reset();
     db_type_ = db_type;
     location_ = location;
     ++source_;
     pictures_.clear();
     pending_.clear();
     failed_.clear();
-    if (location_.isEmpty())
-        return;
-    thread_ = std::thread([this, db_type, location] {
-        std::shared_ptr<xDbLink> link;
-        for (;;) {
-            Job job;
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
-                if (stop_)
-                    break;
-                // The latest request first: what the user looks at now.
-                job = jobs_.back();
-                jobs_.pop_back();
-                ++busy_;
-            }
-            QImage picture;
-            QString icon_name;
-            try {
-                if (!link)
-                    link = xDbLink::Private(db_type, location);
-                MakePicture(*link, job.doc_id, job.side, &picture, &icon_name);
-            } catch (...) {
-                // Nothing to show: the stored icon serves.
-            }
-            QMetaObject::invokeMethod(
-                this,
-                [this, job, picture, icon_name] {
-                    Deliver(job.key, job.source, picture, icon_name, job.side);
-                },
-                Qt::QueuedConnection);
-            {
-                std::lock_guard lock(mutex_);
-                --busy_;
-            }
-            wake_.notify_all();
-        }
-        link.reset(); // closed on the thread that used it
-    });
+    if (!location_.isEmpty())
+        maker_ = std::make_unique<Maker>(this, db_type, location, source_);
 }
 
 QPixmap xSharpIcons::Find(int doc_id, const QString &version, int side)
 {
-    if (location_.isEmpty() || doc_id <= 0 || side <= 0)
+    if (!maker_ || doc_id <= 0 || side <= 0)
         return {};
     const QString key = u"%1|%2|%3"_s.arg(doc_id).arg(side).arg(version);
     if (const QPixmap *found = pictures_.object(key))
@@ -137,15 +180,8 @@ QPixmap xSharpIcons::Find(int doc_id, const QString &version, int side)
     if (pending_.contains(key) || failed_.contains(key))
         return {};
     pending_.insert(key);
-    {
-        std::lock_guard lock(mutex_);
-        jobs_.push_back({doc_id, side, key, source_});
-        while (jobs_.size() > kMaxWaiting) {
-            pending_.remove(jobs_.front().key);
-            jobs_.pop_front();
-        }
-    }
-    wake_.notify_all();
+    for (const QString &dropped : maker_->Ask(doc_id, side, key))
+        pending_.remove(dropped);
     return {};
 }
 
@@ -170,9 +206,7 @@ void xSharpIcons::Deliver(const QString &key, quint64 source, const QImage &pict
 
 void xSharpIcons::WaitIdle()
 {
-    {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return jobs_.empty() && busy_ == 0; });
-    }
+    if (maker_)
+        maker_->WaitIdle(std::numeric_limits<int>::max());
     QCoreApplication::processEvents();
 }

@@ -1,7 +1,7 @@
 // Sharper pictures of listed documents for screens with more than one pixel per point. The icons stored with
 // each entry are 32 and 16 pixels and stay so; beside them this cache keeps, for the run, pictures made from
 // the documents themselves at the size the screen needs: an image or a PDF's first page scaled down, an
-// embedded document's class icon drawn from the icon theme. They are made on a thread of their own.
+// embedded document's class icon drawn from the icon theme. They are made by a document worker.
 #pragma once
 
 #include "core/db/kinds.h"
@@ -11,10 +11,7 @@
 #include <QPixmap>
 #include <QSet>
 #include <QString>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
+#include <memory>
 
 class xSharpIcons : public QObject
 {
@@ -40,15 +37,7 @@ signals:
     void Ready();
 
 private:
-    struct Job
-    {
-        int doc_id = 0;
-        int side = 0;
-        QString key;
-        quint64 source = 0;
-    };
-    void Run();
-    void Stop();
+    class Maker;
     void Deliver(const QString &key, quint64 source, const QImage &picture, const QString &icon_name,
                  int side);
 
@@ -57,11 +46,5 @@ private:
     quint64 source_ = 0; // changes with the source; results of an older one are dropped
     QCache<QString, QPixmap> pictures_{4000};
     QSet<QString> pending_, failed_;
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Job> jobs_;
-    bool stop_ = false;
-    int busy_ = 0;
-    std::thread thread_;
+    std::unique_ptr<Maker> maker_; // the worker of the current source
 };
