@@ -4,6 +4,7 @@
 
 #include "core/backup/backup_job.h"
 #include "core/backup/sha256.h"
+#include "core/shell/background.h"
 #include "core/shell/errors.h"
 
 #include <QDir>
@@ -21,7 +22,6 @@
 #include <deque>
 #include <fcntl.h>
 #include <mutex>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -59,7 +59,7 @@ public:
             free_.back().reserve(size_t(kWriteBuffer) + (64 << 10));
         }
         current_ = TakeFree();
-        thread_ = std::thread([this] { Run(); });
+        thread_ = StartInBackground([this](xBackgroundTask &) { Run(); });
     }
     ~WriteSink() { Stop(); }
     WriteSink(const WriteSink &) = delete;
@@ -119,8 +119,7 @@ private:
             closing_ = true;
         }
         wake_.notify_all();
-        if (thread_.joinable())
-            thread_.join();
+        thread_.Wait();
     }
 
     void Run()
@@ -195,7 +194,7 @@ private:
     xSha256 hash_;
     qint64 written_ = 0;
     qint64 kicked_ = 0;
-    std::thread thread_;
+    xBackgroundTask thread_;
 };
 
 struct FqSystem

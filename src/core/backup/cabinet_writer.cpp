@@ -8,6 +8,7 @@
 #include "core/backup/cabinet_writer.h"
 
 #include "core/backup/backup_job.h"
+#include "core/shell/background.h"
 #include "core/shell/errors.h"
 #include "core/shell/le_bytes.h"
 
@@ -340,7 +341,7 @@ public:
         for (Slot &s : slots_)
             s.out.resize(size_t(kChunkBlocks) * (kCabBlockSize + kBlockOverhead));
         for (int i = 0; i < threads; ++i)
-            workers_.emplace_back([this, level] { Work(level); });
+            workers_.push_back(StartInBackground([this, level](xBackgroundTask &) { Work(level); }));
     }
 
     ~Compressor()
@@ -350,8 +351,8 @@ public:
             stop_ = true;
         }
         work_ready_.notify_all();
-        for (std::thread &t : workers_)
-            t.join();
+        for (const xBackgroundTask &worker : workers_)
+            worker.Wait();
     }
 
     const std::vector<Chunk> &chunks() const { return chunks_; }
@@ -470,7 +471,7 @@ private:
     const QList<Source> &sources_;
     std::vector<Chunk> chunks_;
     std::vector<Slot> slots_;
-    std::vector<std::thread> workers_;
+    std::vector<xBackgroundTask> workers_;
     std::mutex mutex_;
     std::condition_variable work_ready_, result_ready_;
     qint64 next_ = 0;     // the next chunk to compress

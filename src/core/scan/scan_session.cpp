@@ -4,6 +4,7 @@
 
 #include "core/scan/page_assembler.h"
 #include "core/scan/sane_access.h"
+#include "core/shell/background.h"
 #include "core/shell/errors.h"
 #include "core/shell/log.h"
 
@@ -17,7 +18,6 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -133,7 +133,7 @@ struct xScanSession::State
     std::atomic<bool> running{false};
     std::atomic<qint64> last_activity{0};
     bool abandoned = false; // the waiting side gave up: later events are dropped
-    std::thread thread;
+    xBackgroundTask thread;
 
     void Post(xScanEvent e)
     {
@@ -292,10 +292,9 @@ xScanSession::~xScanSession()
         state_->wake.wait_for(lock, kJoinWait, [this] { return !state_->running; });
         state_->abandoned = true;
     }
-    if (state_->running)
-        state_->thread.detach(); // a scanner that never answers keeps its thread; the state outlives us
-    else if (state_->thread.joinable())
-        state_->thread.join();
+    // A scanner that never answers keeps its thread, which holds the state; otherwise the thread ends.
+    if (!state_->running)
+        state_->thread.Wait();
 }
 
 void xScanSession::Start()
@@ -306,7 +305,7 @@ void xScanSession::Start()
     state_->running = true;
     state_->Touch();
     // The thread holds the state, so a thread left behind by a hung scanner never touches freed memory.
-    state_->thread = std::thread([state = state_, s = settings_] { state->Run(s); });
+    state_->thread = StartInBackground([state = state_, s = settings_](xBackgroundTask &) { state->Run(s); });
 }
 
 void xScanSession::Cancel()
@@ -347,7 +346,10 @@ xScanEvent xScanSession::Next(int timeout_ms)
         }
         if (Clock::now() >= until)
             return {};
-        const auto step = std::min(until, Clock::now() + std::chrono::milliseconds(100));
+        // Awake again when the silence would reach the limit, so a scanner that stops is noticed then.
+        const auto stall_at = Clock::time_point(
+            std::chrono::milliseconds(state_->last_activity + settings_.stall_timeout_ms + 1));
+        const auto step = std::min({until, Clock::now() + std::chrono::milliseconds(100), stall_at});
         state_->wake.wait_until(lock, step);
     }
 }

@@ -23,7 +23,7 @@ xPreparePool::xPreparePool(Prepare prepare, int threads, int ahead) : prepare_(s
     const int workers = WorkerCount(threads);
     ahead_ = ahead > 0 ? ahead : std::max(2, 2 * workers);
     for (int i = 0; i < workers; ++i)
-        workers_.emplace_back([this] { Work(); });
+        workers_.push_back(StartInBackground([this](xBackgroundTask &) { Work(); }));
 }
 
 xPreparePool::~xPreparePool()
@@ -33,8 +33,8 @@ xPreparePool::~xPreparePool()
         stop_ = true;
     }
     work_.notify_all();
-    for (std::thread &t : workers_)
-        t.join();
+    for (const xBackgroundTask &worker : workers_)
+        worker.Wait();
 }
 
 void xPreparePool::Add(const QString &path)

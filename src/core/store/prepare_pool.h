@@ -2,6 +2,7 @@
 // encoding, icons and compression of several files at once, handed back in the order they were added.
 #pragma once
 
+#include "core/shell/background.h"
 #include "core/store/doc_create.h"
 
 #include <QString>
@@ -12,7 +13,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 class xPreparePool
@@ -74,5 +74,5 @@ private:
     int started_ = 0;                         // items_ [0, started_) are in work or done
     qint64 waiting_bytes_ = 0;                // of the prepared files not taken
     bool stop_ = false;
-    std::vector<std::thread> workers_;
+    std::vector<xBackgroundTask> workers_;
 };
