@@ -1,5 +1,6 @@
-// Passwords of server connections in the system keyring: QtKeychain jobs run on the application's main
-// thread (its job queue is not thread-safe), and passwords read once are remembered for the run.
+// Passwords of server connections in the system keyring: QtKeychain jobs run on a thread of their own (its
+// job queue is not thread-safe and its jobs need an event loop), and passwords read once are remembered
+// for the run.
 #include "core/db/conn_secrets.h"
 
 #include "core/db/conn_string.h"
@@ -12,14 +13,13 @@
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 #include <QDir>
-#include <QEventLoop>
 #include <QHash>
 #include <QMutex>
 #include <QSemaphore>
 #include <QThread>
-#include <QTimer>
 #include <qt6keychain/keychain.h>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -96,8 +96,43 @@ enum class JobKind
     Delete
 };
 
-// Runs one keychain job to its end on the calling thread, which must be the application's main thread.
-JobResult RunJobHere(JobKind kind, const QString &key, const QString &data)
+// The thread every keychain job runs on, with the event loop that serves them; made on first need and
+// ended with the application.
+QMutex g_keyring_mutex;
+QThread *g_keyring_thread = nullptr;
+QObject *g_keyring_home = nullptr; // lives on the thread: jobs are started through it
+
+void EndKeyringThread()
+{
+    QMutexLocker lock(&g_keyring_mutex);
+    if (!g_keyring_thread)
+        return;
+    g_keyring_thread->quit();
+    // A keyring that never answers keeps the thread; it is left to the end of the process then.
+    if (g_keyring_thread->wait(5000)) {
+        delete g_keyring_home;
+        delete g_keyring_thread;
+    }
+    g_keyring_home = nullptr;
+    g_keyring_thread = nullptr;
+}
+
+QObject *KeyringHome()
+{
+    QMutexLocker lock(&g_keyring_mutex);
+    if (!g_keyring_thread) {
+        g_keyring_thread = new QThread;
+        g_keyring_thread->setObjectName(u"keyring"_s);
+        g_keyring_home = new QObject;
+        g_keyring_home->moveToThread(g_keyring_thread);
+        g_keyring_thread->start();
+        qAddPostRoutine(EndKeyringThread);
+    }
+    return g_keyring_home;
+}
+
+// Starts one keychain job on the keyring thread; done gets its result there.
+void StartJob(JobKind kind, const QString &key, const QString &data, std::function<void(JobResult)> done)
 {
     QKeychain::Job *job = nullptr;
     if (kind == JobKind::Read) {
@@ -109,47 +144,30 @@ JobResult RunJobHere(JobKind kind, const QString &key, const QString &data)
     } else {
         job = new QKeychain::DeletePasswordJob(kService);
     }
-    job->setAutoDelete(false);
+    job->setAutoDelete(true);
     job->setKey(key);
-    JobResult result;
-    QEventLoop loop;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job *) {
+    QObject::connect(job, &QKeychain::Job::finished, job, [kind, done = std::move(done)](QKeychain::Job *j) {
+        JobResult result;
         result.finished = true;
-        loop.quit();
+        result.error = j->error();
+        result.error_text = j->errorString();
+        if (kind == JobKind::Read && result.error == QKeychain::NoError)
+            result.data = static_cast<QKeychain::ReadPasswordJob *>(j)->textData();
+        done(result);
     });
-    QTimer::singleShot(kJobTimeoutMs, &loop, &QEventLoop::quit);
     job->start();
-    // Clicks and keys wait: the window must not start another command while it waits for the keyring.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!result.finished) {
-        // The keyring may still answer; the job then cleans up after itself.
-        QObject::disconnect(job, &QKeychain::Job::finished, &loop, nullptr);
-        job->setAutoDelete(true);
-        result.error = QKeychain::OtherError;
-        result.error_text = u"the keyring did not answer within %1 seconds"_s.arg(kJobTimeoutMs / 1000);
-        return result;
-    }
-    result.error = job->error();
-    result.error_text = job->errorString();
-    if (kind == JobKind::Read && result.error == QKeychain::NoError)
-        result.data = static_cast<QKeychain::ReadPasswordJob *>(job)->textData();
-    delete job;
-    return result;
 }
 
-// Runs the job on the main thread; from another thread it is handed over and waited for, never longer
-// than the job's own limit (the main thread may itself be waiting for the caller).
+// Runs the job on the keyring thread and waits for its answer, from any thread (the window's too, which
+// runs no event loop meanwhile), never longer than the job's limit.
 JobResult RunJob(JobKind kind, const QString &key, const QString &data)
 {
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app) {
+    if (!QCoreApplication::instance()) {
         JobResult r;
         r.error = QKeychain::NoBackendAvailable;
         r.error_text = u"the program has no event loop to talk to the keyring"_s;
         return r;
     }
-    if (QThread::currentThread() == app->thread())
-        return RunJobHere(kind, key, data);
     struct Shared
     {
         QSemaphore done;
@@ -157,16 +175,19 @@ JobResult RunJob(JobKind kind, const QString &key, const QString &data)
     };
     auto shared = std::make_shared<Shared>();
     QMetaObject::invokeMethod(
-        app,
+        KeyringHome(),
         [shared, kind, key, data] {
-            shared->result = RunJobHere(kind, key, data);
-            shared->done.release();
+            StartJob(kind, key, data, [shared](const JobResult &result) {
+                shared->result = result;
+                shared->done.release();
+            });
         },
         Qt::QueuedConnection);
-    if (!shared->done.tryAcquire(1, kJobTimeoutMs + 5000)) {
+    if (!shared->done.tryAcquire(1, kJobTimeoutMs)) {
+        // The keyring may still answer; the job then cleans up after itself.
         JobResult r;
         r.error = QKeychain::OtherError;
-        r.error_text = u"the keyring could not be reached from this task"_s;
+        r.error_text = u"the keyring did not answer within %1 seconds"_s.arg(kJobTimeoutMs / 1000);
         return r;
     }
     return shared->result;
