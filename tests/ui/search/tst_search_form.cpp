@@ -1,6 +1,6 @@
 // Widget tests of the search dialog and the results panel, offscreen: controls and their first state,
 // Enter and Escape, texts 1038 and 1040, the folder choice reaching every depth, a PDF's text found after
-// its extraction, a picture found by its recognised text, and "x".
+// its extraction, a picture found by its recognised text, "x", and "Ok" again while a search runs.
 #include "core/db/doc_database.h"
 #include "core/db/schema.h"
 #include "core/ocr/text_recognition.h"
@@ -72,6 +72,7 @@ private slots:
     void pdfContentAndClose();
     void imageContent();
     void chooserFollowsSortSetting();
+    void searchStartedAgain();
 };
 
 void tst_search_form::initTestCase()
@@ -309,6 +310,22 @@ void tst_search_form::chooserFollowsSortSetting()
     QCOMPARE(first_folder(), u"A folder made last"_s);
     form_->SetContext(&db_, chooser_.get(), pane_.get());
     db_.Link()->Exec(u"delete from folders where f_id = 6"_s);
+}
+
+void tst_search_form::searchStartedAgain()
+{
+    // "Ok" again while a search runs: only the second one's results are listed, once.
+    QSignalSpy done(pane_.get(), &xSearchResultsPane::SearchFinished);
+    form_->Edit1->setText(u"heron"_s);
+    form_->Button1Click();
+    form_->Edit1->setText(u"survey"_s);
+    form_->Button1Click();
+    QVERIFY(done.wait(60000));
+    QTest::qWait(100);
+    QCOMPARE(done.size(), 1);
+    QCOMPARE(done.first().first().toInt(), 1);
+    QCOMPARE(pane_->s_results->topLevelItemCount(), 1);
+    QCOMPARE(pane_->s_results->topLevelItem(0)->text(0), u"Survey"_s);
 }
 
 QTEST_MAIN(tst_search_form)
