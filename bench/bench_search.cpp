@@ -6,7 +6,7 @@
 // about speed.
 #include "core/db/db_link.h"
 #include "core/db/schema.h"
-#include "core/db/text_schema.h"
+#include "core/db/text_table.h"
 #include "core/search/extract_batch.h"
 #include "core/search/search.h"
 #include "core/search/text_store.h"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/db/db_link.h"
+#include "core/db/doc_typs_table.h"
 #include "core/db/schema.h"
 #include "support/test_sources.h"
 

@@ -3,7 +3,7 @@
 #include "app/cli/import_tree.h"
 
 #include "core/db/folder_ops.h"
-#include "core/db/text_schema.h"
+#include "core/db/icon_work_table.h"
 #include "core/import/import_scan.h"
 #include "core/import/import_walk.h"
 #include "core/shell/errors.h"

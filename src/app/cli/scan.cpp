@@ -2,6 +2,7 @@
 // as one PDF document into a folder, with the text of what was scanned recognised before the command ends.
 #include "app/cli/cli.h"
 
+#include "core/db/folder_ops.h"
 #include "core/scan/scan_pdf.h"
 #include "core/scan/scan_session.h"
 #include "core/search/recognition_queue.h"
@@ -9,8 +10,6 @@
 #include "core/shell/reg_vals.h"
 #include "core/store/doc_create.h"
 #include "core/store/doc_saver.h"
-
-#include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -72,8 +71,7 @@ int RunScan(xCliContext &ctx)
         throw xError(u"--mode must be Color, Gray or Lineart"_s);
 
     xDocDatabase &db = ctx.Database();
-    QSqlQuery q = db.Link()->Exec(u"select count(*) from folders where f_id=?"_s, {folder_id});
-    if (!q.next() || q.value(0).toInt() == 0)
+    if (!FolderExists(db, folder_id))
         throw xError(u"There is no folder with the identifier %1"_s.arg(folder_id));
 
     settings.device = PickDevice(ctx);

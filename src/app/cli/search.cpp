@@ -2,7 +2,7 @@
 // (and recognition) of the documents' texts that are missing or stale (or all of them).
 #include "app/cli/cli.h"
 
-#include "core/db/text_schema.h"
+#include "core/db/text_table.h"
 #include "core/search/recognition_queue.h"
 #include "core/search/search.h"
 #include "core/search/text_store.h"

@@ -3,6 +3,9 @@
 #include "app/cli/cli.h"
 #include "app/cli/import_tree.h"
 
+#include "core/db/doc_refs_ops.h"
+#include "core/db/doc_table.h"
+#include "core/db/folder_ops.h"
 #include "core/db/kinds.h"
 #include "core/search/recognition_queue.h"
 #include "core/shell/errors.h"
@@ -11,7 +14,6 @@
 #include "core/store/doc_saver.h"
 
 #include <QFileInfo>
-#include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -41,12 +43,9 @@ int RunImport(xCliContext &ctx)
         throw xError(u"--types goes with --recursive"_s);
 
     xDocDatabase &db = ctx.Database();
-    {
-        // Asked once for a clear message up front; each document checks its folder again as it is stored.
-        QSqlQuery q = db.Link()->Exec(u"select count(*) from folders where f_id=?"_s, {folder_id});
-        if (!q.next() || q.value(0).toInt() == 0)
-            throw xError(u"There is no folder with the identifier %1"_s.arg(folder_id));
-    } // the statement ends here: a read left open would pin an old snapshot for the whole import
+    // Asked once for a clear message up front; each document checks its folder again as it is stored.
+    if (!FolderExists(db, folder_id))
+        throw xError(u"There is no folder with the identifier %1"_s.arg(folder_id));
 
     // The text of imported pictures is recognised while the next files are imported; the command ends
     // once it is done.
@@ -99,41 +98,31 @@ int RunShow(xCliContext &ctx)
     xDocDatabase &db = ctx.Database();
 
     // The stored content is described as it is, without decoding it, so a broken one can be looked at.
-    xPVXDataSet doc(db.ds_d_cont()->kind());
-    doc.SetConnection(db.Link());
-    doc.SetSQL(u"select * from doc where id="_s + QString::number(id));
-    doc.Open();
-    if (doc.RecordCount() == 0)
+    const std::optional<xDocRow> doc = ReadDocRow(*db.Link(), id);
+    if (!doc)
         throw xError(u"There is no document with the identifier %1"_s.arg(id));
-    const QString name = doc.FieldByName(u"name"_s).AsString();
-    const DocumentKind kind = KindOfClassName(name);
+    const DocumentKind kind = KindOfClassName(doc->name);
     ctx.out << "Kind: " << DocumentKindCode(kind) << " (" << KindText(kind) << ")\n"
-            << "Class name: " << name << '\n'
-            << "Compressed: " << doc.FieldByName(u"compressed"_s).AsInteger() << '\n'
-            << "Stored size: " << doc.FieldByName(u"document"_s).AsBytes().size() << '\n';
+            << "Class name: " << doc->name << '\n'
+            << "Compressed: " << doc->compressed << '\n'
+            << "Stored size: " << doc->document.size() << '\n';
 
-    xPVXDataSet refs(db.ds_d_cont()->kind());
-    refs.SetConnection(db.Link());
-    refs.SetSQL(u"select * from doc_refs where doc_id="_s + QString::number(id));
-    refs.Open();
-    if (refs.RecordCount() == 0) {
+    const std::optional<QList<xEntryColumn>> entry = ReadEntryColumns(db, id);
+    if (!entry) {
         ctx.out << "Entry: none\n";
     } else {
         ctx.out << "Entry:\n";
-        for (int i = 0; i < refs.FieldCount(); ++i) {
-            const xField f = refs.Fields(i);
-            const QString col = f.Name().toLower();
+        for (const xEntryColumn &c : *entry) {
+            const QString col = c.name.toLower();
             if (col == u"l_icon"_s || col == u"s_icon"_s)
-                ctx.out << "  " << col << ": " << f.AsBytes().size() << " bytes\n";
+                ctx.out << "  " << col << ": " << c.bytes << " bytes\n";
             else
-                ctx.out << "  " << col << ": " << f.AsString() << '\n';
+                ctx.out << "  " << col << ": " << c.text << '\n';
         }
     }
-    QSqlQuery q =
-        db.Link()->Exec(u"select folder_id from referenc where doc_id=? order by folder_id"_s, {id});
     QStringList folders;
-    while (q.next())
-        folders.append(q.value(0).toString());
+    for (int folder_id : FoldersOfDocument(*db.Link(), id))
+        folders.append(QString::number(folder_id));
     ctx.out << "Folders: " << folders.join(u", "_s) << '\n';
     ctx.out.flush();
     return 0;

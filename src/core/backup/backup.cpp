@@ -6,12 +6,13 @@
 #include "core/backup/cabinet.h"
 #include "core/backup/cabinet_writer.h"
 #include "core/backup/sha256.h"
-#include "core/backup/sqlite_file.h"
-#include "core/backup/table_copy.h"
 #include "core/db/connection.h"
 #include "core/db/db_link.h"
+#include "core/db/icon_work_table.h"
+#include "core/db/sqlite_file.h"
+#include "core/db/table_copy.h"
 #include "core/db/table_rows.h"
-#include "core/db/text_schema.h"
+#include "core/db/text_table.h"
 #include "core/shell/background.h"
 #include "core/shell/errors.h"
 #include "core/shell/safe_file.h"
@@ -90,29 +91,15 @@ QByteArray FileDigest(const QString &path, xJobControl *job)
 
 // ---- servers -------------------------------------------------------------------------------------------
 
-// Every statement of the copy sees the server's data of one moment, whatever other users write meanwhile.
-void BeginConsistentRead(xDbLink &link)
+// Progress in rows reported through the job, which may cancel the work.
+std::function<void(qint64, qint64)> JobProgress(xJobControl *job)
 {
-    switch (link.engine()) {
-    case xDbLink::Engine::PostgreSQL:
-        link.Exec(u"BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"_s);
-        break;
-    case xDbLink::Engine::MySQL:
-        link.Exec(u"SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ"_s);
-        link.Exec(u"START TRANSACTION WITH CONSISTENT SNAPSHOT"_s);
-        break;
-    default:
-        link.Begin();
-        return;
-    }
-}
-
-void EndConsistentRead(xDbLink &link)
-{
-    if (link.Depth() > 0)
-        link.Commit(1);
-    else
-        link.Exec(u"COMMIT"_s);
+    return [job](qint64 done, qint64 total) {
+        if (job) {
+            job->Check();
+            job->Progress(done, total);
+        }
+    };
 }
 
 // Fills a new local database file in folder ("pvx.sqlite") with the seven tables of the server.
@@ -124,9 +111,10 @@ void SnapshotServer(const QString &conn_str, const QString &folder, xJobControl 
     // The texts and the icons still to draw come along, so a restore does not do them again.
     EnsureTextTables(*to);
     EnsureIconWorkTable(*to);
+    // Every statement of the copy sees the server's data of one moment, whatever other users write meanwhile.
     BeginConsistentRead(*from);
     xDbTransaction tx(*to);
-    CopyDocumentTables(*from, *to, job);
+    CopyDocumentTables(*from, *to, JobProgress(job));
     tx.Commit();
     EndConsistentRead(*from);
 }
@@ -166,7 +154,8 @@ void RestoreIntoServer(const QString &work_folder, const QString &conn_str, cons
                        xJobControl *job)
 {
     auto from = xDbLink::LocalPrivate(work_folder);
-    ReplaceServerTables(conn_str, hooks, job, [&](xDbLink &to) { CopyDocumentTables(*from, to, job); });
+    ReplaceServerTables(conn_str, hooks, job,
+                        [&](xDbLink &to) { CopyDocumentTables(*from, to, JobProgress(job)); });
 }
 
 // ---- the local database file -----------------------------------------------------------------------------
@@ -203,8 +192,7 @@ void CheckNobodyElseUses(const LocalFiles &f)
         return;
     try {
         // The last connection to close moves the log into the database and removes it.
-        xSqliteFile db(f.live, xSqliteFile::Mode::Read);
-        db.Number(u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
+        CheckpointDatabaseFile(f.live);
     } catch (const xError &) {
         // A damaged database cannot be checkpointed; its log goes aside with it below.
         return;
@@ -270,10 +258,7 @@ void ReplaceLocalDatabase(const QString &restored, const QString &dir, const xRe
     SyncFolder(dir);
 
     try {
-        {
-            xSqliteFile check(f.live, xSqliteFile::Mode::Read);
-            check.Number(u"select count(*) from doc_refs"_s);
-        }
+        ReadDocumentEntries(f.live);
         if (hooks.reopen_database)
             hooks.reopen_database();
     } catch (const xError &e) {
@@ -329,16 +314,6 @@ std::unique_ptr<QTemporaryDir> WorkFolderFor(const xDbSettings &target)
             u"Cannot make a working folder in \"%1\": %2. The current database was left as it was."_s.arg(
                 Shown(parent), work->errorString()));
     return work;
-}
-
-std::function<void(qint64, qint64)> JobProgress(xJobControl *job)
-{
-    return [job](qint64 done, qint64 total) {
-        if (job) {
-            job->Check();
-            job->Progress(done, total);
-        }
-    };
 }
 
 // A cabinet of the Windows program: no manifest of ours, and the table that every database of it has.
@@ -539,7 +514,14 @@ xBackupResult CreateBackup(const xDbSettings &source, const QString &folder, xJo
         const QString db_file = QDir(source.db_path).filePath(QString::fromLatin1(kLocalDatabaseFile));
         if (!QFileInfo::exists(db_file))
             throw xError(u"There is no document database in the folder \"%1\"."_s.arg(Shown(source.db_path)));
-        SnapshotDatabase(db_file, snapshot, job);
+        // A cancelled copy ends early; the check below reports it.
+        SnapshotDatabase(
+            db_file, snapshot,
+            [job](qint64 done, qint64 total) {
+                if (job)
+                    job->Progress(done, total);
+            },
+            [job] { return job && job->Cancelled(); });
         manifest.source = u"local database"_s;
     } else {
         SnapshotServer(source.ado_conn_str, work.path(), job);

@@ -5,6 +5,9 @@
 
 class xPVXDataSet;
 
+// The statement of a counters facade.
+inline const QString kCountersStatement = QStringLiteral("select * from counters");
+
 // The counters facade holds "select * from counters"; the folder counter is the row named
 // "folders_counter" and the document counter the row named "documents_counter" (without those names:
 // the first and the second row). Reading and increasing the value is one transaction holding the

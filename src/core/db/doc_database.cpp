@@ -2,8 +2,10 @@
 #include "core/db/doc_database.h"
 
 #include "core/db/connection.h"
+#include "core/db/counters.h"
+#include "core/db/icon_work_table.h"
 #include "core/db/schema.h"
-#include "core/db/text_schema.h"
+#include "core/db/text_table.h"
 #include "core/shell/log.h"
 #include "core/shell/paths.h"
 #include "core/shell/reg_vals.h"
@@ -90,7 +92,7 @@ void xDocDatabase::BuildFacades(DataSourceType kind)
             ds->SetSQL(sql);
         return ds;
     };
-    ds_cntrs_ = make(u"select * from counters"_s);
+    ds_cntrs_ = make(kCountersStatement);
     ds_refs_ = make(u"select * from referenc"_s);
     ds_folders_ = make(QString());
     ds_docs_ = make(u"select * from doc_refs"_s);
@@ -207,6 +209,14 @@ std::unique_ptr<xPVXDataSet> xDocDatabase::NewDataSet(const QString &sql) const
     auto ds = std::make_unique<xPVXDataSet>(db_type_);
     ds->SetConnection(link_);
     ds->SetSQL(sql);
+    return ds;
+}
+
+std::unique_ptr<xPVXDataSet> xDocDatabase::OpenDataSet(const QString &sql, const QVariantHash &params) const
+{
+    auto ds = NewDataSet(sql);
+    ds->SetParams(params);
+    ds->Open();
     return ds;
 }
 

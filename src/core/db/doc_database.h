@@ -62,6 +62,8 @@ public:
     // A record set of its own on the open connection (the caller owns it), holding sql; throws when no
     // database is open.
     std::unique_ptr<xPVXDataSet> NewDataSet(const QString &sql) const;
+    // The same, opened with the statement's :name parameters bound.
+    std::unique_ptr<xPVXDataSet> OpenDataSet(const QString &sql, const QVariantHash &params) const;
     // Runs one statement with :name parameters bound on the open connection.
     void ExecSQL(const QString &sql, const QVariantHash &params = {}) const;
 

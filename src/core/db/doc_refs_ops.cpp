@@ -3,7 +3,10 @@
 #include "core/db/doc_refs_ops.h"
 
 #include "core/db/doc_database.h"
+#include "core/db/doc_table.h"
+#include "core/db/id_lists.h"
 #include "core/db/pvx_dataset.h"
+#include "core/db/referenc_table.h"
 #include "core/shell/errors.h"
 
 #include <QSqlQuery>
@@ -21,16 +24,13 @@ namespace {
 constexpr int kDeleteLockWaitMs = 10000;
 // Identifiers per "in (...)" list: engines limit the length of an expression.
 constexpr int kIdsPerStatement = 200;
+// Search results are read this many at a time.
+constexpr int kResultIdsPerStatement = 500;
 
 void RequireOpen(xDocDatabase &db)
 {
     if (!db.IsOpen())
         throw xError(u"No document database is open"_s);
-}
-
-QString Num(int n)
-{
-    return QString::number(n);
 }
 
 // The time stamps of a listing. Making a local date-time from its parts asks the C library for the time
@@ -66,8 +66,8 @@ QVector<xDocListRow> ListFolderDocuments(xDocDatabase &db, int folder_id)
     QSqlQuery q =
         db.Link()->Exec(u"select doc_refs.doc_id as doc_id, doc_refs.doc_name, doc_refs.doc_type, "
                         u"doc_refs.d_created, doc_refs.d_modified, doc_refs.doc_size from doc_refs, "
-                        u"referenc where doc_refs.doc_id=referenc.doc_id and referenc.folder_id="_s +
-                        Num(folder_id));
+                        u"referenc where doc_refs.doc_id=referenc.doc_id and referenc.folder_id=?"_s,
+                        {folder_id});
     QVector<xDocListRow> rows;
     xListingTimes times;
     while (q.next()) {
@@ -87,23 +87,19 @@ QHash<int, IconPair> ReadDocumentIcons(xDocDatabase &db, const QList<int> &doc_i
 {
     RequireOpen(db);
     QHash<int, IconPair> icons;
-    for (qsizetype from = 0; from < doc_ids.size(); from += kIdsPerStatement) {
-        QStringList ids;
-        for (qsizetype i = from; i < std::min(doc_ids.size(), from + kIdsPerStatement); ++i)
-            ids.append(Num(doc_ids[i]));
-        QSqlQuery q = db.Link()->Exec(u"select doc_id, l_icon, s_icon from doc_refs where doc_id in ("_s +
-                                      ids.join(u',') + u')');
+    ForEachIdChunk(doc_ids, kIdsPerStatement, [&](const QString &marks, const QVariantList &ids) {
+        QSqlQuery q = db.Link()->Exec(
+            u"select doc_id, l_icon, s_icon from doc_refs where doc_id in ("_s + marks + u')', ids);
         while (q.next())
             icons.insert(q.value(0).toInt(), IconPair{q.value(1).toByteArray(), q.value(2).toByteArray()});
-    }
+    });
     return icons;
 }
 
 bool ReadEntryChange(xDocDatabase &db, int doc_id, qint64 *size, QDateTime *modified, QDateTime *created)
 {
-    auto ds =
-        db.NewDataSet(u"select doc_size, d_modified, d_created from doc_refs where doc_id="_s + Num(doc_id));
-    ds->Open();
+    auto ds = db.OpenDataSet(u"select doc_size, d_modified, d_created from doc_refs where doc_id=:id"_s,
+                             {{u"id"_s, doc_id}});
     if (ds->Eof())
         return false;
     *size = ds->Fields(0).AsLargeInt();
@@ -116,16 +112,21 @@ bool ReadEntryChange(xDocDatabase &db, int doc_id, qint64 *size, QDateTime *modi
 
 bool DocumentExists(xDocDatabase &db, int doc_id)
 {
-    auto ds = db.NewDataSet(u"select doc_id from doc_refs where doc_id="_s + Num(doc_id));
-    ds->Open();
-    return !ds->Eof();
+    return !db.OpenDataSet(u"select doc_id from doc_refs where doc_id=:id"_s, {{u"id"_s, doc_id}})->Eof();
 }
 
 QString DocumentName(xDocDatabase &db, int doc_id)
 {
-    auto ds = db.NewDataSet(u"select doc_name from doc_refs where doc_id="_s + Num(doc_id));
-    ds->Open();
+    auto ds = db.OpenDataSet(u"select doc_name from doc_refs where doc_id=:id"_s, {{u"id"_s, doc_id}});
     return ds->Eof() ? QString() : ds->Fields(0).AsString();
+}
+
+std::optional<QString> DocumentName(xDbLink &link, int doc_id)
+{
+    QSqlQuery q = link.Exec(u"select doc_name from doc_refs where doc_id=?"_s, {doc_id});
+    if (!q.next())
+        return std::nullopt;
+    return q.value(0).toString();
 }
 
 void RenameDocument(xDocDatabase &db, int doc_id, const QString &name)
@@ -136,8 +137,7 @@ void RenameDocument(xDocDatabase &db, int doc_id, const QString &name)
 
 QString ReadDocumentNotes(xDocDatabase &db, int doc_id)
 {
-    auto ds = db.NewDataSet(u"select * from  doc_refs where doc_id="_s + Num(doc_id));
-    ds->Open();
+    auto ds = db.OpenDataSet(u"select * from  doc_refs where doc_id=:id"_s, {{u"id"_s, doc_id}});
     return ds->Eof() ? QString() : ds->FieldByName(u"notes"_s).AsString();
 }
 
@@ -152,19 +152,10 @@ bool SaveDocumentNotes(xDocDatabase &db, int doc_id, const QString &notes)
 
 std::optional<DocumentKind> StoredDocumentKind(xDocDatabase &db, int doc_id)
 {
-    auto ds = db.NewDataSet(u"select name from doc where id="_s + Num(doc_id));
-    ds->Open();
-    if (ds->Eof())
+    const std::optional<QString> class_name = DocClassName(db, doc_id);
+    if (!class_name)
         return std::nullopt;
-    return KindOfClassName(ds->Fields(0).AsString().trimmed());
-}
-
-bool HasReference(xDocDatabase &db, int doc_id, int folder_id)
-{
-    auto ds = db.NewDataSet(u"select doc_id from referenc where doc_id="_s + Num(doc_id) +
-                            u" and folder_id="_s + Num(folder_id));
-    ds->Open();
-    return !ds->Eof();
+    return KindOfClassName(class_name->trimmed());
 }
 
 bool CopyReference(xDocDatabase &db, int doc_id, int folder_id)
@@ -173,17 +164,9 @@ bool CopyReference(xDocDatabase &db, int doc_id, int folder_id)
     xDbTransaction txn(*db.Link(), kDeleteLockWaitMs);
     if (HasReference(db, doc_id, folder_id))
         return false;
-    db.ExecSQL(u"insert into referenc (folder_id, doc_id) values (:folder, :doc)"_s,
-               {{u"folder"_s, folder_id}, {u"doc"_s, doc_id}});
+    InsertReference(*db.Link(), doc_id, folder_id);
     txn.Commit();
     return true;
-}
-
-int CountReferences(xDocDatabase &db, int doc_id)
-{
-    auto ds = db.NewDataSet(u"select * from referenc where doc_id="_s + Num(doc_id));
-    ds->Open();
-    return ds->RecordCount();
 }
 
 xDocDeletion DecideDocumentDeletion(xDocDatabase &db, int doc_id, const xAskSeveralReferences &ask)
@@ -202,13 +185,13 @@ void DeleteDocumentRows(xDocDatabase &db, int doc_id, int folder_id, xDocDeletio
         return;
     RequireOpen(db);
     xDbTransaction txn(*db.Link(), kDeleteLockWaitMs);
+    xDbLink &link = *db.Link();
     if (what == xDocDeletion::ReferenceOnly) {
-        db.ExecSQL(u"delete from referenc where (doc_id="_s + Num(doc_id) + u" and folder_id="_s +
-                   Num(folder_id) + u')');
+        DeleteReference(link, doc_id, folder_id);
     } else {
-        db.ExecSQL(u"delete from referenc where doc_id="_s + Num(doc_id));
-        db.ExecSQL(u"delete from doc where id="_s + Num(doc_id));
-        db.ExecSQL(u"delete from doc_refs where doc_id="_s + Num(doc_id));
+        DeleteReferencesOfDocuments(link, {doc_id});
+        DeleteDocRows(link, {doc_id});
+        DeleteEntries(link, {doc_id});
     }
     txn.Commit();
 }
@@ -218,4 +201,69 @@ xDocDeletion DeleteDocument(xDocDatabase &db, int doc_id, int folder_id, const x
     const xDocDeletion what = DecideDocumentDeletion(db, doc_id, ask);
     DeleteDocumentRows(db, doc_id, folder_id, what);
     return what;
+}
+
+void DeleteEntries(xDbLink &link, const QList<int> &doc_ids)
+{
+    ForEachIdChunk(doc_ids, kIdsPerStatement, [&](const QString &marks, const QVariantList &ids) {
+        link.Exec(u"delete from doc_refs where doc_id in ("_s + marks + u')', ids);
+    });
+}
+
+void OpenEntryRow(xPVXDataSet &ds, int doc_id)
+{
+    ds.Close();
+    ds.SetSQL(u"select * from doc_refs where doc_id=:id"_s);
+    ds.SetParam(u"id"_s, doc_id);
+    ds.Open();
+}
+
+std::optional<QList<xEntryColumn>> ReadEntryColumns(xDocDatabase &db, int doc_id)
+{
+    auto ds = db.OpenDataSet(u"select * from doc_refs where doc_id=:id"_s, {{u"id"_s, doc_id}});
+    if (ds->RecordCount() == 0)
+        return std::nullopt;
+    QList<xEntryColumn> columns;
+    for (int i = 0; i < ds->FieldCount(); ++i) {
+        const xField f = ds->Fields(i);
+        columns.append({f.Name(), f.AsString(), f.AsBytes().size()});
+    }
+    return columns;
+}
+
+void WriteEntryIcons(xDbLink &link, int doc_id, const IconPair &icons)
+{
+    link.Exec(u"update doc_refs set l_icon = ?, s_icon = ? where doc_id = ?"_s,
+              {icons.large, icons.small, doc_id});
+}
+
+QVector<xDocListRow> SearchResultRows(const std::shared_ptr<xDbLink> &link, const QList<int> &ids)
+{
+    QHash<int, xDocListRow> rows;
+    ForEachNamedIdChunk(ids, kResultIdsPerStatement, [&](const QString &marks, const QVariantHash &params) {
+        xPVXDataSet ds(link->SourceType());
+        ds.SetConnection(link);
+        ds.SetSQL(u"select doc_id, doc_name, doc_type, doc_size, d_created, d_modified, s_icon from doc_refs "
+                  u"where doc_id in ("_s +
+                  marks + u')');
+        ds.SetParams(params);
+        ds.Open();
+        for (ds.First(); !ds.Eof(); ds.Next()) {
+            xDocListRow r;
+            r.doc_id = ds.Fields(0).AsInteger();
+            r.name = ds.Fields(1).AsString();
+            r.type = ds.Fields(2).AsString();
+            r.size = ds.Fields(3).AsLargeInt();
+            r.created = ds.Fields(4).AsDateTime();
+            r.modified = ds.Fields(5).AsDateTime();
+            r.s_icon = ds.Fields(6).AsBytes();
+            rows.insert(r.doc_id, std::move(r));
+        }
+    });
+    QVector<xDocListRow> out;
+    out.reserve(ids.size());
+    for (int id : ids)
+        if (rows.contains(id))
+            out.append(rows.value(id));
+    return out;
 }

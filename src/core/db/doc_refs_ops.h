@@ -1,9 +1,12 @@
-// Document entries and their references: listing a folder's documents, renaming, notes, copying a
-// reference into another folder, deleting a document or one of its references, and entry icons.
+// The doc_refs table (one entry per document, what the list shows of it) and the operations on entries
+// and their references: listing a folder's documents, renaming, notes, copying a reference into another
+// folder, deleting a document or one of its references, and entry icons. Every statement on doc_refs is
+// here.
 #pragma once
 
 #include "core/db/icon_pair.h"
 #include "core/db/kinds.h"
+#include "core/db/referenc_table.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -12,8 +15,10 @@
 #include <QString>
 #include <QVector>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class xDbLink;
 class xDocDatabase;
 class xPVXDataSet;
 
@@ -53,6 +58,8 @@ bool ReadEntryChange(xDocDatabase &db, int doc_id, qint64 *size, QDateTime *modi
 bool DocumentExists(xDocDatabase &db, int doc_id);
 // The entry's name (empty when there is no entry).
 QString DocumentName(xDocDatabase &db, int doc_id);
+// The same through a connection of its own; none when there is no entry.
+std::optional<QString> DocumentName(xDbLink &link, int doc_id);
 
 // New name of the entry (bound values); it applies in every folder that lists the document.
 void RenameDocument(xDocDatabase &db, int doc_id, const QString &name);
@@ -66,11 +73,6 @@ std::optional<DocumentKind> StoredDocumentKind(xDocDatabase &db, int doc_id);
 
 // Places the document in the folder too; false (and nothing written) when it is there already.
 bool CopyReference(xDocDatabase &db, int doc_id, int folder_id);
-
-// Number of folders the document is placed in.
-int CountReferences(xDocDatabase &db, int doc_id);
-// Whether the document is placed in the folder.
-bool HasReference(xDocDatabase &db, int doc_id, int folder_id);
 
 enum class xDocDeletion
 {
@@ -90,3 +92,27 @@ xDocDeletion DecideDocumentDeletion(xDocDatabase &db, int doc_id, const xAskSeve
 void DeleteDocumentRows(xDocDatabase &db, int doc_id, int folder_id, xDocDeletion what);
 // Both together; returns what was deleted.
 xDocDeletion DeleteDocument(xDocDatabase &db, int doc_id, int folder_id, const xAskSeveralReferences &ask);
+
+// Removes the entries of the documents.
+void DeleteEntries(xDbLink &link, const QList<int> &doc_ids);
+
+// Opens the record set on the document's entry ("select * from doc_refs where doc_id=:id"), to be edited
+// or for the new entry to be appended.
+void OpenEntryRow(xPVXDataSet &ds, int doc_id);
+
+// One column of an entry as a person reads it: its name, its value as text and its size in bytes.
+struct xEntryColumn
+{
+    QString name;
+    QString text;
+    qsizetype bytes = 0;
+};
+// Every column of the document's entry in the table's order; none without an entry.
+std::optional<QList<xEntryColumn>> ReadEntryColumns(xDocDatabase &db, int doc_id);
+
+// Replaces the entry's icons (the icons drawn after the import).
+void WriteEntryIcons(xDbLink &link, int doc_id, const IconPair &icons);
+
+// The entries of the found documents, in the order of ids, for the results list: name, type, size, dates
+// and small icon (the large icon is not read); documents without an entry are left out.
+QVector<xDocListRow> SearchResultRows(const std::shared_ptr<xDbLink> &link, const QList<int> &ids);

@@ -5,7 +5,11 @@
 #include "core/db/counters.h"
 #include "core/db/db_limits.h"
 #include "core/db/doc_database.h"
+#include "core/db/doc_refs_ops.h"
+#include "core/db/doc_table.h"
+#include "core/db/id_lists.h"
 #include "core/db/pvx_dataset.h"
+#include "core/db/referenc_table.h"
 #include "core/shell/errors.h"
 #include "core/shell/lang.h"
 
@@ -29,15 +33,11 @@ xPVXDataSet &Folders(xDocDatabase &db)
     return *db.ds_folders();
 }
 
-// Runs "head id in (...)" for the identifiers, a bounded number per statement.
-void DeleteWhereIn(xDocDatabase &db, const QString &head, const QVector<int> &ids)
+void DeleteFolderRows(xDbLink &link, const QList<int> &ids)
 {
-    for (qsizetype from = 0; from < ids.size(); from += kIdsPerStatement) {
-        QStringList chunk;
-        for (qsizetype i = from; i < std::min(ids.size(), from + kIdsPerStatement); ++i)
-            chunk.append(QString::number(ids[i]));
-        db.ExecSQL(head + u" in ("_s + chunk.join(u',') + u')');
-    }
+    ForEachIdChunk(ids, kIdsPerStatement, [&](const QString &marks, const QVariantList &values) {
+        link.Exec(u"delete from folders where f_id in ("_s + marks + u')', values);
+    });
 }
 
 // The folder and every folder below it, parents first; a folder table whose parents loop back cannot
@@ -47,10 +47,7 @@ QVector<int> SubTreeFolders(xDocDatabase &db, int id)
     QVector<int> tree{id};
     QSet<int> seen{id};
     for (qsizetype i = 0; i < tree.size(); ++i) {
-        auto children = db.NewDataSet(u"select * from folders where f_parent="_s + QString::number(tree[i]));
-        children->Open();
-        for (children->First(); !children->Eof(); children->Next()) {
-            const int f_id = children->FieldByName(u"f_id"_s).AsInteger();
+        for (int f_id : ChildFolderIds(db, tree[i])) {
             if (!seen.contains(f_id)) {
                 seen.insert(f_id);
                 tree.append(f_id);
@@ -71,34 +68,11 @@ struct TreeDocuments
 TreeDocuments DocumentsOfFolders(xDocDatabase &db, const QVector<int> &folders)
 {
     const QSet<int> in_tree(folders.begin(), folders.end());
-    QVector<int> docs;
-    QSet<int> seen;
-    for (qsizetype from = 0; from < folders.size(); from += kIdsPerStatement) {
-        QStringList chunk;
-        for (qsizetype i = from; i < std::min(folders.size(), from + kIdsPerStatement); ++i)
-            chunk.append(QString::number(folders[i]));
-        QSqlQuery q =
-            db.Link()->Exec(u"select doc_id from referenc where folder_id in ("_s + chunk.join(u',') + u')');
-        while (q.next()) {
-            const int d = q.value(0).toInt();
-            if (!seen.contains(d)) {
-                seen.insert(d);
-                docs.append(d);
-            }
-        }
-    }
+    const QList<int> docs = DocumentsInFolders(*db.Link(), folders);
     QSet<int> elsewhere;
-    for (qsizetype from = 0; from < docs.size(); from += kIdsPerStatement) {
-        QStringList chunk;
-        for (qsizetype i = from; i < std::min(docs.size(), from + kIdsPerStatement); ++i)
-            chunk.append(QString::number(docs[i]));
-        QSqlQuery q = db.Link()->Exec(u"select doc_id, folder_id from referenc where doc_id in ("_s +
-                                      chunk.join(u',') + u')');
-        while (q.next()) {
-            if (!in_tree.contains(q.value(1).toInt()))
-                elsewhere.insert(q.value(0).toInt());
-        }
-    }
+    for (const auto &[doc_id, folder_id] : PlacesOfDocuments(*db.Link(), docs))
+        if (!in_tree.contains(folder_id))
+            elsewhere.insert(doc_id);
     TreeDocuments result;
     for (int d : docs)
         (elsewhere.contains(d) ? result.also_elsewhere : result.only_here).append(d);
@@ -208,8 +182,7 @@ bool RenameFolder(xDocDatabase &db, int id, const QString &name)
 
 QString FolderName(xDocDatabase &db, int id, bool *found)
 {
-    auto ds = db.NewDataSet(u"select * from folders where f_id="_s + QString::number(id));
-    ds->Open();
+    auto ds = db.OpenDataSet(u"select * from folders where f_id=:id"_s, {{u"id"_s, id}});
     const bool have = !ds->Eof();
     if (found)
         *found = have;
@@ -221,6 +194,55 @@ bool FolderExists(xDocDatabase &db, int id)
     bool found = false;
     FolderName(db, id, &found);
     return found;
+}
+
+QVector<int> ChildFolderIds(xDocDatabase &db, int id)
+{
+    auto ds = db.OpenDataSet(u"select * from folders where f_parent=:parent"_s, {{u"parent"_s, id}});
+    QVector<int> children;
+    for (ds->First(); !ds->Eof(); ds->Next())
+        children.append(ds->FieldByName(u"f_id"_s).AsInteger());
+    return children;
+}
+
+QHash<int, QList<int>> FolderChildren(xDbLink &link)
+{
+    QHash<int, QList<int>> children;
+    QSqlQuery q = link.Exec(u"select f_id, f_parent from folders"_s);
+    while (q.next())
+        children[q.value(1).toInt()].append(q.value(0).toInt());
+    return children;
+}
+
+std::optional<QString> FolderAccess(xDocDatabase &db, int id)
+{
+    auto ds = db.OpenDataSet(u"select * from folders where f_id=:id"_s, {{u"id"_s, id}});
+    if (ds->Eof())
+        return std::nullopt;
+    return ds->FieldByName(u"f_access"_s).AsString();
+}
+
+QHash<int, QString> FolderAccessDigests(xDocDatabase &db)
+{
+    QHash<int, QString> digests;
+    auto ds = db.OpenDataSet(u"select * from folders"_s, {});
+    const int access_col = ds->FieldIndex(u"f_access"_s);
+    for (ds->First(); !ds->Eof(); ds->Next())
+        digests.insert(ds->FieldByName(u"f_id"_s).AsInteger(),
+                       access_col >= 0 ? ds->Fields(access_col).AsString() : QString());
+    return digests;
+}
+
+void SetFolderAccess(xDocDatabase &db, const QVector<int> &ids, const QString &digest)
+{
+    // An empty digest is stored as an empty text: a bound empty string would reach some drivers as NULL.
+    const QString value = digest.isEmpty() ? u"''"_s : u"?"_s;
+    ForEachIdChunk(ids, kIdsPerStatement, [&](const QString &marks, QVariantList values) {
+        if (!digest.isEmpty())
+            values.prepend(digest);
+        db.Link()->Exec(u"update folders set f_access="_s + value + u" where f_id in ("_s + marks + u')',
+                        values);
+    });
 }
 
 QString FolderDeletionQuestion(const QString &name, int kept_documents)
@@ -246,12 +268,13 @@ bool DeleteFolderTree(xDocDatabase &db, int id, bool silent_mode, const xConfirm
     xDbTransaction txn(*db.Link(), kDeleteLockWaitMs);
     const QVector<int> folders = SubTreeFolders(db, id);
     const TreeDocuments docs = DocumentsOfFolders(db, folders);
-    DeleteWhereIn(db, u"delete from folders where f_id"_s, folders);
-    DeleteWhereIn(db, u"delete from referenc where folder_id"_s, folders);
+    xDbLink &link = *db.Link();
+    DeleteFolderRows(link, folders);
+    DeleteReferencesInFolders(link, folders);
     if (!docs.only_here.isEmpty()) {
-        DeleteWhereIn(db, u"delete from doc where id"_s, docs.only_here);
-        DeleteWhereIn(db, u"delete from doc_refs where doc_id"_s, docs.only_here);
-        DeleteWhereIn(db, u"delete from referenc where doc_id"_s, docs.only_here);
+        DeleteDocRows(link, docs.only_here);
+        DeleteEntries(link, docs.only_here);
+        DeleteReferencesOfDocuments(link, docs.only_here);
     }
     txn.Commit();
     return true;

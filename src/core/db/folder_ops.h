@@ -1,10 +1,14 @@
-// Folder operations on the open document database: reading the folder tree, creating, renaming and
-// deleting folders. The windows and the command line both call these; none of them touches a widget.
+// The folders table and the folder operations on the open document database: reading the folder tree,
+// creating, renaming and deleting folders, the password digests. Every statement on the table is here;
+// the windows and the command line call these, none of them touches a widget.
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QVector>
 #include <functional>
+#include <optional>
 
 class xDocDatabase;
 class xDbLink;
@@ -43,6 +47,17 @@ bool RenameFolder(xDocDatabase &db, int id, const QString &name);
 // The folder's name, or an empty string when there is no such folder; *found tells which.
 QString FolderName(xDocDatabase &db, int id, bool *found = nullptr);
 bool FolderExists(xDocDatabase &db, int id);
+// The identifiers of the folders whose parent is id, in the table's order.
+QVector<int> ChildFolderIds(xDocDatabase &db, int id);
+// Every folder's identifier by its stored parent (f_parent as stored), in the table's order.
+QHash<int, QList<int>> FolderChildren(xDbLink &link);
+
+// The folder's password digest (f_access) as stored, none when there is no such folder.
+std::optional<QString> FolderAccess(xDocDatabase &db, int id);
+// The digest of every folder by its identifier (empty without one, or in a table without f_access).
+QHash<int, QString> FolderAccessDigests(xDocDatabase &db);
+// Stores the digest in the folders (an empty digest removes their password).
+void SetFolderAccess(xDocDatabase &db, const QVector<int> &ids, const QString &digest);
 
 // Asked before a folder is deleted, with its name and the number of documents of its tree that are also
 // placed in folders outside it (they keep those places); false keeps the folder.

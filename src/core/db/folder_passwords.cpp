@@ -2,9 +2,9 @@
 // icon states of the tree.
 #include "core/db/folder_passwords.h"
 
-#include "core/shell/errors.h"
 #include "core/db/doc_database.h"
-#include "core/db/pvx_dataset.h"
+#include "core/db/folder_ops.h"
+#include "core/shell/errors.h"
 
 #include <QCryptographicHash>
 #include <QSet>
@@ -17,42 +17,21 @@ namespace {
 
 constexpr int kLockWaitMs = 10000;
 
-// Runs "update folders set f_access=... where_tail". An empty digest is stored as an empty text (a
-// bound empty string would reach some drivers as NULL).
-void UpdateAccess(xDocDatabase &db, const QString &digest, const QString &where_tail)
-{
-    if (digest.isEmpty()) {
-        db.NewDataSet(u"update folders set f_access='' where "_s + where_tail)->ExecSQL();
-        return;
-    }
-    auto ds = db.NewDataSet(u"update folders set f_access=:access where "_s + where_tail);
-    ds->SetParam(u"access"_s, digest);
-    ds->ExecSQL();
-}
-
 void StoreDigest(xDocDatabase &db, int folder_id, const QString &digest)
 {
-    UpdateAccess(db, digest, u"f_id="_s + QString::number(folder_id));
+    SetFolderAccess(db, {folder_id}, digest);
 }
 
 void Propagate(xDocDatabase &db, int folder_id, const QString &current, QSet<int> &seen)
 {
     seen.insert(folder_id);
-    auto ds = db.NewDataSet(u"select * from folders where f_parent="_s + QString::number(folder_id));
-    ds->Open();
     QVector<int> children;
-    for (ds->First(); !ds->Eof(); ds->Next()) {
-        const int id = ds->FieldByName(u"f_id"_s).AsInteger();
+    for (int id : ChildFolderIds(db, folder_id))
         if (!seen.contains(id)) // a parent chain that loops back is followed once
             children.append(id);
-    }
-    ds->Close();
     if (children.isEmpty())
         return;
-    QStringList ids;
-    for (int id : children)
-        ids.append(QString::number(id));
-    UpdateAccess(db, current, u"f_id in ("_s + ids.join(u',') + u')');
+    SetFolderAccess(db, children, current);
     for (int id : children)
         Propagate(db, id, current, seen);
 }
@@ -93,13 +72,10 @@ bool SetFolderPassword(xDocDatabase &db, int folder_id, const QString &typed, QS
 xPasswordChange ChangeFolderPassword(xDocDatabase &db, int folder_id, const QString &old_typed,
                                      const QString &new_typed, QString &current)
 {
-    auto ds = db.NewDataSet(u"select * from folders where f_id="_s + QString::number(folder_id));
-    ds->Open();
-    if (ds->Eof())
+    const std::optional<QString> stored = FolderAccess(db, folder_id);
+    if (!stored)
         return xPasswordChange::NoFolder;
-    const QString stored = ds->FieldByName(u"f_access"_s).AsString();
-    ds->Close();
-    if (PasswordDigest(old_typed) != stored)
+    if (PasswordDigest(old_typed) != *stored)
         return xPasswordChange::WrongOld;
 
     const QString digest = new_typed.isEmpty() ? QString() : PasswordDigest(new_typed);
@@ -116,17 +92,15 @@ xPasswordChange ChangeFolderPassword(xDocDatabase &db, int folder_id, const QStr
 QHash<int, int> FolderIconStates(xDocDatabase &db, const QString &current)
 {
     QHash<int, int> states;
-    auto ds = db.NewDataSet(u"select * from folders"_s);
-    ds->Open();
-    const int access_col = ds->FieldIndex(u"f_access"_s);
-    for (ds->First(); !ds->Eof(); ds->Next()) {
-        const QString access = access_col >= 0 ? ds->Fields(access_col).AsString() : QString();
+    const QHash<int, QString> digests = FolderAccessDigests(db);
+    for (auto it = digests.begin(); it != digests.end(); ++it) {
+        const QString &access = it.value();
         int image = 2;
         if (!current.isEmpty() && access == current)
             image = 4;
         else if (access.trimmed().isEmpty())
             image = 0;
-        states.insert(ds->FieldByName(u"f_id"_s).AsInteger(), image);
+        states.insert(it.key(), image);
     }
     return states;
 }

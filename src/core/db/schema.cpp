@@ -1,10 +1,12 @@
 // Creation statements of the seven tables per provider kind, and CreateDatabase.
 #include "core/db/schema.h"
 
+#include "core/db/catalog.h"
 #include "core/db/connection.h"
 #include "core/db/db_link.h"
+#include "core/db/icon_work_table.h"
 #include "core/db/pvx_dataset.h"
-#include "core/db/text_schema.h"
+#include "core/db/text_table.h"
 #include "core/shell/errors.h"
 #include "core/shell/log.h"
 
@@ -48,31 +50,6 @@ const QVector<xDefaultDocType> &DefaultDocumentTypes()
         {u".TIFF"_s, DocumentKind::Image, u"TIFF Image Files"_s, u"PVX.Image"_s},
     };
     return types;
-}
-
-QList<xDefaultDocType> MissingDocumentTypes(xDbLink &link)
-{
-    QSet<QString> exts, names;
-    QSqlQuery q = link.Exec(u"select doc_ext, type_name from doc_typs"_s);
-    while (q.next()) {
-        exts.insert(q.value(0).toString().trimmed().toUpper());
-        names.insert(q.value(1).toString().trimmed().toUpper());
-    }
-    QList<xDefaultDocType> missing;
-    for (const xDefaultDocType &t : DefaultDocumentTypes())
-        if (!exts.contains(t.ext) && !names.contains(t.type_name.toUpper()))
-            missing.append(t);
-    return missing;
-}
-
-void AddDocumentTypes(xDbLink &link, const QList<xDefaultDocType> &types)
-{
-    xDbTransaction txn(link);
-    for (const xDefaultDocType &t : types)
-        link.Exec(u"insert into doc_typs (doc_ext, doc_type, type_name, progid, use_exted, exted_cmd) "
-                  u"values (?, ?, ?, ?, 0, '0')"_s,
-                  {t.ext, DocumentKindCode(t.type), t.type_name, t.progid});
-    txn.Commit();
 }
 
 namespace {
@@ -288,12 +265,7 @@ xExistingDatabase ExistingDatabaseAt(const QString &location, DataSourceType db_
     if (!has(u"doc_refs"_s))
         return found;
     found.exists = true;
-    auto count = [&](const QString &table) {
-        if (!has(table))
-            return 0;
-        QSqlQuery q = link->Exec(u"select count(*) from "_s + table);
-        return q.next() ? q.value(0).toInt() : 0;
-    };
+    auto count = [&](const QString &table) { return has(table) ? int(TableRowCount(*link, table)) : 0; };
     found.documents = count(u"doc_refs"_s);
     found.folders = count(u"folders"_s);
     return found;

@@ -24,12 +24,6 @@ struct xDefaultDocType
 const QVector<xDefaultDocType> &DefaultDocumentTypes();
 inline constexpr int kOriginalDocumentTypes = 15;
 
-class xDbLink;
-// The default types a database lacks (neither its extension nor its name is in doc_typs), in their order.
-QList<xDefaultDocType> MissingDocumentTypes(xDbLink &link);
-// Appends the types to doc_typs in one transaction (the values bound as parameters). Throws xError.
-void AddDocumentTypes(xDbLink &link, const QList<xDefaultDocType> &types);
-
 // Everything CreateDatabase runs for a provider kind (an unknown kind gets the kind 99 statements).
 struct xCreateScript
 {

@@ -4,28 +4,13 @@
 
 #include "core/db/db_link.h"
 #include "core/db/pvx_dataset.h"
-#include "core/db/text_schema.h"
+#include "core/db/table_copy.h"
 
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
 
 using namespace Qt::StringLiterals;
-
-QStringList TableColumns(xDbLink &link, const QString &table)
-{
-    QStringList names;
-    if (link.engine() == xDbLink::Engine::SQLite) {
-        QSqlQuery q = link.Exec(u"PRAGMA table_info(%1)"_s.arg(link.Quote(table)));
-        while (q.next())
-            names.append(q.value(1).toString());
-        return names;
-    }
-    const QSqlRecord rec = link.Db().record(table);
-    for (int i = 0; i < rec.count(); ++i)
-        names.append(rec.fieldName(i));
-    return names;
-}
 
 xRowAppender::xRowAppender(xDbLink &link, const QString &table, const QStringList &columns)
     : link_(link), table_(table), insert_(link.Db())
@@ -61,8 +46,8 @@ void xRowAppender::Append(const QVariantList &values)
 
 void EmptyDocumentTables(xDbLink &link)
 {
-    for (const char *table : {"counters", "doc_typs", "fastdocs", "folders", "referenc", "doc_refs", "doc"})
-        link.Exec(u"delete from "_s + QLatin1StringView(table));
+    for (const QString &table : DocumentTables())
+        link.Exec(u"delete from "_s + table);
     for (const QString &table : DerivedTables())
         if (!TableColumns(link, table).isEmpty())
             link.Exec(u"delete from "_s + table);

@@ -2,6 +2,8 @@
 // table has, and one prepared statement per table with every value bound and converted to its column's type.
 #pragma once
 
+#include "core/db/catalog.h"
+
 #include <QMetaType>
 #include <QSqlQuery>
 #include <QString>
@@ -10,9 +12,6 @@
 #include <QVector>
 
 class xDbLink;
-
-// The columns of a table as the database reports them (empty when the table does not exist).
-QStringList TableColumns(xDbLink &link, const QString &table);
 
 class xRowAppender
 {

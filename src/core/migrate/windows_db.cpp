@@ -3,10 +3,11 @@
 #include "core/migrate/windows_db.h"
 
 #include "core/db/db_link.h"
+#include "core/db/doc_typs_table.h"
+#include "core/db/icon_work_table.h"
 #include "core/db/kinds.h"
 #include "core/db/schema.h"
 #include "core/db/table_rows.h"
-#include "core/db/text_schema.h"
 #include "core/migrate/dbf_table.h"
 #include "core/shell/errors.h"
 #include "core/store/content_stored.h"

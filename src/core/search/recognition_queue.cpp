@@ -3,13 +3,11 @@
 #include "core/search/recognition_queue.h"
 
 #include "core/db/db_link.h"
-#include "core/db/text_schema.h"
+#include "core/db/text_table.h"
 #include "core/search/text_queue.h"
 #include "core/shell/log.h"
 #include "core/shell/reg_vals.h"
 #include "core/store/doc_saver.h"
-
-#include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -56,12 +54,12 @@ std::optional<xRecognitionResult> RecogniseOne(xDbLink &link, const xTextWork &w
 // The text stored for a document, as a recognition result.
 xRecognitionResult StoredText(xDbLink &link, int doc_id)
 {
-    QSqlQuery q = link.Exec(u"select status, body, reason from doc_text where doc_id = ?"_s, {doc_id});
-    if (!q.next())
+    const std::optional<xStoredText> text = ReadStoredText(link, doc_id);
+    if (!text)
         return xRecognitionResult::Failure(u"No text was stored"_s);
-    if (q.value(0).toInt() == kTextOk)
-        return xRecognitionResult::Text(q.value(1).toString());
-    return xRecognitionResult::Failure(q.value(2).toString());
+    if (text->status == kTextOk)
+        return xRecognitionResult::Text(text->body);
+    return xRecognitionResult::Failure(text->reason);
 }
 
 } // namespace

@@ -4,13 +4,12 @@
 #include "core/search/search.h"
 
 #include "core/db/db_link.h"
-#include "core/db/pvx_dataset.h"
-#include "core/db/text_schema.h"
+#include "core/db/folder_ops.h"
+#include "core/db/text_table.h"
 #include "core/search/recognition_queue.h"
 #include "core/search/text_match.h"
 
 #include <QHash>
-#include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -79,35 +78,13 @@ Verdict LinearVerdict(const xSearchOptions &o, const QString &folded, const xTex
     return Verdict::NotTested;
 }
 
-QSet<int> IdSet(QSqlQuery q)
-{
-    QSet<int> ids;
-    while (q.next())
-        ids.insert(q.value(0).toInt());
-    return ids;
-}
-
-qsizetype CodePoints(const QString &s)
-{
-    return s.toUcs4().size();
-}
-
-QString LikePattern(QString s)
-{
-    s.replace(u'\\', u"\\\\"_s);
-    s.replace(u'%', u"\\%"_s);
-    s.replace(u'_', u"\\_"_s);
-    return u'%' + s + u'%';
-}
-
 // The stored texts searched through the engine. Every answer is a set of documents whose text is stored.
 class IndexedTexts
 {
 public:
     explicit IndexedTexts(xDbLink &link) : link_(link)
     {
-        if (link_.engine() == xDbLink::Engine::SQLite)
-            link_.Exec(u"PRAGMA mmap_size = 268435456"_s);
+        PrepareTextReads(link_);
         trigram_ = HasTrigramIndex(link_);
     }
 
@@ -117,140 +94,42 @@ public:
         if (containing_ && containing_key_ == folded)
             return *containing_;
         containing_key_ = folded;
-        containing_ = Query(folded);
+        containing_ = TextsContaining(link_, folded, trigram_);
         return *containing_;
     }
 
     // Documents whose text is empty.
-    QSet<int> Empty()
-    {
-        return IdSet(link_.Exec(
-            u"select doc_id from doc_text where status = %1 and coalesce(body_up, '') = ''"_s.arg(kTextOk)));
-    }
+    QSet<int> Empty() { return EmptyTexts(link_); }
 
     // Of the given documents, those whose text (folded: body_up, else body) holds key as a whole word by
     // MatchWholeWord's rule (equal to it, or its first occurrence between delimiters or the text's ends).
     QSet<int> WholeWord(const QList<int> &ids, bool folded, const QString &key)
     {
-        const QString c = folded ? u"body_up"_s : u"body"_s;
-        const Functions f = FunctionsOf(link_.engine());
-        if (f.pos.isEmpty())
+        if (!EngineFindsInTexts(link_))
             return Check(ids, folded, [&](const QString &t) { return MatchWholeWord(t, key, false); });
-        // The delimiters as bound values, so that no engine's escapes in literals are involved.
-        QString delims;
-        QVariantList delim_values;
+        QList<QChar> delimiters;
         for (char16_t ch = 0; ch < 128; ++ch)
-            if (IsWordDelimiter(QChar(ch))) {
-                delims += delims.isEmpty() ? u"?"_s : u", ?"_s;
-                delim_values.append(QString(QChar(ch)));
-            }
-        const QString p = f.pos.arg(c);
-        const QString n = QString::number(CodePoints(key));
-        const QString before = f.sub.arg(c, p + u" - 1"_s);
-        const QString after = f.sub.arg(c, p + u" + "_s + n);
-        const QString condition =
-            u"(%1 = ? or (%2 > 0 and (%2 = 1 or %3 in (%4)) and (%5 = '' or %5 in (%4))))"_s.arg(
-                c, p, before, delims, after);
-        // The parameters in the order they appear.
-        QVariantList params{key, key, key, key};
-        params += delim_values;
-        params.append(key);
-        params.append(key);
-        params += delim_values;
-        return Filter(ids, condition, params);
+            if (IsWordDelimiter(QChar(ch)))
+                delimiters.append(QChar(ch));
+        return TextsHoldingWord(link_, ids, folded, key, delimiters);
     }
 
     // Of the given documents, those whose text as extracted holds key exactly as typed.
     QSet<int> ContainsExactly(const QList<int> &ids, const QString &key)
     {
-        const Functions f = FunctionsOf(link_.engine());
-        if (f.pos.isEmpty())
+        if (!EngineFindsInTexts(link_))
             return Check(ids, false, [&](const QString &t) { return t.contains(key); });
-        return Filter(ids, f.pos.arg(u"body"_s) + u" > 0"_s, {key});
+        return TextsHoldingExactly(link_, ids, key);
     }
 
 private:
-    struct Functions
-    {
-        QString pos; // the 1-based position of the bound value in %1, 0 when absent
-        QString sub; // the one character of %1 at position %2 ('' past the end)
-    };
-    static Functions FunctionsOf(xDbLink::Engine engine)
-    {
-        switch (engine) {
-        case xDbLink::Engine::SQLite:
-            return {u"instr(%1, ?)"_s, u"substr(%1, %2, 1)"_s};
-        case xDbLink::Engine::PostgreSQL:
-            return {u"strpos(%1, ?)"_s, u"substr(%1, %2, 1)"_s};
-        case xDbLink::Engine::MySQL:
-            return {u"locate(?, %1)"_s, u"substring(%1, %2, 1)"_s};
-        case xDbLink::Engine::Other:
-            break;
-        }
-        return {};
-    }
-
-    // Of the given documents, those whose row satisfies the condition (its parameters bound in order).
-    QSet<int> Filter(const QList<int> &ids, const QString &condition, const QVariantList &params)
-    {
-        QSet<int> out;
-        for (qsizetype i = 0; i < ids.size(); i += kIdsInSql)
-            out.unite(IdSet(link_.Exec(u"select doc_id from doc_text where doc_id in (%1) and %2"_s.arg(
-                                           IdList(ids.mid(i, kIdsInSql)), condition),
-                                       params)));
-        return out;
-    }
-
-    // The same tests applied here, for engines without those functions.
+    // The same tests applied here, for engines that cannot make them.
     QSet<int> Check(const QList<int> &ids, bool folded, const std::function<bool(const QString &)> &test)
     {
         QSet<int> out;
-        const QString column = folded ? u"body_up"_s : u"body"_s;
-        for (qsizetype i = 0; i < ids.size(); i += kIdsInSql) {
-            QSqlQuery q = link_.Exec(u"select doc_id, %1 from doc_text where doc_id in (%2)"_s.arg(
-                column, IdList(ids.mid(i, kIdsInSql))));
-            while (q.next())
-                if (test(q.value(1).toString()))
-                    out.insert(q.value(0).toInt());
-        }
-        return out;
-    }
-
-    QSet<int> Query(const QString &folded)
-    {
-        const QString ok = QString::number(kTextOk);
-        const bool long_key = CodePoints(folded) >= 3;
-        switch (link_.engine()) {
-        case xDbLink::Engine::SQLite:
-            if (long_key) {
-                QString phrase = folded;
-                phrase.replace(u'"', u"\"\""_s);
-                return IdSet(link_.Exec(u"select rowid from doc_text_fts where doc_text_fts match ?"_s,
-                                        {u'"' + phrase + u'"'}));
-            }
-            return IdSet(link_.Exec(u"select doc_id from doc_text where status = "_s + ok +
-                                        u" and instr(body_up, ?) > 0"_s,
-                                    {folded}));
-        case xDbLink::Engine::PostgreSQL:
-            if (long_key && trigram_)
-                return IdSet(link_.Exec(u"select doc_id from doc_text where status = "_s + ok +
-                                            u" and body_up like ? escape '\\'"_s,
-                                        {LikePattern(folded)}));
-            return IdSet(link_.Exec(u"select doc_id from doc_text where status = "_s + ok +
-                                        u" and strpos(body_up, ?) > 0"_s,
-                                    {folded}));
-        case xDbLink::Engine::MySQL:
-            return IdSet(link_.Exec(u"select doc_id from doc_text where status = "_s + ok +
-                                        u" and locate(?, body_up) > 0"_s,
-                                    {folded}));
-        case xDbLink::Engine::Other:
-            break;
-        }
-        QSet<int> out;
-        QSqlQuery q = link_.Exec(u"select doc_id, body_up from doc_text where status = "_s + ok);
-        while (q.next())
-            if (q.value(1).toString().contains(folded))
-                out.insert(q.value(0).toInt());
+        for (const auto &[id, text] : ReadTexts(link_, ids, folded))
+            if (test(text))
+                out.insert(id);
         return out;
     }
 
@@ -288,10 +167,7 @@ QSet<int> SearchFolderSet(xDbLink &link, int folder_id, bool include_subfolders)
     QSet<int> set{folder_id};
     if (!include_subfolders)
         return set;
-    QHash<int, QList<int>> children;
-    QSqlQuery q = link.Exec(u"select f_id, f_parent from folders"_s);
-    while (q.next())
-        children[q.value(1).toInt()].append(q.value(0).toInt());
+    const QHash<int, QList<int>> children = FolderChildren(link);
     QList<int> queue{folder_id};
     while (!queue.isEmpty()) {
         const int f = queue.takeFirst();
@@ -426,34 +302,4 @@ QList<int> RunSearch(xDbLink &link, const xSearchOptions &o, const xExtractLimit
             RecogniseTexts(link, recognise, o.ocr_languages, step, cancelled);
     }
     return SearchDocuments(link, o);
-}
-
-QVector<xDocListRow> SearchResultRows(const std::shared_ptr<xDbLink> &link, const QList<int> &ids)
-{
-    QHash<int, xDocListRow> rows;
-    for (qsizetype i = 0; i < ids.size(); i += kIdsInSql) {
-        xPVXDataSet ds(link->SourceType());
-        ds.SetConnection(link);
-        ds.SetSQL(u"select doc_id, doc_name, doc_type, doc_size, d_created, d_modified, s_icon from doc_refs "
-                  u"where doc_id in ("_s +
-                  IdList(ids.mid(i, kIdsInSql)) + u')');
-        ds.Open();
-        for (ds.First(); !ds.Eof(); ds.Next()) {
-            xDocListRow r;
-            r.doc_id = ds.Fields(0).AsInteger();
-            r.name = ds.Fields(1).AsString();
-            r.type = ds.Fields(2).AsString();
-            r.size = ds.Fields(3).AsLargeInt();
-            r.created = ds.Fields(4).AsDateTime();
-            r.modified = ds.Fields(5).AsDateTime();
-            r.s_icon = ds.Fields(6).AsBytes();
-            rows.insert(r.doc_id, std::move(r));
-        }
-    }
-    QVector<xDocListRow> out;
-    out.reserve(ids.size());
-    for (int id : ids)
-        if (rows.contains(id))
-            out.append(rows.value(id));
-    return out;
 }

@@ -55,7 +55,3 @@ QList<xTextWork> TextWorkForSearch(xDbLink &link, const xSearchOptions &options)
 QList<int> RunSearch(xDbLink &link, const xSearchOptions &options, const xExtractLimits &limits,
                      const std::function<void(int, int)> &progress = {},
                      const std::function<bool()> &cancelled = {});
-
-// The entries of the found documents, in the order of ids, for the results list: name, type, size, dates and
-// small icon (the large icon is not read).
-QVector<xDocListRow> SearchResultRows(const std::shared_ptr<xDbLink> &link, const QList<int> &ids);

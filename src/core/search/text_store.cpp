@@ -3,7 +3,7 @@
 #include "core/search/text_store.h"
 
 #include "core/db/db_link.h"
-#include "core/db/text_schema.h"
+#include "core/db/text_table.h"
 #include "core/ocr/text_recognition.h"
 #include "core/search/text_match.h"
 #include "core/shell/errors.h"
@@ -12,40 +12,14 @@
 #include "core/store/doc_saver.h"
 
 #include <QCryptographicHash>
-#include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// How long a text write waits for another connection's write.
-constexpr int kTextWriteLockWaitMs = 10000;
 // Documents read from the database and handed to one helper at a time, and the bytes that may make up.
 constexpr int kBatchDocuments = 100;
 constexpr qint64 kBatchBytes = 128LL * 1024 * 1024;
-
-QString TextOf(const QVariant &v)
-{
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::QByteArray)
-        return QString::fromUtf8(v.toByteArray());
-    return v.toString();
-}
-
-QString MetaValue(xDbLink &link, const QString &name)
-{
-    QSqlQuery q = link.Exec(u"select value from doc_text_meta where name = ?"_s, {name});
-    return q.next() ? q.value(0).toString() : QString();
-}
-
-void SetMetaValue(xDbLink &link, const QString &name, const QString &value)
-{
-    xDbTransaction txn(link, kTextWriteLockWaitMs);
-    link.Exec(u"delete from doc_text_meta where name = ?"_s, {name});
-    link.Exec(u"insert into doc_text_meta (name, value) values (?, ?)"_s, {name, value});
-    txn.Commit();
-}
 
 // Whether a PDF's extracted text has a page without text: ExtractPdfText ends every page with a form feed.
 bool HasPageWithoutText(const QString &text)
@@ -128,48 +102,8 @@ QString TextStamp(const QVariant &doc_size, const QVariant &created, const QVari
 QVector<xTextEntry> LoadTextEntries(xDbLink &link, const std::optional<QSet<int>> &folders, bool with_body,
                                     bool with_stamp, const std::optional<QSet<int>> &only_ids)
 {
-    QString sql = u"select r.doc_id, r.doc_name, r.notes, r.doc_size, r.d_created, r.d_modified, d.name, "
-                  u"t.status, t.stamp"_s;
-    if (with_body)
-        sql += u", t.body"_s;
-    sql +=
-        u" from doc_refs r left join doc d on d.id = r.doc_id left join doc_text t on t.doc_id = r.doc_id"_s;
-    QStringList conditions;
-    if (folders) {
-        if (folders->isEmpty())
-            return {};
-        conditions.append(u"r.doc_id in (select doc_id from referenc where folder_id in (%1))"_s.arg(
-            IdList(QList<int>(folders->begin(), folders->end()))));
-    }
-    // A long list of documents (a bulk import's) is picked from all entries rather than named in the SQL.
-    const bool pick_ids = only_ids && only_ids->size() > kIdsInSql;
-    if (only_ids && !pick_ids) {
-        if (only_ids->isEmpty())
-            return {};
-        conditions.append(u"r.doc_id in (%1)"_s.arg(IdList(QList<int>(only_ids->begin(), only_ids->end()))));
-    }
-    if (!conditions.isEmpty())
-        sql += u" where "_s + conditions.join(u" and "_s);
-    sql += u" order by r.doc_id"_s;
-    QVector<xTextEntry> entries;
-    QSqlQuery q = link.Exec(sql);
-    while (q.next()) {
-        xTextEntry e;
-        e.doc_id = q.value(0).toInt();
-        if (pick_ids && !only_ids->contains(e.doc_id))
-            continue;
-        e.name = TextOf(q.value(1));
-        e.notes = TextOf(q.value(2));
-        e.class_name = q.value(6).toString().trimmed();
-        e.status = q.value(7).toInt();
-        e.stored_stamp = q.value(8).toString();
-        if (with_stamp)
-            e.stamp = TextStamp(q.value(3), q.value(4), q.value(5), e.class_name);
-        if (with_body)
-            e.body = q.value(9).toString();
-        entries.append(std::move(e));
-    }
-    return entries;
+    return ReadTextEntries(link, folders, with_body, with_stamp ? xTextStamper(TextStamp) : xTextStamper(),
+                           only_ids);
 }
 
 QList<xTextWork> PendingTextWork(const QVector<xTextEntry> &entries, const QSet<xContentKind> &kinds,
@@ -200,15 +134,16 @@ QList<xTextWork> PendingTextWork(xDbLink &link, const QSet<xContentKind> &kinds,
 
 void StoreDocumentText(xDbLink &link, int doc_id, const QString &stamp, const xExtractResult &result)
 {
-    const QVariant body = result.ok ? QVariant(result.text) : QVariant(QMetaType(QMetaType::QString));
-    const QVariant body_up =
-        result.ok ? QVariant(FoldCase(result.text)) : QVariant(QMetaType(QMetaType::QString));
-    xDbTransaction txn(link, kTextWriteLockWaitMs);
-    link.Exec(u"delete from doc_text where doc_id = ?"_s, {doc_id});
-    link.Exec(
-        u"insert into doc_text (doc_id, status, reason, stamp, body, body_up) values (?, ?, ?, ?, ?, ?)"_s,
-        {doc_id, result.ok ? kTextOk : kTextFailed, result.reason.left(400), stamp, body, body_up});
-    txn.Commit();
+    xTextRow row;
+    row.doc_id = doc_id;
+    row.status = result.ok ? kTextOk : kTextFailed;
+    row.reason = result.reason;
+    row.stamp = stamp;
+    if (result.ok) {
+        row.body = result.text;
+        row.body_up = FoldCase(result.text);
+    }
+    WriteTextRow(link, row);
 }
 
 int ExtractTexts(xDbLink &link, const QList<xTextWork> &all_work, const xExtractLimits &limits,
@@ -280,40 +215,5 @@ int ExtractTexts(xDbLink &link, const QList<xTextWork> &all_work, const xExtract
 
 bool EnsureTextsFolded(xDbLink &link)
 {
-    const QString identity = FoldIdentity();
-    if (MetaValue(link, u"fold"_s) == identity)
-        return false;
-    QList<int> ids;
-    {
-        QSqlQuery q = link.Exec(u"select doc_id from doc_text where status = %1"_s.arg(kTextOk));
-        while (q.next())
-            ids.append(q.value(0).toInt());
-    }
-    for (qsizetype i = 0; i < ids.size(); i += 200) {
-        const QList<int> chunk = ids.mid(i, 200);
-        QList<std::pair<int, QString>> texts;
-        {
-            QSqlQuery q =
-                link.Exec(u"select doc_id, body from doc_text where doc_id in (%1)"_s.arg(IdList(chunk)));
-            while (q.next())
-                texts.append({q.value(0).toInt(), q.value(1).toString()});
-        }
-        xDbTransaction txn(link, kTextWriteLockWaitMs);
-        for (const auto &[id, body] : texts)
-            link.Exec(u"update doc_text set body_up = ? where doc_id = ?"_s, {FoldCase(body), id});
-        txn.Commit();
-    }
-    SetMetaValue(link, u"fold"_s, identity);
-    return true;
-}
-
-void RemoveOrphanTexts(xDbLink &link)
-{
-    link.Exec(u"delete from doc_text where doc_id not in (select id from doc)"_s);
-}
-
-int CountTexts(xDbLink &link, int status)
-{
-    QSqlQuery q = link.Exec(u"select count(*) from doc_text where status = %1"_s.arg(status));
-    return q.next() ? q.value(0).toInt() : 0;
+    return RefoldTexts(link, FoldIdentity(), FoldCase);
 }

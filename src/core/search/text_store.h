@@ -3,7 +3,7 @@
 // upper-casing changed, and dropping text of removed documents.
 #pragma once
 
-#include "core/db/id_lists.h"
+#include "core/db/text_table.h"
 #include "core/search/extract_batch.h"
 #include "core/search/text_extract.h"
 
@@ -15,19 +15,6 @@
 #include <optional>
 
 class xDbLink;
-
-// One document entry with what the search and the text store need of it.
-struct xTextEntry
-{
-    int doc_id = 0;
-    QString name;       // doc_refs.doc_name
-    QString notes;      // doc_refs.notes as text
-    QString class_name; // doc.name (empty without a doc row)
-    int status = 0;     // doc_text.status; 0 without a text row
-    QString stored_stamp;
-    QString stamp; // what the text would be stamped with now
-    QString body;  // doc_text.body, when asked for
-};
 
 // The stamp of a document's text: its stored size, creation and modification times, class and the
 // extractor's version. A text whose stamp differs is stale.
@@ -82,7 +69,3 @@ void StoreDocumentText(xDbLink &link, int doc_id, const QString &stamp, const xE
 // Folds every stored text again when FoldIdentity() differs from the identity stored with them.
 // Returns whether it did.
 bool EnsureTextsFolded(xDbLink &link);
-// Number of stored texts with the status (kTextOk, kTextFailed).
-int CountTexts(xDbLink &link, int status);
-// Removes texts whose document no longer exists.
-void RemoveOrphanTexts(xDbLink &link);

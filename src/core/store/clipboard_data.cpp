@@ -3,6 +3,7 @@
 #include "core/store/clipboard_data.h"
 
 #include "core/db/db_link.h"
+#include "core/db/doc_refs_ops.h"
 #include "core/db/kinds.h"
 #include "core/shell/errors.h"
 #include "core/shell/safe_file.h"
@@ -17,7 +18,6 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QMimeDatabase>
-#include <QSqlQuery>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -256,9 +256,8 @@ xClipDocument ReadClipDocument(xDbLink &link, int doc_id)
     doc.class_name = stored->class_name;
     doc.kind = KindOfClassName(doc.class_name);
     doc.content = stored->Content();
-    QSqlQuery e = link.Exec(u"select doc_name from doc_refs where doc_id=?"_s, {doc_id});
-    if (e.next())
-        doc.name = e.value(0).toString();
+    if (const std::optional<QString> name = DocumentName(link, doc_id))
+        doc.name = *name;
     return doc;
 }
 

@@ -1,7 +1,7 @@
 // The announcements of stored content and the listeners the search registers for them.
 #include "core/store/content_stored.h"
 
-#include "core/db/text_schema.h"
+#include "core/db/text_table.h"
 #include "core/shell/errors.h"
 #include "core/shell/log.h"
 

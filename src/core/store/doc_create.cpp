@@ -4,10 +4,11 @@
 #include "core/store/prepare_pool.h"
 
 #include "core/db/db_limits.h"
+#include "core/db/doc_refs_ops.h"
 #include "core/db/folder_ops.h"
+#include "core/db/icon_work_table.h"
 #include "core/db/pvx_dataset.h"
 #include "core/db/reconnect.h"
-#include "core/db/text_schema.h"
 #include "core/shell/errors.h"
 #include "core/shell/lang.h"
 #include "core/store/content_stored.h"
@@ -155,9 +156,7 @@ template <class Write> int InOneTransaction(xDocTarget &t, Write &&write)
 void AppendReferenceRow(xDocTarget &t, int id, int folder_id)
 {
     xPVXDataSet &refs = t.ds_refs;
-    refs.Close();
-    refs.SetSQL(u"select * from referenc where doc_id="_s + QString::number(id));
-    refs.Open();
+    OpenDocumentReferences(refs, id);
     refs.Append();
     refs.FieldByName(u"folder_id"_s).SetValue(folder_id);
     refs.FieldByName(u"doc_id"_s).SetValue(id);
@@ -177,9 +176,7 @@ struct EntryValues
 void AppendEntryRow(xDocTarget &t, int id, const EntryValues &v)
 {
     xPVXDataSet &docs = t.ds_docs;
-    docs.Close();
-    docs.SetSQL(u"select * from doc_refs where doc_id="_s + QString::number(id));
-    docs.Open();
+    OpenEntryRow(docs, id);
     docs.Append();
     docs.FieldByName(u"folder_id"_s).SetValue(v.folder_id);
     docs.FieldByName(u"doc_id"_s).SetValue(id);

@@ -3,6 +3,7 @@
 #include "core/store/doc_edit.h"
 
 #include "core/db/db_link.h"
+#include "core/db/doc_refs_ops.h"
 #include "core/db/kinds.h"
 #include "core/shell/errors.h"
 #include "core/shell/safe_file.h"
@@ -385,8 +386,7 @@ void UpdateEntryAfterEdit(xOleDocSaver &saver, int doc_id, qint64 size)
 {
     xPVXDataSet refs(saver.db_kind());
     refs.SetConnection(saver.content_set().Connection());
-    refs.SetSQL(u"select * from doc_refs where doc_id="_s + QString::number(doc_id));
-    refs.Open();
+    OpenEntryRow(refs, doc_id);
     if (refs.RecordCount() == 0)
         return;
     refs.First();

@@ -3,6 +3,7 @@
 #include "core/store/doc_saver.h"
 
 #include "core/db/counters.h"
+#include "core/db/doc_table.h"
 #include "core/db/kinds.h"
 #include "core/db/record_lock.h"
 #include "core/shell/errors.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -44,11 +44,10 @@ QByteArray xStoredDocument::Content() const
 
 std::optional<xStoredDocument> ReadStoredDocument(xDbLink &link, int doc_id)
 {
-    QSqlQuery q = link.Exec(u"select name, document, compressed from doc where id = ?"_s, {doc_id});
-    if (!q.next())
+    std::optional<xDocRow> row = ReadDocRow(link, doc_id);
+    if (!row)
         return std::nullopt;
-    return xStoredDocument{q.value(0).toString().trimmed(), q.value(1).toByteArray(),
-                           q.value(2).toInt() == 1};
+    return xStoredDocument{row->name.trimmed(), std::move(row->document), row->compressed == 1};
 }
 
 namespace {
@@ -137,7 +136,7 @@ xOleDocSaver::xOleDocSaver(xPVXDataSet &doc_set, const QString &table)
     if (!doc_set.Connection())
         throw xError(u"The document store needs an open database"_s);
     counters_->SetConnection(doc_set.Connection());
-    counters_->SetSQL(u"select * from counters"_s);
+    counters_->SetSQL(kCountersStatement);
     doc_set_.Close();
     // A folder of our own (mode 0700): working files never meet other users' or runs' files.
     dir_ = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(u"folioquell-XXXXXX"_s));
@@ -242,9 +241,7 @@ bool xOleDocSaver::FlushDocument(const QByteArray *block)
 bool xOleDocSaver::LoadDocument(int id)
 {
     xPVXDataSet &ds = doc_set_;
-    ds.Close();
-    ds.SetSQL(u"select * from "_s + table_name_ + u" where id="_s + QString::number(id));
-    ds.Open();
+    OpenDocRow(ds, table_name_, id);
     if (ds.RecordCount() == 0)
         return false;
     ds.First();
@@ -378,9 +375,7 @@ int xOleDocSaver::StorePrepared()
             LastCounterFailure()));
 
     xPVXDataSet &ds = doc_set_;
-    ds.Close();
-    ds.SetSQL(u"select * from "_s + table_name_ + u" where id="_s + QString::number(id));
-    ds.Open();
+    OpenDocRow(ds, table_name_, id);
     ds.Append();
     try {
         ds.FieldByName(u"name"_s).SetValue(class_name_.left(kDocNameWidth));

@@ -1,12 +1,9 @@
 // Document types read from the doc_typs table: kinds of file names and the file dialog filters.
-// Each operation reads the table afresh with its own statement.
+// Each operation reads the table afresh.
 #include "core/store/doc_types.h"
-
-#include "core/db/db_link.h"
 
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -20,17 +17,6 @@ QString DocTypeExtension(const QString &file_name)
 }
 
 } // namespace
-
-QList<xDocTypeRow> DocumentTypeRows(xDbLink &link)
-{
-    QList<xDocTypeRow> rows;
-    QSqlQuery q = link.Exec(u"select doc_ext, doc_type, type_name from doc_typs"_s);
-    while (q.next()) {
-        const QString ext = q.value(0).toString();
-        rows.append({ext, DocTypeKind(q.value(1).toInt(), ext), q.value(2).toString()});
-    }
-    return rows;
-}
 
 std::optional<DocumentKind> DocumentKindOfFile(const QList<xDocTypeRow> &rows, const QString &file_name)
 {
@@ -48,19 +34,16 @@ std::optional<DocumentKind> DocumentKindOfFile(xDbLink &link, const QString &fil
     const QString ext = DocTypeExtension(file_name);
     if (ext.isEmpty())
         return std::nullopt;
-    QSqlQuery q = link.Exec(u"select doc_type from doc_typs where doc_ext=?"_s, {ext});
-    return q.next() ? DocTypeKind(q.value(0).toInt(), ext) : std::nullopt;
+    return DocTypeOfExtension(link, ext);
 }
 
 QString ImportFileFilter(xDbLink &link)
 {
     QString list = u"All Documents|"_s;
     QString types;
-    QSqlQuery q = link.Exec(u"select doc_ext, type_name from doc_typs"_s);
-    while (q.next()) {
-        const QString ext = q.value(0).toString();
-        list += u'*' + ext + u';';
-        types += u'|' + q.value(1).toString() + u"(*"_s + ext + u")|*"_s + ext;
+    for (const xDocTypeRow &row : DocumentTypeRows(link)) {
+        list += u'*' + row.ext + u';';
+        types += u'|' + row.type_name + u"(*"_s + row.ext + u")|*"_s + row.ext;
     }
     return u"All Files(*.*)|*.*|"_s + list + types;
 }
@@ -72,12 +55,10 @@ QString ExportFileFilter(xDbLink &link, const QString &class_name)
     // The prefix is compared here rather than in a LIKE pattern, whose wildcards and case rules differ
     // between engines.
     QString filter;
-    QSqlQuery q = link.Exec(u"select doc_ext, type_name, progid from doc_typs"_s);
-    while (q.next()) {
-        if (!q.value(2).toString().startsWith(prefix))
+    for (const xDocTypeRow &row : DocumentTypeRows(link)) {
+        if (!row.progid.startsWith(prefix))
             continue;
-        const QString ext = q.value(0).toString();
-        filter += q.value(1).toString() + u"(*"_s + ext + u")|*"_s + ext + u'|';
+        filter += row.type_name + u"(*"_s + row.ext + u")|*"_s + row.ext + u'|';
     }
     return filter;
 }

@@ -2,7 +2,7 @@
 // and export file dialogs, in the table's own "description|patterns|..." text and as Qt dialog filters.
 #pragma once
 
-#include "core/db/kinds.h"
+#include "core/db/doc_typs_table.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,16 +15,6 @@ class xDbLink;
 // extension is empty. The extension is a bound parameter, so any character in it is harmless.
 std::optional<DocumentKind> DocumentKindOfFile(xDbLink &link, const QString &file_name);
 
-// One row of doc_typs.
-struct xDocTypeRow
-{
-    QString ext;                      // doc_ext as stored (".PDF")
-    std::optional<DocumentKind> kind; // doc_type; none: not a document type
-    QString type_name;
-};
-
-// Every row of doc_typs, in table order, read once (for work that must not query per file).
-QList<xDocTypeRow> DocumentTypeRows(xDbLink &link);
 // DocumentKindOfFile answered from rows read before.
 std::optional<DocumentKind> DocumentKindOfFile(const QList<xDocTypeRow> &rows, const QString &file_name);
 

@@ -3,14 +3,13 @@
 #include "core/store/icon_maker.h"
 
 #include "core/db/db_link.h"
+#include "core/db/doc_refs_ops.h"
 #include "core/db/kinds.h"
-#include "core/db/text_schema.h"
 #include "core/shell/log.h"
 #include "core/store/doc_create.h"
 #include "core/store/doc_saver.h"
 
 #include <QHash>
-#include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -26,31 +25,11 @@ constexpr int kIconsPerGroup = 16;
 
 } // namespace
 
-void NoteIconsLater(xDbLink &link, int doc_id)
-{
-    link.Exec(u"insert into doc_icon_work (doc_id) values (?)"_s, {doc_id});
-}
-
 void QueueIconDrawing(xDbLink &link, const QList<int> &doc_ids)
 {
     if (doc_ids.isEmpty())
         return;
     g_icon_makers.With(link.IsLocal(), link.Location(), [&](xIconMaker &maker) { maker.Enqueue(doc_ids); });
-}
-
-QList<int> IconsStillToDraw(xDbLink &link)
-{
-    // Asked at every listing: the table is looked for only when the query fails.
-    QList<int> ids;
-    try {
-        QSqlQuery q = link.Exec(u"select doc_id from doc_icon_work order by doc_id"_s);
-        while (q.next())
-            ids.append(q.value(0).toInt());
-    } catch (const xError &) {
-        if (HasIconWorkTable(link))
-            throw;
-    }
-    return ids;
 }
 
 xIconMaker::xIconMaker(DataSourceType db_type, const QString &location)
@@ -121,7 +100,7 @@ void xIconMaker::Work(xDbLink &link, const QList<int> &doc_ids)
         {
             xDbTransaction txn(link, kIconLockWaitMs);
             for (int id : doc_ids.mid(next, kIconsPerGroup))
-                if (link.Exec(u"delete from doc_icon_work where doc_id = ?"_s, {id}).numRowsAffected() > 0)
+                if (TakeIconWork(link, id))
                     mine.append(id);
             txn.Commit();
         }
@@ -139,8 +118,7 @@ void xIconMaker::Work(xDbLink &link, const QList<int> &doc_ids)
         xDbTransaction txn(link, kIconLockWaitMs);
         for (const auto &[id, icons] : drawn) {
             if (!icons.large.isEmpty())
-                link.Exec(u"update doc_refs set l_icon = ?, s_icon = ? where doc_id = ?"_s,
-                          {icons.large, icons.small, id});
+                WriteEntryIcons(link, id, icons);
             done.append(id);
         }
         for (int id : left)

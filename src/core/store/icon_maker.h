@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/db/doc_worker.h"
+#include "core/db/icon_work_table.h"
 #include "core/store/ico_format.h"
 
 #include <QByteArray>
@@ -13,13 +14,9 @@
 
 class xDbLink;
 
-// Notes that the document's icons are still to be drawn; called inside the transaction that stores it.
-void NoteIconsLater(xDbLink &link, int doc_id);
 // The documents were committed with their icons still to be drawn: the icon maker working for their
 // database, if any, is given them. Never blocks, never throws.
 void QueueIconDrawing(xDbLink &link, const QList<int> &doc_ids);
-// The documents of the database whose icons are still to be drawn (none without the table).
-QList<int> IconsStillToDraw(xDbLink &link);
 
 // Draws the icons of documents noted in doc_icon_work, on a thread of its own with its own connection, and
 // writes them into the documents' entries, a group at a time: the group's notes are taken (deleted) before

@@ -3,7 +3,7 @@
 #include "ui/import/import_commands.h"
 
 #include "core/db/doc_database.h"
-#include "core/db/text_schema.h"
+#include "core/db/icon_work_table.h"
 #include "core/import/import_walk.h"
 #include "core/shell/errors.h"
 #include "core/shell/lang.h"

@@ -4,6 +4,7 @@
 
 #include "core/db/connection.h"
 #include "core/db/doc_database.h"
+#include "core/db/doc_typs_table.h"
 #include "core/db/kinds.h"
 #include "core/db/pvx_dataset.h"
 #include "core/db/schema.h"

@@ -1,7 +1,7 @@
 // Tests of text recognition: pictures rendered from known text (English and Russian) are read back, stored
 // scans and imported pictures are recognised by the background runner and kept in the search's text store,
 // and what is not a picture gets no text.
-#include "core/db/text_schema.h"
+#include "core/db/text_table.h"
 #include "core/ocr/text_recognition.h"
 #include "core/scan/scan_pdf.h"
 #include "core/search/recognition_queue.h"

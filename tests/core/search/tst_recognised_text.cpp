@@ -3,7 +3,7 @@
 // recognizer read them or a later search did; a scanned PDF is found by a word under "Search in PDF
 // documents"; a PDF of a text page and a scanned page gets one merged text from the background work.
 // needs: servers
-#include "core/db/text_schema.h"
+#include "core/db/text_table.h"
 #include "core/scan/scan_pdf.h"
 #include "core/search/recognition_queue.h"
 #include "core/search/search.h"

@@ -5,7 +5,7 @@
 #include "core/db/doc_database.h"
 #include "core/db/doc_refs_ops.h"
 #include "core/db/maintenance.h"
-#include "core/db/text_schema.h"
+#include "core/db/text_table.h"
 #include "core/search/search.h"
 #include "core/search/text_match.h"
 #include "core/search/text_store.h"

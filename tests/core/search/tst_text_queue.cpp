@@ -1,7 +1,7 @@
 // Tests of text extraction in the background: an imported document's text is extracted by the
 // database's indexer; storing new content drops the old text at once; without an indexer the next
 // search extracts what it needs.
-#include "core/db/text_schema.h"
+#include "core/db/text_table.h"
 #include "core/search/search.h"
 #include "core/search/text_queue.h"
 #include "core/store/content_stored.h"

@@ -3,8 +3,8 @@
 // SQLite, PostgreSQL, MariaDB.
 // needs: servers
 #include "core/db/doc_refs_ops.h"
+#include "core/db/icon_work_table.h"
 #include "core/db/kinds.h"
-#include "core/db/text_schema.h"
 #include "core/store/doc_create.h"
 #include "core/store/doc_saver.h"
 #include "core/store/icon_maker.h"

@@ -1,9 +1,8 @@
 // SQLite database files through SQLite's own interface: the online-backup snapshot and the checks of a
 // database about to be restored.
-#include "core/backup/sqlite_file.h"
+#include "core/db/sqlite_file.h"
 
-#include "core/backup/backup_job.h"
-#include "core/backup/table_copy.h"
+#include "core/db/table_copy.h"
 #include "core/shell/errors.h"
 #include "core/shell/units.h"
 
@@ -116,7 +115,9 @@ qint64 xSqliteFile::Number(const QString &sql)
     return q.Next() ? q.Number(0) : 0;
 }
 
-void SnapshotDatabase(const QString &db_file, const QString &snapshot_file, xJobControl *job)
+void SnapshotDatabase(const QString &db_file, const QString &snapshot_file,
+                      const std::function<void(qint64, qint64)> &progress,
+                      const std::function<bool()> &cancelled)
 {
     xSqliteFile source(db_file, xSqliteFile::Mode::Read);
     // One read transaction for the whole copy: its pages all come from one moment of the database, and
@@ -140,12 +141,12 @@ void SnapshotDatabase(const QString &db_file, const QString &snapshot_file, xJob
         target.Fail(u"Cannot copy the database into"_s);
     int rc = SQLITE_OK;
     for (;;) {
-        if (job && job->Cancelled())
+        if (cancelled && cancelled())
             break;
         rc = sqlite3_backup_step(backup, kPagesPerStep);
-        if (job)
-            job->Progress(page_size * (sqlite3_backup_pagecount(backup) - sqlite3_backup_remaining(backup)),
-                          page_size * sqlite3_backup_pagecount(backup));
+        if (progress)
+            progress(page_size * (sqlite3_backup_pagecount(backup) - sqlite3_backup_remaining(backup)),
+                     page_size * sqlite3_backup_pagecount(backup));
         if (rc == SQLITE_DONE)
             break;
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
@@ -157,7 +158,8 @@ void SnapshotDatabase(const QString &db_file, const QString &snapshot_file, xJob
     }
     sqlite3_backup_finish(backup);
     source.Exec(u"COMMIT"_s);
-    CheckJob(job);
+    if (cancelled && cancelled())
+        return;
     if (rc != SQLITE_DONE) {
         QString reason = QString::fromUtf8(sqlite3_errstr(rc));
         // A write that failed: how much room the disk has left tells whether it is full.
@@ -206,4 +208,16 @@ xDatabaseCounts CountDocuments(const QString &path)
 {
     xSqliteFile db(path, xSqliteFile::Mode::Read);
     return {db.Number(u"select count(*) from doc_refs"_s), db.Number(u"select count(*) from folders"_s)};
+}
+
+void ReadDocumentEntries(const QString &path)
+{
+    xSqliteFile db(path, xSqliteFile::Mode::Read);
+    db.Number(u"select count(*) from doc_refs"_s);
+}
+
+void CheckpointDatabaseFile(const QString &path)
+{
+    xSqliteFile db(path, xSqliteFile::Mode::Read);
+    db.Number(u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
 }

@@ -4,9 +4,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 struct sqlite3;
-class xJobControl;
 
 class xSqliteFile
 {
@@ -43,9 +43,12 @@ private:
 
 // Copies the database file db_file into a new file at snapshot_file page by page with SQLite's online
 // backup, inside one read transaction: the copy is the database as it was when the copy began, whatever
-// other connections write meanwhile, and nobody has to close it. Progress goes to job in bytes; job may
-// cancel. Throws xError (xCancelled).
-void SnapshotDatabase(const QString &db_file, const QString &snapshot_file, xJobControl *job = nullptr);
+// other connections write meanwhile, and nobody has to close it. progress gets the bytes (done, total);
+// cancelled is asked before each step, and a cancelled copy ends early without an error (the snapshot
+// is then incomplete). Throws xError.
+void SnapshotDatabase(const QString &db_file, const QString &snapshot_file,
+                      const std::function<void(qint64 done, qint64 total)> &progress = {},
+                      const std::function<bool()> &cancelled = {});
 
 // What keeps a database file from replacing a database, empty when nothing does: it must open as an SQLite
 // database, pass "PRAGMA integrity_check" (when integrity is set) and have the seven tables with their
@@ -61,3 +64,11 @@ struct xDatabaseCounts
     qint64 folders = 0;
 };
 xDatabaseCounts CountDocuments(const QString &path);
+
+// Opens the database file and reads its document entries (their number), so that a file that cannot
+// serve as the database throws xError before it is used.
+void ReadDocumentEntries(const QString &path);
+
+// Moves the write-ahead log of the database file into it and truncates the log (the last connection to
+// close does the same). Throws xError, for a damaged database for one.
+void CheckpointDatabaseFile(const QString &path);

@@ -1,13 +1,12 @@
 // The seven tables of a document database: their statements per dialect and the streamed copying of their
 // rows between two connections.
-#include "core/backup/table_copy.h"
+#include "core/db/table_copy.h"
 
-#include "core/backup/backup_job.h"
+#include "core/db/catalog.h"
 #include "core/db/connection.h"
 #include "core/db/db_link.h"
 #include "core/db/pvx_dataset.h"
 #include "core/db/schema.h"
-#include "core/db/text_schema.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -70,18 +69,12 @@ QVector<TargetColumn> CommonColumns(xDbLink &from, xDbLink &to, const QString &t
     return result;
 }
 
-qint64 RowCount(xDbLink &link, const QString &table)
-{
-    QSqlQuery q = link.Exec(u"select count(*) from "_s + table);
-    return q.next() ? q.value(0).toLongLong() : 0;
-}
-
 class TableCopier
 {
 public:
-    TableCopier(xDbLink &from, xDbLink &to, const QString &table, xJobControl *job, qint64 &done,
+    TableCopier(xDbLink &from, xDbLink &to, const QString &table, const xCopyProgress &progress, qint64 &done,
                 qint64 total)
-        : from_(from), to_(to), table_(table), job_(job), done_(done), total_(total)
+        : from_(from), to_(to), table_(table), progress_(progress), done_(done), total_(total)
     {
         cols_ = CommonColumns(from, to, table);
         QStringList select, insert, marks;
@@ -147,10 +140,8 @@ private:
             if (!insert_.exec())
                 Fail();
             ++done_;
-            if (job_) {
-                job_->Check();
-                job_->Progress(done_, total_);
-            }
+            if (progress_)
+                progress_(done_, total_);
         }
     }
 
@@ -166,7 +157,7 @@ private:
     xDbLink &from_;
     xDbLink &to_;
     QString table_;
-    xJobControl *job_;
+    const xCopyProgress &progress_;
     qint64 &done_;
     qint64 total_;
     QVector<TargetColumn> cols_;
@@ -180,6 +171,12 @@ const QStringList &DocumentTables()
 {
     static const QStringList tables{u"counters"_s, u"doc_typs"_s, u"fastdocs"_s, u"folders"_s,
                                     u"referenc"_s, u"doc_refs"_s, u"doc"_s};
+    return tables;
+}
+
+const QStringList &DerivedTables()
+{
+    static const QStringList tables{u"doc_text_meta"_s, u"doc_text"_s, u"doc_icon_work"_s};
     return tables;
 }
 
@@ -247,7 +244,7 @@ const QHash<QString, QStringList> &ExpectedColumns()
     return columns;
 }
 
-void CopyDocumentTables(xDbLink &from, xDbLink &to, xJobControl *job)
+void CopyDocumentTables(xDbLink &from, xDbLink &to, const xCopyProgress &progress)
 {
     QStringList tables = DocumentTables();
     for (const QString &table : DerivedTables())
@@ -255,12 +252,37 @@ void CopyDocumentTables(xDbLink &from, xDbLink &to, xJobControl *job)
             tables.append(table);
     qint64 total = 0;
     for (const QString &table : tables)
-        total += RowCount(from, table);
+        total += TableRowCount(from, table);
     qint64 done = 0;
     for (const QString &table : tables) {
-        CheckJob(job);
-        TableCopier(from, to, table, job, done, total).Run();
+        if (progress)
+            progress(done, total);
+        TableCopier(from, to, table, progress, done, total).Run();
     }
-    if (job)
-        job->Progress(total, total);
+    if (progress)
+        progress(total, total);
+}
+
+void BeginConsistentRead(xDbLink &link)
+{
+    switch (link.engine()) {
+    case xDbLink::Engine::PostgreSQL:
+        link.Exec(u"BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"_s);
+        break;
+    case xDbLink::Engine::MySQL:
+        link.Exec(u"SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ"_s);
+        link.Exec(u"START TRANSACTION WITH CONSISTENT SNAPSHOT"_s);
+        break;
+    default:
+        link.Begin();
+        return;
+    }
+}
+
+void EndConsistentRead(xDbLink &link)
+{
+    if (link.Depth() > 0)
+        link.Commit(1);
+    else
+        link.Exec(u"COMMIT"_s);
 }
