@@ -128,12 +128,13 @@ private:
 // A local database in dir holding `total` small documents, the first `in_first` of them in folder 1
 // ("Letters") and the rest in folders of 10,000 each, every one with its class icons as the program
 // stores them. Rows are inserted directly, in one transaction. The database is as one made before the
-// listing index existed, so the first opening by the program upgrades it.
+// listing index (and the schema's version) existed, so the first opening by the program upgrades it.
 inline void MakeDocumentDatabase(const QString &dir, int total, int in_first)
 {
     CreateDatabase(dir, DataSourceType::Local);
     xRawDb raw(dir);
     raw.Exec(QStringLiteral("drop index if exists ddoc_list"));
+    raw.Exec(QStringLiteral("drop table if exists schema_meta"));
     QSqlDatabase db = raw.Db();
     db.transaction();
     const int folders = 1 + (total - in_first + 9999) / 10000;

@@ -1,13 +1,18 @@
 #!/usr/bin/perl
-# Fails when a C++ string literal under the given folders reads as SQL (the windows and the command line
-# reach the database only through the core's table functions in src/core/db), naming each offending line.
-# Usage: perl scripts/check-no-sql.pl DIR...   (adjacent literals are read as one, as the compiler does)
+# Fails when a C++ string literal under the given folders reads as SQL, naming each offending line: every
+# statement lives in src/core/db, in the module of its table, and the windows, the command line and the
+# other subsystems call its typed functions.
+# Usage: perl scripts/check-no-sql.pl [--except DIR]... DIR...   (adjacent literals are read as one, as the
+# compiler reads them)
 use strict;
 use warnings;
 use File::Find;
 
+# A column of a select list: a name, *, a %1 placeholder or a function call, with an optional alias.
+my $column = qr/[\w.%*]+(?:\s*\((?:[^()]|\([^()]*\))*\))?(?:\s+as\s+\w+)?/i;
 my @patterns = (
-    qr/\bselect\b.*\bfrom\b/is,
+    qr/\bselect\s+(?:distinct\s+)?$column(?:\s*,\s*$column)*\s+from\b/i,
+    qr/^\s*select\s+(?:$column(?:\s*,\s*$column)+\s*,?\s*|\d+|@@\w+)?$/i,    # a select list built up
     qr/\binsert\s+into\b/i,
     qr/\bupdate\s+\w+\s+set\b/i,
     qr/\bdelete\s+from\b/i,
@@ -100,13 +105,30 @@ sub push_literal {
     }
 }
 
-my @dirs = @ARGV;
-die "usage: check-no-sql.pl DIR...\n" unless @dirs;
+my (@dirs, @except);
+while (@ARGV) {
+    my $arg = shift @ARGV;
+    if ($arg eq '--except') {
+        my $dir = shift @ARGV;
+        die "--except needs a folder\n" unless defined $dir;
+        $dir =~ s{/+$}{};
+        push @except, $dir;
+    } else {
+        push @dirs, $arg;
+    }
+}
+die "usage: check-no-sql.pl [--except DIR]... DIR...\n" unless @dirs;
 my @found;
 find(
     {
         no_chdir => 1,
         wanted   => sub {
+            for my $skip (@except) {
+                if ($_ eq $skip || index($_, "$skip/") == 0) {
+                    $File::Find::prune = 1;
+                    return;
+                }
+            }
             return unless -f $_ && /\.(?:cpp|h|hpp|cc)$/;
             my $file = $_;
             open my $fh, '<', $file or die "$file: $!\n";
@@ -117,7 +139,7 @@ find(
                 my ($line, $body) = @$lit;
                 for my $re (@patterns) {
                     if ($body =~ $re) {
-                        push @found, "$file:$line: \"$body\"";
+                        push @found, [$file, $line, "$file:$line: \"$body\""];
                         last;
                     }
                 }
@@ -129,8 +151,8 @@ find(
 if (@found) {
     print STDERR "SQL text found where only the core's table functions may be used (put the statement into "
       . "src/core/db and call it):\n";
-    print STDERR "$_\n" for sort @found;
+    print STDERR "$_->[2]\n" for sort { $a->[0] cmp $b->[0] || $a->[1] <=> $b->[1] } @found;
     exit 1;
 }
-print "No SQL text in: @dirs\n";
+print "No SQL text in @dirs" . (@except ? " (but @except)" : "") . "\n";
 exit 0;

@@ -3,10 +3,8 @@
 
 #include "core/db/connection.h"
 #include "core/db/counters.h"
-#include "core/db/icon_work_table.h"
 #include "core/db/schema.h"
-#include "core/db/text_table.h"
-#include "core/shell/log.h"
+#include "core/db/schema_meta.h"
 #include "core/shell/paths.h"
 #include "core/shell/reg_vals.h"
 
@@ -23,23 +21,6 @@ bool SameDirectory(const QString &a, const QString &b)
     if (fa.exists() && fb.exists())
         return fa.canonicalFilePath() == fb.canonicalFilePath();
     return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
-}
-
-// The text and icon work tables are derived data: a data source where they cannot be made (no right to
-// create tables) still opens; the search then says what is missing when it needs them.
-void AddDerivedTables(xDbLink &link)
-{
-    try {
-        EnsureTextTables(link);
-    } catch (const xError &e) {
-        LogLine(u"Text tables not added: "_s + e.message());
-    }
-    try {
-        EnsureIconWorkTable(link);
-    } catch (const xError &e) {
-        // Icons are then drawn while documents are imported.
-        LogLine(u"Icon work table not added: "_s + e.message());
-    }
 }
 
 } // namespace
@@ -125,10 +106,11 @@ void xDocDatabase::OpenDatabase(xDbSettings &settings)
         link_ = xDbLink::Local(dir);
         BuildFacades(DataSourceType::Local);
         db_caption_ = dir;
+        // A database that can only be read keeps what it has: the features that need a missing addition
+        // do without it, as they do where a server refuses to make one.
         if (!link_->IsReadOnly()) {
             UpgradeLocalDatabase(*link_);
-            EnsureListingIndex(*link_);
-            AddDerivedTables(*link_);
+            MigrateSchema(*link_);
         }
         ds_refs_->Open();
         ds_docs_->Open();
@@ -139,8 +121,7 @@ void xDocDatabase::OpenDatabase(xDbSettings &settings)
         link_ = xDbLink::Server(settings.ado_conn_str);
         BuildFacades(DataSourceType::Server);
         db_caption_ = u"OLE DB"_s + ProviderLabel(provider_kind_);
-        EnsureListingIndex(*link_);
-        AddDerivedTables(*link_);
+        MigrateSchema(*link_);
         ds_refs_->Open();
         ds_q_elems_->Open();
         ds_doc_types_->Open();

@@ -6,9 +6,9 @@
 #include "core/db/db_link.h"
 #include "core/db/icon_work_table.h"
 #include "core/db/pvx_dataset.h"
+#include "core/db/schema_meta.h"
 #include "core/db/text_table.h"
 #include "core/shell/errors.h"
-#include "core/shell/log.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -287,16 +287,16 @@ void CreateDatabase(const QString &location, DataSourceType db_type)
             // A table that does not exist yet is not a failure.
         }
     }
-    // The text of the replaced database's documents must not outlive them.
+    // The text of the replaced database's documents must not outlive them, nor its schema version.
     DropTextTables(*ds->Connection());
     DropIconWorkTable(*ds->Connection());
+    DropSchemaMeta(*ds->Connection());
     for (const QString &sql : script.statements) {
         ds->SetSQL(sql);
         ds->ExecSQL();
     }
-    EnsureTextTables(*ds->Connection());
-    EnsureIconWorkTable(*ds->Connection());
-    EnsureListingIndex(*ds->Connection());
+    // The program's own additions, as every migration makes them.
+    MigrateSchema(*ds->Connection(), xMigrationErrors::Throw);
 
     ds.reset();
     ds = MakeFacade(location, db_type);
@@ -319,28 +319,23 @@ void EnsureListingIndex(xDbLink &link)
     const QString name = QString::fromLatin1(kListingIndexName);
     const QString create = u"create index %1 on doc_refs (doc_id, folder_id, doc_name, doc_type, d_created, "
                            u"d_modified, compressed, doc_size, printable)"_s.arg(name);
-    try {
-        switch (link.engine()) {
-        case xDbLink::Engine::SQLite:
-        case xDbLink::Engine::PostgreSQL:
-            link.Exec(QString(create).replace(u"create index "_s, u"create index if not exists "_s));
-            break;
-        case xDbLink::Engine::MySQL: {
-            // MySQL has no "if not exists" for indexes (MariaDB has): ask the catalogue.
-            QSqlQuery q =
-                link.Exec(u"select count(*) from information_schema.statistics where table_schema = "
-                          u"database() and table_name = 'doc_refs' and index_name = ?"_s,
-                          {name});
-            if (q.next() && q.value(0).toInt() == 0) {
-                q.finish();
-                link.Exec(create);
-            }
-            break;
+    switch (link.engine()) {
+    case xDbLink::Engine::SQLite:
+    case xDbLink::Engine::PostgreSQL:
+        link.Exec(QString(create).replace(u"create index "_s, u"create index if not exists "_s));
+        break;
+    case xDbLink::Engine::MySQL: {
+        // MySQL has no "if not exists" for indexes (MariaDB has): ask the catalogue.
+        QSqlQuery q = link.Exec(u"select count(*) from information_schema.statistics where table_schema = "
+                                u"database() and table_name = 'doc_refs' and index_name = ?"_s,
+                                {name});
+        if (q.next() && q.value(0).toInt() == 0) {
+            q.finish();
+            link.Exec(create);
         }
-        case xDbLink::Engine::Other:
-            break; // no portable way to ask whether it exists
-        }
-    } catch (const xError &e) {
-        LogLine(u"The listing index was not added: "_s + e.message());
+        break;
+    }
+    case xDbLink::Engine::Other:
+        break; // no portable way to ask whether it exists
     }
 }

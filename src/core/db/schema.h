@@ -51,8 +51,9 @@ xExistingDatabase ExistingDatabaseAt(const QString &location, DataSourceType db_
 void CreateDatabase(const QString &location, DataSourceType db_type);
 
 // The document list's own index on doc_refs: the columns a listing shows at once, with doc_id first, so a
-// folder is listed from the index alone and never walks the rows that carry the icons. CreateDatabase
-// makes it; opening a database made before it existed adds it (once). Where the engine refuses (no right
-// to add an index, an unknown engine), the listing works without it, only slower: errors are logged.
+// folder is listed from the index alone and never walks the rows that carry the icons. A migration
+// (schema_meta): CreateDatabase makes it, opening a database made before it existed adds it. Where the
+// engine refuses (no right to add an index) it throws xError and the listing works without it, only
+// slower; an unknown engine gets none.
 inline constexpr const char *kListingIndexName = "ddoc_list";
 void EnsureListingIndex(xDbLink &link);

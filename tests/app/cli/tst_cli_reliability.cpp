@@ -48,6 +48,7 @@ private slots:
     void controlCharactersEscaped();
     void damagedCompressedRow();
     void fourImportsAtOnce();
+    void readOnlyDatabase_data();
     void readOnlyDatabase();
 };
 
@@ -199,14 +200,42 @@ void tst_cli_reliability::fourImportsAtOnce()
     QCOMPARE(ids.size(), 800);
 }
 
+void tst_cli_reliability::readOnlyDatabase_data()
+{
+    QTest::addColumn<bool>("older");
+    QTest::newRow("current") << false;
+    QTest::newRow("made by an older program") << true;
+}
+
 // A database the user may only read (here: a folder and file of another user, without WAL side files) is
-// listed, and a change is refused with a message saying the database is read-only.
+// listed, and a change is refused with a message saying the database is read-only. One made by an older
+// program (without the schema's version and the program's later additions) is read as it is.
 void tst_cli_reliability::readOnlyDatabase()
 {
+    QFETCH(bool, older);
     QTemporaryDir place;
     const QString db = place.filePath(u"ro"_s);
     QCOMPARE(RunCliProcess(home_, {u"--local"_s, db, u"create-db"_s}).status, 0);
     QCOMPARE(RunCliProcess(home_, {u"--local"_s, db, u"mkdir"_s, u"0"_s, u"Kept"_s}).status, 0);
+    // The tables of the database after the statements have run on it.
+    const auto tables_after = [&db](const QStringList &statements) {
+        QStringList names;
+        {
+            QSqlDatabase sql = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"ro_check"_s);
+            sql.setDatabaseName(db + u"/pvx.sqlite"_s);
+            if (sql.open()) {
+                for (const QString &statement : statements)
+                    QSqlQuery(sql).exec(statement);
+                names = sql.tables();
+            }
+        }
+        QSqlDatabase::removeDatabase(u"ro_check"_s);
+        return names;
+    };
+    if (older)
+        QVERIFY(!tables_after(
+                     {u"drop table schema_meta"_s, u"drop table doc_icon_work"_s, u"drop index ddoc_list"_s})
+                     .contains(u"schema_meta"_s));
     const QString user_home = place.filePath(u"home"_s);
     QVERIFY(QDir().mkpath(user_home));
     const bool root = ::geteuid() == 0;
@@ -244,6 +273,8 @@ void tst_cli_reliability::readOnlyDatabase()
     QVERIFY(r.status != 0);
     QVERIFY2(r.err.contains(u"read-only"_s) || r.err.contains(u"readonly"_s), qPrintable(r.err));
     QVERIFY(QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    // Nothing was added to it.
+    QCOMPARE(tables_after({}).contains(u"schema_meta"_s), !older);
 }
 
 QTEST_GUILESS_MAIN(tst_cli_reliability)

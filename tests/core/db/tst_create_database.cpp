@@ -2,6 +2,7 @@
 // SQLite, PostgreSQL and MariaDB; the default document types an older database is given on request.
 // needs: servers
 #include "core/db/connection.h"
+#include "core/db/schema_meta.h"
 #include "support/db_test_util.h"
 
 #include <QStandardPaths>
@@ -161,15 +162,20 @@ void tst_create_database::newDatabase()
     auto link = PrivateLink(source);
 
     QStringList tables;
-    bool icon_work = false; // the note of icons still to be drawn (tst_icon_maker)
+    bool icon_work = false;   // the note of icons still to be drawn (tst_icon_maker)
+    bool schema_meta = false; // the version of the program's additions (tst_schema_meta)
     for (const QString &t : link->Db().tables())
         if (t.compare(u"doc_icon_work"_s, Qt::CaseInsensitive) == 0)
             icon_work = true;
+        else if (t.compare(u"schema_meta"_s, Qt::CaseInsensitive) == 0)
+            schema_meta = true;
         else if (!t.startsWith(u"doc_text"_s,
                                Qt::CaseInsensitive)) // the search's own tables (tst_search_index)
             tables.append(t.toLower());
     tables.sort();
     QVERIFY(icon_work);
+    QVERIFY(schema_meta);
+    QCOMPARE(SchemaVersion(*link), CurrentSchemaVersion());
     QCOMPARE(tables, (QStringList{u"counters"_s, u"doc"_s, u"doc_refs"_s, u"doc_typs"_s, u"fastdocs"_s,
                                   u"folders"_s, u"referenc"_s}));
 

@@ -234,12 +234,13 @@ void tst_doc_database::listingIndexAddedOnOpen()
     FQ_FETCH_SOURCE(source);
     CreateDatabase(source.location, source.db_type);
     {
-        // A database made before the document list had its index.
+        // A database made before the document list had its index (and before the schema had a version).
         auto link = source.db_type == DataSourceType::Local ? xDbLink::LocalPrivate(source.location)
                                                             : xDbLink::Server(source.location);
         QVERIFY(HasListingIndex(*link));
         link->Exec(link->engine() == xDbLink::Engine::MySQL ? u"drop index ddoc_list on doc_refs"_s
                                                             : u"drop index ddoc_list"_s);
+        link->Exec(u"drop table schema_meta"_s);
         QVERIFY(!HasListingIndex(*link));
     }
     xDocDatabase db;
