@@ -193,8 +193,11 @@ start_my() {
   fi
   local user_opt=()
   [ "$is_root" = 1 ] && user_opt=(--user=root)
-  if ! "$install" --no-defaults --datadir="$dir/my" "${user_opt[@]}" --auth-root-authentication-method=normal \
-      --skip-test-db >"$dir/my-install.log" 2>&1; then
+  # Temporary tables in a folder of its own: in the shared /tmp, servers of other runs (in other process
+  # namespaces, with the same process numbers) take the same file names and remove each other's files.
+  mkdir -p "$dir/my-tmp"
+  if ! "$install" --no-defaults --datadir="$dir/my" --tmpdir="$dir/my-tmp" "${user_opt[@]}" \
+      --auth-root-authentication-method=normal --skip-test-db >"$dir/my-install.log" 2>&1; then
     cat "$dir/my-install.log" >&2
     unavailable "mariadb-install-db failed"
     return 0
@@ -203,7 +206,8 @@ start_my() {
   port=$(free_port) || { unavailable "no free port for MariaDB"; return 0; }
   local detach=()
   command -v setsid >/dev/null 2>&1 && detach=(setsid)
-  "${detach[@]}" "$server" --no-defaults --datadir="$dir/my" --socket="$sock" --port="$port" --bind-address=127.0.0.1 \
+  "${detach[@]}" "$server" --no-defaults --datadir="$dir/my" --tmpdir="$dir/my-tmp" --socket="$sock" --port="$port" \
+    --bind-address=127.0.0.1 \
     --pid-file="$dir/my.pid" --log-error="$dir/my.err" --skip-name-resolve --innodb-flush-log-at-trx-commit=2 \
     "${user_opt[@]}" </dev/null >/dev/null 2>&1 &
   local ok=0

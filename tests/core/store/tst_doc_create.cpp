@@ -6,6 +6,7 @@
 #include "core/store/doc_templates.h"
 #include "core/store/ico_format.h"
 #include "core/store/image_codec.h"
+#include "support/office_fixtures.h"
 #include "support/pdf_fixture.h"
 #include "support/store_test_util.h"
 
@@ -397,7 +398,10 @@ void tst_doc_create::fromClass()
     QCOMPARE(fx.entryValue(id, u"printable"_s).toInt(), 1);
     QCOMPARE(fx.count(u"referenc"_s), 1);
     QVERIFY(fx.saver->LoadDocument(id));
-    QCOMPARE(fx.saver->object().NativeBytes(), EmptyDocument(xTemplateKind::Ods));
+    // The empty spreadsheet (its parts: the package's time stamps are those of the moment it was made).
+    QCOMPARE(fq_office::Unzip(fx.saver->object().NativeBytes()),
+             fq_office::Unzip(EmptyDocument(xTemplateKind::Ods)));
+    QVERIFY(!fq_office::Unzip(EmptyDocument(xTemplateKind::Ods)).isEmpty());
 
     // A class with no empty document (the catch-all Package) stores nothing.
     QVERIFY_THROWS_EXCEPTION(xError,
