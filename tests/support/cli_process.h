@@ -14,16 +14,23 @@ struct CliResult
     QString err;
 };
 
-inline CliResult RunCliProcess(const QTemporaryDir &home, const QStringList &args)
+// The environment of a folioquell-cli child: its home and XDG folders inside home.
+inline QProcessEnvironment CliEnvironment(const QTemporaryDir &home)
 {
     using namespace Qt::StringLiterals;
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"HOME"_s, home.path());
     env.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u"config"_s));
     env.insert(u"XDG_DATA_HOME"_s, home.filePath(u"data"_s));
     env.insert(u"XDG_CACHE_HOME"_s, home.filePath(u"cache"_s));
-    p.setProcessEnvironment(env);
+    return env;
+}
+
+inline CliResult RunCliProcess(const QTemporaryDir &home, const QStringList &args)
+{
+    using namespace Qt::StringLiterals;
+    QProcess p;
+    p.setProcessEnvironment(CliEnvironment(home));
     p.start(qEnvironmentVariable("FOLIOQUELL_BINARY_DIR") + u"/bin/folioquell-cli"_s, args);
     if (!p.waitForFinished(60000))
         return {};

@@ -1,4 +1,5 @@
-// The backup and restore commands: dialogs, question, busy window, and the work off the window's thread.
+// The backup and restore commands: dialogs, question, the progress window, and the work off the window's
+// thread.
 #include "ui/backup/backup_commands.h"
 
 #include "core/backup/backup.h"
@@ -13,6 +14,7 @@
 #include "ui/shell/message_box.h"
 #include "ui/shell/wait_f_form.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QProgressDialog>
 
@@ -39,48 +41,57 @@ std::function<void()> OnThreadOf(QObject *context, std::function<void()> fn)
     };
 }
 
-// A job's work as background work: what the job reports reaches progress on the window's thread.
-auto JobWork(const std::function<void(const xJobProgress &)> &progress,
-             const std::function<void(xJobControl &)> &work)
+// Runs work off the window's thread under a progress window (title, object name): the stage, the bytes (or
+// rows) of it done of all, a bar over the whole work, and Cancel, which asks the job to stop; the window
+// stays until the work has ended. Rethrows the work's exception (xCancelled after Cancel).
+void RunWithProgressWindow(QWidget *owner, const QString &title, const QString &name,
+                           const QString &first_text, const std::function<void(xJobControl &)> &work)
 {
-    return [progress, work](xBackgroundTask &task) {
-        xJobControl job([&task, progress](const xJobProgress &p) {
-            if (progress)
-                task.Post([progress, p] { progress(p); });
-        });
-        work(job);
+    QProgressDialog progress(first_text, u"Cancel"_s, 0, 1000, owner);
+    progress.setObjectName(name);
+    progress.setWindowTitle(title);
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(0);
+    progress.setMinimumWidth(420);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    std::atomic<xJobControl *> running{nullptr};
+    std::atomic<bool> cancel_asked{false}; // also before the work has its job
+    // Cancel asks the work to stop and the bar stays until it has (the dialog's own hiding is taken off:
+    // Qt connects it by name); closing the window does the same.
+    QObject::disconnect(&progress, SIGNAL(canceled()), &progress, SLOT(cancel()));
+    const auto cancel = [&running, &cancel_asked, &progress] {
+        cancel_asked = true;
+        if (xJobControl *job = running.load())
+            job->Cancel();
+        progress.setLabelText(u"Stopping..."_s);
     };
+    QObject::connect(&progress, &QProgressDialog::canceled, &progress, cancel);
+    const auto show = [&progress](const xJobProgress &p) {
+        if (progress.labelText() == "Stopping..."_L1)
+            return;
+        const QString figures = ProgressFigures(p);
+        progress.setLabelText(p.stage + u"..."_s + (figures.isEmpty() ? QString() : u"\n"_s + figures));
+        progress.setValue(p.permille);
+    };
+    auto job_work = [&](xBackgroundTask &task) {
+        xJobControl job([&task, show](const xJobProgress &p) { task.Post([show, p] { show(p); }); });
+        running = &job;
+        if (cancel_asked)
+            job.Cancel();
+        try {
+            work(job);
+        } catch (...) {
+            running = nullptr;
+            throw;
+        }
+        running = nullptr;
+    };
+    progress.show();
+    RunWithDialog(&progress, job_work, cancel);
 }
 
 } // namespace
-
-void RunJobInBackground(Twait_f *wait_f, const std::function<void(const QString &)> &show_status,
-                        const std::function<void(xJobControl &)> &work)
-{
-    auto clear = [&show_status] {
-        if (show_status)
-            show_status(QString());
-    };
-    try {
-        RunWithProgress(
-            wait_f,
-            [&show_status](const xJobProgress &p) {
-                if (show_status)
-                    show_status(u"%1... %2%"_s.arg(p.stage).arg(p.permille / 10));
-            },
-            work);
-    } catch (...) {
-        clear();
-        throw;
-    }
-    clear();
-}
-
-void RunWithProgress(Twait_f *wait_f, const std::function<void(const xJobProgress &)> &progress,
-                     const std::function<void(xJobControl &)> &work)
-{
-    RunWithBusyWindow(wait_f, JobWork(progress, work));
-}
 
 QString RunCreateBackup(const xBackupHost &host)
 {
@@ -94,8 +105,12 @@ QString RunCreateBackup(const xBackupHost &host)
     const xDbSettings source = DbSettingsOf(*host.reg_vals);
     QString written;
     try {
-        RunJobInBackground(host.wait_f, host.show_status,
-                           [&](xJobControl &job) { written = CreateBackup(source, folder, &job).path; });
+        RunWithProgressWindow(host.window, u"Create Backup"_s, u"bup_progr"_s, u"Copying the database..."_s,
+                              [&](xJobControl &job) { written = CreateBackup(source, folder, &job).path; });
+    } catch (const xCancelled &) {
+        MsgBox::Show(host.window, QMessageBox::Information, u"Folioquell"_s,
+                     u"The backup was cancelled; nothing was written."_s);
+        return {};
     } catch (const std::exception &e) {
         ShowError(host.window, e);
         return {};
@@ -122,14 +137,18 @@ bool RunRestoreBackup(const xBackupHost &host)
 
     const xDbSettings target = DbSettingsOf(*host.reg_vals);
     // The worker replaces the database; the host's connection is closed and opened on the host's thread.
-    QObject *context = host.window ? static_cast<QObject *>(host.window) : static_cast<QObject *>(dialog);
+    QObject *context = host.window ? static_cast<QObject *>(host.window) : QCoreApplication::instance();
     const xRestoreHooks hooks{OnThreadOf(context, host.close_database),
                               OnThreadOf(context, host.reopen_database)};
     xConversionReport converted;
     try {
-        RunJobInBackground(host.wait_f, host.show_status, [&](xJobControl &job) {
-            RestoreBackup(cabinet, target, hooks, &job, &converted);
-        });
+        RunWithProgressWindow(
+            host.window, u"Restore Database from Backup"_s, u"bup_progr"_s, u"Reading the backup..."_s,
+            [&](xJobControl &job) { RestoreBackup(cabinet, target, hooks, &job, &converted); });
+    } catch (const xCancelled &) {
+        MsgBox::Show(host.window, QMessageBox::Information, u"Folioquell"_s,
+                     u"The restore was cancelled; the database was left as it was."_s);
+        return false;
     } catch (const std::exception &e) {
         ShowError(host.window, e);
         return false;
@@ -143,54 +162,23 @@ bool RunRestoreBackup(const xBackupHost &host)
 bool RunConvertWindowsDatabase(const xBackupHost &host, const QString &dbase_dir, const xDbSettings &target,
                                xConversionReport *report)
 {
-    QProgressDialog progress(u"Converting the database of the Windows program..."_s, u"Cancel"_s, 0, 100,
-                             host.window);
-    progress.setObjectName(u"convert_progress"_s);
-    progress.setWindowTitle(u"Folioquell"_s);
-    progress.setWindowModality(Qt::ApplicationModal);
-    progress.setMinimumDuration(0);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    std::atomic<xJobControl *> running{nullptr};
-
-    QObject *context = host.window ? static_cast<QObject *>(host.window) : static_cast<QObject *>(&progress);
+    QObject *context = host.window ? static_cast<QObject *>(host.window) : QCoreApplication::instance();
     const xRestoreHooks hooks{OnThreadOf(context, host.close_database),
                               OnThreadOf(context, host.reopen_database)};
     xConversionReport done;
-    // Cancel asks the work to stop and the bar stays until it has (the dialog's own hiding is taken off:
-    // Qt connects it by name); closing the window does the same.
-    QObject::disconnect(&progress, SIGNAL(canceled()), &progress, SLOT(cancel()));
-    const auto cancel = [&running] {
-        if (xJobControl *job = running.load())
-            job->Cancel();
-    };
-    QObject::connect(&progress, &QProgressDialog::canceled, &progress, cancel);
     try {
-        RunWithDialog(&progress,
-                      JobWork(
-                          [&progress](const xJobProgress &p) {
-                              progress.setLabelText(p.stage + u"..."_s);
-                              progress.setValue(p.permille / 10);
-                          },
-                          [&](xJobControl &job) {
-                              running = &job;
-                              done = MigrateWindowsDatabase(dbase_dir, target, hooks, &job);
-                          }),
-                      cancel);
+        RunWithProgressWindow(host.window, u"Folioquell"_s, u"convert_progress"_s,
+                              u"Converting the database of the Windows program..."_s, [&](xJobControl &job) {
+                                  done = MigrateWindowsDatabase(dbase_dir, target, hooks, &job);
+                              });
     } catch (const xCancelled &) {
-        running = nullptr;
-        progress.hide();
         MsgBox::Show(host.window, QMessageBox::Information, u"Folioquell"_s,
                      u"The conversion was stopped; nothing was changed."_s);
         return false;
     } catch (const std::exception &e) {
-        running = nullptr;
-        progress.hide();
         ShowError(host.window, e);
         return false;
     }
-    running = nullptr;
-    progress.hide();
     MsgBox::Show(host.window, QMessageBox::Information, u"Folioquell"_s,
                  u"The database of the Windows program in \"%1\" was converted.\n\n%2"_s.arg(
                      QDir::toNativeSeparators(dbase_dir), done.Summary()));

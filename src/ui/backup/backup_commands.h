@@ -1,6 +1,6 @@
 // The Database menu's "Create Backup..." and "Restore Backup..." for whichever window hosts them (the main
-// window, the open-failure dialog): the dialogs, the question, the busy window, and the work itself run
-// off the window's thread while the host's window keeps painting.
+// window, the open-failure dialog): the dialogs, the question, and the work itself off the window's thread
+// under a progress window while the host's window keeps painting.
 #pragma once
 
 #include <QString>
@@ -9,9 +9,6 @@
 class QWidget;
 class Tbup_create;
 class Tbup_rest;
-class Twait_f;
-class xJobControl;
-struct xJobProgress;
 class xRegValues;
 struct xConversionReport;
 struct xDbSettings;
@@ -24,7 +21,6 @@ struct xBackupHost
         nullptr; // "backup_path" and the database settings "db_type", "db_path", "ado_conn_str"
     Tbup_create *bup_create = nullptr;
     Tbup_rest *bup_rest = nullptr;
-    Twait_f *wait_f = nullptr; // the busy window shown while the work runs (may be absent)
 
     // Called on the host's thread around the moment the database is replaced: close_database releases every
     // connection the host holds to it; reopen_database opens it again and rebuilds what shows it (throws
@@ -33,9 +29,11 @@ struct xBackupHost
     std::function<void()> reopen_database;
     // Forgets the folder password typed during this run.
     std::function<void()> forget_password;
-    // Progress text while the work runs ("Writing the backup... 40%"), an empty text when it ends.
-    std::function<void(const QString &)> show_status;
 };
+
+// The work of the commands below runs off the window's thread under a progress window ("bup_progr"): what it
+// does, the bytes of that done ("1.2 GB of 4.7 GB"), a bar, and Cancel, which stops it with nothing written
+// and the database as it was; the window stays until the work has stopped.
 
 // "Create Backup...": the dialog, then the backup into its location. Errors are shown with the standard error
 // display. Returns the cabinet written, empty when cancelled or failed.
@@ -53,12 +51,3 @@ bool RunRestoreBackup(const xBackupHost &host);
 // error display, the target left as it was. Returns true when it was converted; *report gets what was done.
 bool RunConvertWindowsDatabase(const xBackupHost &host, const QString &dbase_dir, const xDbSettings &target,
                                xConversionReport *report = nullptr);
-
-// Runs work off the window's thread while the busy window is shown modally (the host's windows take no
-// input and keep painting); progress reaches show_status on this thread, an empty text at the end. Returns
-// when the work has ended and rethrows its exception here.
-void RunJobInBackground(Twait_f *wait_f, const std::function<void(const QString &)> &show_status,
-                        const std::function<void(xJobControl &)> &work);
-// The same with the progress as the job reports it.
-void RunWithProgress(Twait_f *wait_f, const std::function<void(const xJobProgress &)> &progress,
-                     const std::function<void(xJobControl &)> &work);

@@ -362,7 +362,6 @@ xBackupHost Tmain_form::BackupHost()
     if (windows_) {
         h.bup_create = windows_->bup_create.get();
         h.bup_rest = windows_->bup_rest.get();
-        h.wait_f = windows_->wait_f.get();
     }
     // Nothing of this window may hold the database while its file is replaced.
     h.close_database = [this] {
@@ -374,7 +373,6 @@ xBackupHost Tmain_form::BackupHost()
     };
     h.reopen_database = [this] { OpenDatabase(); };
     h.forget_password = [this] { folders_->ForgetPassword(); };
-    h.show_status = [this](const QString &text) { SetStatusText(text); };
     return h;
 }
 

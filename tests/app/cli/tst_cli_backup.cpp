@@ -51,6 +51,7 @@ private slots:
     void moveOntoServerAndBack_data();
     void moveOntoServerAndBack();
     void migrateWindowsDatabase();
+    void progressOnATerminal();
 };
 
 void tst_cli_backup::localRoundTrip()
@@ -204,6 +205,34 @@ void tst_cli_backup::migrateWindowsDatabase()
     QVERIFY2(r.status == 0, qPrintable(r.err));
     QVERIFY2(r.out.contains(u"It was a backup of the Windows program"_s), qPrintable(r.out));
     QCOMPARE(Tree({u"--local"_s, other}), tree);
+}
+
+void tst_cli_backup::progressOnATerminal()
+{
+    // On a terminal (script gives the command one) backup and restore print a line of progress that they
+    // rewrite in place; the cabinet's path is printed as without one.
+    const QString script = QStandardPaths::findExecutable(u"script"_s);
+    FQ_REQUIRE_SERVICE(!script.isEmpty(), "script (util-linux)");
+    const QString db = Path(u"terminal"_s);
+    MakeLocal(db);
+    const QString cli = qEnvironmentVariable("FOLIOQUELL_BINARY_DIR") + u"/bin/folioquell-cli"_s;
+    auto on_terminal = [&](const QString &command) {
+        QProcess p;
+        p.setProcessEnvironment(CliEnvironment(home_));
+        p.start(script, {u"-q"_s, u"-e"_s, u"-c"_s, command, u"/dev/null"_s});
+        p.waitForFinished(60000);
+        return std::pair{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput())};
+    };
+    const QString backups = Path(u"terminal-backups"_s);
+    auto [status, out] = on_terminal(u"'%1' --local '%2' backup '%3'"_s.arg(cli, db, backups));
+    QCOMPARE(status, 0);
+    QVERIFY2(out.contains(u"\rWriting the backup... "_s) && out.contains(u" of "_s), qPrintable(out));
+    QVERIFY2(out.contains(u"\rChecking the backup... "_s), qPrintable(out));
+    const QString cabinet = QDir(backups).filePath(QDir(backups).entryList({u"pvx_db*.cab"_s}).value(0));
+    QVERIFY2(out.contains(cabinet), qPrintable(out));
+    std::tie(status, out) = on_terminal(u"'%1' --local '%2' restore --yes '%3'"_s.arg(cli, db, cabinet));
+    QCOMPARE(status, 0);
+    QVERIFY2(out.contains(u"\rReading the backup... "_s), qPrintable(out));
 }
 
 QTEST_GUILESS_MAIN(tst_cli_backup)

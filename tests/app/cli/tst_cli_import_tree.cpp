@@ -106,11 +106,7 @@ void tst_cli_import_tree::interrupted()
 
     const QString db = NewDatabase();
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"HOME"_s, home_.path());
-    env.insert(u"XDG_CONFIG_HOME"_s, home_.filePath(u"config"_s));
-    env.insert(u"XDG_DATA_HOME"_s, home_.filePath(u"data"_s));
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(CliEnvironment(home_));
     p.start(
         qEnvironmentVariable("FOLIOQUELL_BINARY_DIR") + u"/bin/folioquell-cli"_s,
         {u"--local"_s, db, u"import"_s, u"--folder"_s, u"0"_s, u"--recursive"_s, home_.filePath(u"many"_s)});

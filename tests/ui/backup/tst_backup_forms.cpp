@@ -4,6 +4,7 @@
 #include "core/backup/backup.h"
 #include "core/backup/backup_names.h"
 #include "core/db/connection.h"
+#include "core/db/db_link.h"
 #include "core/db/doc_database.h"
 #include "core/db/schema.h"
 #include "core/shell/paths.h"
@@ -19,10 +20,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -43,6 +47,47 @@ int FolderCount(xDocDatabase &db)
     return QueryValue(*db.Link(), u"select count(*) from folders"_s).toInt();
 }
 
+// Documents of random bytes (as photos are), enough that a backup takes a while.
+void AddContent(xDocDatabase &db, int documents)
+{
+    QRandomGenerator rng(3);
+    QByteArray content(1 << 20, Qt::Uninitialized);
+    xDbTransaction tx(*db.Link());
+    for (int id = 1; id <= documents; ++id) {
+        rng.fillRange(reinterpret_cast<quint32 *>(content.data()), content.size() / 4);
+        db.Link()->Exec(u"insert into doc (name, id, document, compressed) values ('PVX.Image.1', ?, ?, 0)"_s,
+                        {id, content});
+    }
+    tx.Commit();
+}
+
+// Watches the progress window of a command while it runs: the texts it shows, and its Cancel pressed once
+// its text begins with cancel_at.
+struct ProgressWatch
+{
+    QStringList texts;
+    QString cancel_at;
+    bool cancelled = false;
+    QTimer timer;
+
+    ProgressWatch(QWidget *owner, const QString &cancel_at_stage = {}) : cancel_at(cancel_at_stage)
+    {
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, &timer, [this, owner] {
+            auto *progress = owner->findChild<QProgressDialog *>(u"bup_progr"_s);
+            if (!progress || !progress->isVisible())
+                return;
+            if (texts.isEmpty() || texts.last() != progress->labelText())
+                texts.append(progress->labelText());
+            if (!cancel_at.isEmpty() && !cancelled && progress->labelText().startsWith(cancel_at)) {
+                cancelled = true;
+                progress->findChild<QPushButton *>()->click();
+            }
+        });
+        timer.start();
+    }
+};
+
 } // namespace
 
 class tst_backup_forms : public QObject
@@ -59,10 +104,8 @@ class tst_backup_forms : public QObject
         xDocDatabase db;
         Tbup_create bup_create;
         Tbup_rest bup_rest;
-        Twait_f wait_f;
         QWidget window;
         QStringList log;
-        QStringList statuses;
         bool hooks_on_gui_thread = true;
 
         Host(xRegValues &r, const QString &dir, const QString &backups) : reg_vals(r), db_dir(dir)
@@ -84,7 +127,6 @@ class tst_backup_forms : public QObject
             h.reg_vals = &reg_vals;
             h.bup_create = &bup_create;
             h.bup_rest = &bup_rest;
-            h.wait_f = &wait_f;
             h.close_database = [this, on_gui] {
                 on_gui();
                 log.append(u"close"_s);
@@ -96,7 +138,6 @@ class tst_backup_forms : public QObject
                 db.OpenDatabase(reg_vals);
             };
             h.forget_password = [this] { log.append(u"forget"_s); };
-            h.show_status = [this](const QString &text) { statuses.append(text); };
             return h;
         }
     };
@@ -146,6 +187,7 @@ private slots:
     void restoreAnsweredNo();
     void damagedBackupRefused();
     void crushedDialogRestores();
+    void progressAndCancel();
 };
 
 void tst_backup_forms::createWindow()
@@ -298,10 +340,7 @@ void tst_backup_forms::backupAndRestoreCommands()
              MsgBox::Recorded().isEmpty() ? "" : qPrintable(MsgBox::Recorded().last().text));
     QCOMPARE(QFileInfo(cabinet).dir().absolutePath(), QDir(backups).absolutePath());
     QVERIFY(h.db.IsOpen());
-    QVERIFY(!h.statuses.isEmpty());
-    QVERIFY2(h.statuses.first().endsWith(u'%'), qPrintable(h.statuses.first()));
-    QCOMPARE(h.statuses.last(), QString());
-    QVERIFY(!h.wait_f.isVisible());
+    QVERIFY(!h.window.findChild<QProgressDialog *>(u"bup_progr"_s));
     QVERIFY(h.log.isEmpty()); // nothing closed for a backup
 
     h.db.Link()->Exec(u"insert into folders (f_name, f_id, f_parent) values ('Later', 2, 0)"_s);
@@ -395,6 +434,64 @@ void tst_backup_forms::crushedDialogRestores()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(h.db.IsOpen());
     QCOMPARE(FolderCount(h.db), 1);
+}
+
+void tst_backup_forms::progressAndCancel()
+{
+    const QString backups = NewFolder();
+    Host h(*reg_vals_, NewFolder(), backups);
+    h.db.Link()->Exec(u"insert into folders (f_name, f_id, f_parent) values ('Kept', 1, 0)"_s);
+    AddContent(h.db, 80);
+    auto accept = [] {
+        MsgBox::QueueDialog([](QDialog *d) {
+            static_cast<Tbup_create *>(d)->FormActivate();
+            return int(QDialog::Accepted);
+        });
+    };
+
+    // The window shows what is being done and the bytes of it done.
+    accept();
+    QString cabinet;
+    {
+        ProgressWatch watch(&h.window);
+        cabinet = RunCreateBackup(h.host());
+        QVERIFY(!cabinet.isEmpty());
+        const QStringList writing = watch.texts.filter(u"Writing the backup...\n"_s);
+        QVERIFY2(!writing.isEmpty(), qPrintable(watch.texts.join(u" | "_s)));
+        QVERIFY2(writing.last().contains(u" MB of "_s), qPrintable(writing.last()));
+        QVERIFY2(!watch.texts.filter(u"Checking the backup"_s).isEmpty(),
+                 qPrintable(watch.texts.join(u" | "_s)));
+    }
+
+    // Cancel as soon as the window shows: no cabinet, no hidden part left, the database open.
+    const QStringList before =
+        QDir(backups).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QTest::qWait(1100); // a backup of another second
+    accept();
+    {
+        ProgressWatch watch(&h.window, u"Copying the database"_s);
+        QVERIFY(RunCreateBackup(h.host()).isEmpty());
+        QVERIFY(watch.cancelled);
+    }
+    QCOMPARE(MsgBox::Recorded().last().text, u"The backup was cancelled; nothing was written."_s);
+    QCOMPARE(QDir(backups).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    QVERIFY(h.db.IsOpen());
+
+    // Cancel as soon as the restore's window shows: the database stays as it is.
+    h.db.Link()->Exec(u"insert into folders (f_name, f_id, f_parent) values ('Later', 2, 0)"_s);
+    QueueChoice(QFileInfo(cabinet).fileName());
+    MsgBox::QueueAnswer(QMessageBox::Yes);
+    {
+        ProgressWatch watch(&h.window, u"Reading the backup"_s);
+        QVERIFY(!RunRestoreBackup(h.host()));
+        QVERIFY(watch.cancelled);
+    }
+    QCOMPARE(MsgBox::Recorded().last().text,
+             u"The restore was cancelled; the database was left as it was."_s);
+    QVERIFY(h.db.IsOpen());
+    QCOMPARE(FolderCount(h.db), 2);
+    QCOMPARE(QDir(h.db_dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{u"pvx.sqlite"_s} + QDir(h.db_dir).entryList({u"pvx.sqlite-*"_s}, QDir::Files));
 }
 
 QTEST_MAIN(tst_backup_forms)
