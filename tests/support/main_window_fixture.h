@@ -37,3 +37,21 @@ inline std::unique_ptr<Tmain_form> NewMainWindow(xRegValues &settings, const QSt
     form->AdoptWindows(std::make_unique<AppWindows>());
     return form;
 }
+
+// The same on a test source: a new database there (a local folder or a server's database).
+inline std::unique_ptr<Tmain_form> NewMainWindowOn(xRegValues &settings, DataSourceType db_type,
+                                                   const QString &location)
+{
+    using namespace Qt::StringLiterals;
+    if (db_type == DataSourceType::Local)
+        return NewMainWindow(settings, location);
+    CreateDatabase(location, db_type);
+    QFile::remove(xRegValues::DefaultFilePath());
+    settings.Load();
+    WriteDataSourceType(settings, db_type);
+    settings.Set(u"ado_conn_str"_s, location);
+    settings.Set(u"sel_folder"_s, 0);
+    auto form = std::make_unique<Tmain_form>(settings);
+    form->AdoptWindows(std::make_unique<AppWindows>());
+    return form;
+}

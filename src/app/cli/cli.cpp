@@ -133,6 +133,27 @@ int CliNumber(const QString &text, const QString &what)
     return n;
 }
 
+int CliForEachId(xCliContext &ctx, const QStringList &args, const QString &what,
+                 const std::function<void(int id)> &step)
+{
+    QList<int> ids;
+    for (const QString &a : args)
+        ids.append(CliNumber(a, what));
+    int failed = 0;
+    for (int id : ids) {
+        try {
+            step(id);
+        } catch (const xError &e) {
+            ++failed;
+            ctx.err << id << ": " << e.message() << '\n';
+        }
+    }
+    if (failed > 0 && ids.size() > 1)
+        ctx.err << failed << " of " << ids.size() << " failed\n";
+    ctx.err.flush();
+    return failed > 0 ? 1 : 0;
+}
+
 bool xCliContext::IsSet(const QString &option) const
 {
     return parser && parser->isSet(option);

@@ -75,6 +75,11 @@ int RunCli(const QStringList &arguments, QTextStream &out, QTextStream &err);
 
 // A number given on the command line; throws xError naming what it is when the text is not one.
 int CliNumber(const QString &text, const QString &what);
+// Commands on several documents: every identifier is read first (one that is not a number stops the
+// command before anything is done), then step runs for each in turn; a step that fails is reported as
+// "ID: message" and the others go on. 0 when all succeeded, else 1.
+int CliForEachId(xCliContext &ctx, const QStringList &args, const QString &what,
+                 const std::function<void(int id)> &step);
 
 // The database commands: create-db, info (cli.cpp).
 void AddDatabaseCliCommands(std::vector<xCliCommand> &commands);

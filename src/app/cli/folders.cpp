@@ -111,32 +111,35 @@ int RmDocCommand(xCliContext &ctx)
 {
     const bool has_only_from = ctx.IsSet(u"only-from"_s);
     const int only_from = has_only_from ? ctx.IntValue(u"only-from"_s) : 0;
-    const int id = CliNumber(ctx.args[0], u"ID"_s);
     xDocDatabase &db = ctx.Database();
-    RequireDocument(db, id);
-    if (has_only_from) {
+    if (has_only_from)
         RequireFolder(db, only_from);
-        if (!HasReference(db, id, only_from))
-            throw xError(u"The document %1 is not in the folder %2"_s.arg(id).arg(only_from));
-        // As in the window: a document whose last reference goes is removed entirely, so that no content
-        // is left behind that no folder lists.
-        const bool last = CountReferences(db, id) <= 1;
-        DeleteDocumentRows(db, id, only_from, last ? xDocDeletion::Everything : xDocDeletion::ReferenceOnly);
-    } else {
-        DeleteDocumentRows(db, id, 0, xDocDeletion::Everything);
-    }
-    return 0;
+    // One transaction per document: one that fails leaves the others deleted.
+    return CliForEachId(ctx, ctx.args, u"ID"_s, [&](int id) {
+        RequireDocument(db, id);
+        if (has_only_from) {
+            if (!HasReference(db, id, only_from))
+                throw xError(u"The document %1 is not in the folder %2"_s.arg(id).arg(only_from));
+            // As in the window: a document whose last reference goes is removed entirely, so that no
+            // content is left behind that no folder lists.
+            const bool last = CountReferences(db, id) <= 1;
+            DeleteDocumentRows(db, id, only_from,
+                               last ? xDocDeletion::Everything : xDocDeletion::ReferenceOnly);
+        } else {
+            DeleteDocumentRows(db, id, 0, xDocDeletion::Everything);
+        }
+    });
 }
 
 int LinkCommand(xCliContext &ctx)
 {
-    const int doc = CliNumber(ctx.args[0], u"DOC_ID"_s);
-    const int folder = CliNumber(ctx.args[1], u"FOLDER_ID"_s);
+    const int folder = CliNumber(ctx.args.last(), u"FOLDER_ID"_s);
     xDocDatabase &db = ctx.Database();
-    RequireDocument(db, doc);
     RequireFolder(db, folder);
-    CopyReference(db, doc, folder); // a document already in the folder stays there once
-    return 0;
+    return CliForEachId(ctx, ctx.args.mid(0, ctx.args.size() - 1), u"DOC_ID"_s, [&](int doc) {
+        RequireDocument(db, doc);
+        CopyReference(db, doc, folder); // a document already in the folder stays there once
+    });
 }
 
 } // namespace
@@ -167,20 +170,20 @@ void AddFolderCliCommands(std::vector<xCliCommand> &commands)
                         1,
                         1});
     commands.push_back({u"rm-doc"_s,
-                        u"ID"_s,
-                        u"delete a document, or only its reference from one folder"_s,
+                        u"ID..."_s,
+                        u"delete documents, or only their references from one folder"_s,
                         RmDocCommand,
                         {QCommandLineOption(u"only-from"_s,
-                                            u"remove only the document's place in this folder (the "
+                                            u"remove only the documents' places in this folder (a "
                                             u"document itself goes when it was its last folder)"_s,
                                             u"FOLDER_ID"_s)},
                         1,
-                        1});
+                        -1});
     commands.push_back({u"link"_s,
-                        u"DOC_ID FOLDER_ID"_s,
-                        u"place a document in another folder too"_s,
+                        u"DOC_ID... FOLDER_ID"_s,
+                        u"place documents in another folder too"_s,
                         LinkCommand,
                         {},
                         2,
-                        2});
+                        -1});
 }

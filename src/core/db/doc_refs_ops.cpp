@@ -158,15 +158,55 @@ std::optional<DocumentKind> StoredDocumentKind(xDocDatabase &db, int doc_id)
     return KindOfClassName(class_name->trimmed());
 }
 
+namespace {
+
+// Inside the transaction that places a document: it must still be there, else the place would list nothing.
+void RequireEntry(xDocDatabase &db, int doc_id)
+{
+    if (!DocumentExists(db, doc_id))
+        throw xError(
+            u"The document %1 is no longer in the database (another user may have deleted it)"_s.arg(doc_id));
+}
+
+} // namespace
+
 bool CopyReference(xDocDatabase &db, int doc_id, int folder_id)
 {
     RequireOpen(db);
     xDbTransaction txn(*db.Link(), kDeleteLockWaitMs);
     if (HasReference(db, doc_id, folder_id))
         return false;
+    RequireEntry(db, doc_id);
     InsertReference(*db.Link(), doc_id, folder_id);
     txn.Commit();
     return true;
+}
+
+bool MoveReference(xDocDatabase &db, int doc_id, int from_folder, int to_folder)
+{
+    RequireOpen(db);
+    if (from_folder == to_folder)
+        return false;
+    xDbTransaction txn(*db.Link(), kDeleteLockWaitMs);
+    if (!HasReference(db, doc_id, from_folder))
+        return false;
+    RequireEntry(db, doc_id);
+    if (!HasReference(db, doc_id, to_folder))
+        InsertReference(*db.Link(), doc_id, to_folder);
+    DeleteReference(*db.Link(), doc_id, from_folder);
+    txn.Commit();
+    return true;
+}
+
+QList<int> DocumentsInSeveralFolders(xDocDatabase &db, const QList<int> &doc_ids)
+{
+    RequireOpen(db);
+    const QHash<int, QList<int>> places = FoldersOfDocuments(*db.Link(), doc_ids);
+    QList<int> several;
+    for (int id : doc_ids)
+        if (places.value(id).size() > 1)
+            several.append(id);
+    return several;
 }
 
 xDocDeletion DecideDocumentDeletion(xDocDatabase &db, int doc_id, const xAskSeveralReferences &ask)

@@ -71,8 +71,15 @@ bool SaveDocumentNotes(xDocDatabase &db, int doc_id, const QString &notes);
 // Kind of a stored document from its doc row's class name (KindOfClassName); none without a row.
 std::optional<DocumentKind> StoredDocumentKind(xDocDatabase &db, int doc_id);
 
-// Places the document in the folder too; false (and nothing written) when it is there already.
+// Places the document in the folder too; false (and nothing written) when it is there already. Throws
+// xError when the document is no longer in the database.
 bool CopyReference(xDocDatabase &db, int doc_id, int folder_id);
+// Takes the document out of from_folder and places it in to_folder (unless it is there already), in one
+// transaction. False, and nothing changed, when it is not in from_folder or the two are one folder. Throws
+// xError when the document is no longer in the database.
+bool MoveReference(xDocDatabase &db, int doc_id, int from_folder, int to_folder);
+// The documents, of those given, that are placed in more than one folder, in the order given.
+QList<int> DocumentsInSeveralFolders(xDocDatabase &db, const QList<int> &doc_ids);
 
 enum class xDocDeletion
 {

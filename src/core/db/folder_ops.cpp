@@ -92,6 +92,9 @@ QVector<xFolderRow> LoadFolderRows(xDocDatabase &db)
     QVector<xFolderRow> rows;
     QSet<int> shown;
     rows.reserve(ds.RecordCount());
+    // A folder moved below one made after it comes before its new parent in this order: it waits until the
+    // parent is in, and so do its own sub-folders.
+    QVector<std::pair<xFolderRow, int>> waiting;
     for (ds.First(); !ds.Eof(); ds.Next()) {
         xFolderRow r;
         r.id = ds.FieldByName(u"f_id"_s).AsInteger();
@@ -100,9 +103,10 @@ QVector<xFolderRow> LoadFolderRows(xDocDatabase &db)
         if (access_col >= 0)
             r.access = ds.Fields(access_col).AsString();
         if (parent > 0) {
-            // Parents come before their children; one whose parent was not shown is left out.
-            if (!shown.contains(parent))
+            if (!shown.contains(parent)) {
+                waiting.append({r, parent});
                 continue;
+            }
             r.parent = parent;
         } else {
             r.parent = kRootFolderId;
@@ -111,6 +115,25 @@ QVector<xFolderRow> LoadFolderRows(xDocDatabase &db)
             continue; // a duplicated identifier would make two nodes answer for one folder
         shown.insert(r.id);
         rows.append(r);
+    }
+    // Parents come before their children; a folder whose parent never comes (missing, or a loop of
+    // parents) is left out.
+    for (bool progress = true; progress && !waiting.isEmpty();) {
+        progress = false;
+        QVector<std::pair<xFolderRow, int>> still;
+        for (auto &[r, parent] : waiting) {
+            if (!shown.contains(parent)) {
+                still.append({r, parent});
+                continue;
+            }
+            progress = true;
+            if (shown.contains(r.id))
+                continue;
+            r.parent = parent;
+            shown.insert(r.id);
+            rows.append(r);
+        }
+        waiting = std::move(still);
     }
     ds.Close();
     ds.SetSQL(u"select * from folders"_s);
@@ -189,6 +212,15 @@ QString FolderName(xDocDatabase &db, int id, bool *found)
     return have ? ds->FieldByName(u"f_name"_s).AsString() : QString();
 }
 
+std::optional<int> FolderParent(xDocDatabase &db, int id)
+{
+    QSqlQuery q = db.Link()->Exec(u"select f_parent from folders where f_id=?"_s, {id});
+    if (!q.next())
+        return std::nullopt;
+    const int parent = q.value(0).toInt();
+    return parent > 0 ? parent : kRootFolderId;
+}
+
 bool FolderExists(xDocDatabase &db, int id)
 {
     bool found = false;
@@ -243,6 +275,47 @@ void SetFolderAccess(xDocDatabase &db, const QVector<int> &ids, const QString &d
         db.Link()->Exec(u"update folders set f_access="_s + value + u" where f_id in ("_s + marks + u')',
                         values);
     });
+}
+
+QHash<int, QString> FolderPaths(const QVector<xFolderRow> &rows)
+{
+    QHash<int, QString> paths;
+    paths.reserve(rows.size());
+    // Every folder follows its parent in the rows.
+    for (const xFolderRow &r : rows)
+        paths.insert(r.id, r.parent == kRootFolderId ? r.name : paths.value(r.parent) + u'/' + r.name);
+    return paths;
+}
+
+bool MoveFolder(xDocDatabase &db, int id, int new_parent)
+{
+    if (!db.IsOpen())
+        throw xError(u"No document database is open"_s);
+    if (new_parent <= 0)
+        new_parent = kRootFolderId;
+    xDbTransaction txn(*db.Link(), kDeleteLockWaitMs);
+    std::optional<int> parent = FolderParent(db, id);
+    if (!parent)
+        throw xError(u"The folder %1 no longer exists (another user may have deleted it)"_s.arg(id));
+    if (*parent == new_parent)
+        return false;
+    // Never into itself or below itself: the chain of parents above the new place must not meet it.
+    QSet<int> seen;
+    for (int above = new_parent; above != kRootFolderId;) {
+        if (above == id)
+            return false;
+        if (seen.contains(above))
+            break; // parents stored in a loop lead nowhere
+        seen.insert(above);
+        const std::optional<int> next = FolderParent(db, above);
+        if (!next)
+            throw xError(u"The folder %1 no longer exists (another user may have deleted it)"_s.arg(above));
+        above = *next;
+    }
+    db.ExecSQL(u"update folders set f_parent=:parent where f_id=:id"_s,
+               {{u"parent"_s, new_parent}, {u"id"_s, id}});
+    txn.Commit();
+    return true;
 }
 
 QString FolderDeletionQuestion(const QString &name, int kept_documents)

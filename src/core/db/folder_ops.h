@@ -26,8 +26,9 @@ struct xFolderRow
 };
 
 // The folders in the order the tree loader adds them: rows read by f_parent, f_id, f_name; every
-// folder follows its parent, and a folder whose parent is not in the tree is left out (with its
-// sub-tree). A stored f_parent of 0 or less is given as kRootFolderId.
+// folder follows its parent (a folder moved below a younger one comes after it), and a folder whose
+// parent is not in the tree is left out (with its sub-tree). A stored f_parent of 0 or less is given as
+// kRootFolderId.
 QVector<xFolderRow> LoadFolderRows(xDocDatabase &db);
 
 // Sibling order of the tree. By name: both names upper-cased with the system's locale rules and
@@ -58,6 +59,17 @@ std::optional<QString> FolderAccess(xDocDatabase &db, int id);
 QHash<int, QString> FolderAccessDigests(xDocDatabase &db);
 // Stores the digest in the folders (an empty digest removes their password).
 void SetFolderAccess(xDocDatabase &db, const QVector<int> &ids, const QString &digest);
+
+// The folder's parent (kRootFolderId at the top level), none when there is no such folder.
+std::optional<int> FolderParent(xDocDatabase &db, int id);
+
+// Every folder's path as a person reads it: the names from the top level down, joined by "/".
+QHash<int, QString> FolderPaths(const QVector<xFolderRow> &rows);
+
+// Moves the folder with everything in it below new_parent (0 or less: the top level), in one transaction.
+// False, and nothing changed, when new_parent is the folder itself, lies below it, or is its parent already.
+// Throws xError when a folder involved no longer exists.
+bool MoveFolder(xDocDatabase &db, int id, int new_parent);
 
 // Asked before a folder is deleted, with its name and the number of documents of its tree that are also
 // placed in folders outside it (they keep those places); false keeps the folder.

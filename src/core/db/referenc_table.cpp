@@ -6,6 +6,9 @@
 #include "core/db/pvx_dataset.h"
 
 #include <QSet>
+#include <QSqlQuery>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -77,6 +80,16 @@ QList<std::pair<int, int>> PlacesOfDocuments(xDbLink &link, const QList<int> &do
             places.append({q.value(0).toInt(), q.value(1).toInt()});
     });
     return places;
+}
+
+QHash<int, QList<int>> FoldersOfDocuments(xDbLink &link, const QList<int> &doc_ids)
+{
+    QHash<int, QList<int>> folders;
+    for (const auto &[doc, folder] : PlacesOfDocuments(link, doc_ids))
+        folders[doc].append(folder);
+    for (QList<int> &f : folders)
+        std::sort(f.begin(), f.end());
+    return folders;
 }
 
 void DeleteReference(xDbLink &link, int doc_id, int folder_id)

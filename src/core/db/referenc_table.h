@@ -2,6 +2,7 @@
 // statement on the table is here; the values are bound.
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <utility>
 
@@ -26,6 +27,8 @@ QList<int> FoldersOfDocument(xDbLink &link, int doc_id);
 QList<int> DocumentsInFolders(xDbLink &link, const QList<int> &folder_ids);
 // Every place (document, folder) of the documents.
 QList<std::pair<int, int>> PlacesOfDocuments(xDbLink &link, const QList<int> &doc_ids);
+// The same by document: the folders each is placed in, in ascending order (one placed nowhere is left out).
+QHash<int, QList<int>> FoldersOfDocuments(xDbLink &link, const QList<int> &doc_ids);
 
 // Takes the document out of the folder.
 void DeleteReference(xDbLink &link, int doc_id, int folder_id);

@@ -6,9 +6,11 @@
 #include "core/db/doc_refs_ops.h"
 #include "core/db/kinds.h"
 #include "core/shell/errors.h"
+#include "core/shell/log.h"
 #include "core/shell/safe_file.h"
 #include "core/store/compression.h"
 #include "core/store/doc_edit.h"
+#include "core/store/doc_export.h"
 #include "core/store/doc_saver.h"
 #include "core/store/image_codec.h"
 
@@ -46,21 +48,6 @@ QDateTime Now()
 {
     const QDateTime t = QDateTime::currentDateTime();
     return t.addMSecs(-t.time().msec());
-}
-
-// The file a document is offered as: its name, and the extension of its kind or native file.
-QString ExportFileName(const xClipDocument &doc, const xOleObject *object)
-{
-    QString ext;
-    if (doc.kind == DocumentKind::Image)
-        ext = u".jpg"_s;
-    else if (doc.kind == DocumentKind::Pdf)
-        ext = u".pdf"_s;
-    else if (object)
-        ext = u'.' + QFileInfo(object->NativeFileName()).suffix();
-    if (ext == u"."_s)
-        ext.clear();
-    return SanitizeWorkFileName(doc.name.isEmpty() ? u"document"_s : doc.name) + ext;
 }
 
 // An image document's MIME data: the picture is decoded, and PNG encoded, only when someone asks.
@@ -228,10 +215,10 @@ QByteArray EncodeClipDocument(const xClipDocument &doc)
     return bytes;
 }
 
-bool DecodeClipDocument(const QByteArray &bytes, xClipDocument *doc)
+namespace {
+
+bool ReadClipRecord(QDataStream &s, xClipDocument *doc)
 {
-    QDataStream s(bytes);
-    s.setVersion(QDataStream::Qt_6_0);
     quint32 magic = 0, version = 0;
     qint32 kind = 0;
     xClipDocument d;
@@ -244,6 +231,30 @@ bool DecodeClipDocument(const QByteArray &bytes, xClipDocument *doc)
         return false;
     d.kind = *known;
     *doc = std::move(d);
+    return true;
+}
+
+} // namespace
+
+bool DecodeClipDocument(const QByteArray &bytes, xClipDocument *doc)
+{
+    QDataStream s(bytes);
+    s.setVersion(QDataStream::Qt_6_0);
+    return ReadClipRecord(s, doc);
+}
+
+bool DecodeClipDocuments(const QByteArray &bytes, QList<xClipDocument> *docs)
+{
+    QDataStream s(bytes);
+    s.setVersion(QDataStream::Qt_6_0);
+    QList<xClipDocument> read;
+    do {
+        xClipDocument d;
+        if (!ReadClipRecord(s, &d))
+            return false;
+        read.append(std::move(d));
+    } while (!s.atEnd());
+    *docs = std::move(read);
     return true;
 }
 
@@ -261,45 +272,124 @@ xClipDocument ReadClipDocument(xDbLink &link, int doc_id)
     return doc;
 }
 
-QMimeData *MakeCopyMimeData(const xClipDocument &doc, const QString &export_dir)
+xCopyBuilder::xCopyBuilder(const QString &export_dir) : dir_(export_dir)
 {
-    xOleObject object;
-    if (doc.kind == DocumentKind::Ole)
-        object = xOleObject::LoadCompoundFile(DecodeForm1(doc.content).compound);
-
-    // The document as a file, for file managers and mail programs; the previous copy's file goes.
+    // The previous copy's files go.
     QDir dir(export_dir);
     if (dir.exists())
         dir.removeRecursively();
     if (!QDir().mkpath(export_dir))
         throw xError(u"Cannot create the folder \"%1\""_s.arg(export_dir));
-    const QString file = dir.filePath(ExportFileName(doc, &object));
-    if (doc.kind == DocumentKind::Ole)
-        object.WriteNativeFile(file);
-    else
-        WriteFileSafely(file, doc.content);
+}
 
+void xCopyBuilder::Add(const xClipDocument &doc)
+{
+    const QString file = WriteDocumentFile(doc, dir_, &taken_);
+    urls_.append(QUrl::fromLocalFile(file));
+    own_form_ += EncodeClipDocument(doc);
+    if (++count_ == 1)
+        first_ = doc;
+    else
+        first_ = {}; // the formats of a single document are not offered for several
+}
+
+QMimeData *xCopyBuilder::Take()
+{
     auto data = std::make_unique<xDocumentMimeData>();
-    data->setData(kFolioquellObjectMime, EncodeClipDocument(doc));
-    switch (doc.kind) {
-    case DocumentKind::Image:
-        data->jpeg = doc.content;
-        break;
-    case DocumentKind::Pdf:
-        data->setData(u"application/pdf"_s, doc.content);
-        data->setData(kFileGroupDescriptorMime,
-                      BuildFileGroupDescriptor(doc.name + u".pdf"_s, doc.content.size()));
-        data->setData(kFileContentsMime, doc.content);
-        break;
-    default:
-        if (const xDocClass *cls = object.DocClass(); cls && !cls->mimeType.isEmpty())
-            data->setData(cls->mimeType, object.NativeBytes());
-        break;
+    data->setData(kFolioquellObjectMime, own_form_);
+    if (count_ == 1) {
+        switch (first_.kind) {
+        case DocumentKind::Image:
+            data->jpeg = first_.content;
+            break;
+        case DocumentKind::Pdf:
+            data->setData(u"application/pdf"_s, first_.content);
+            data->setData(kFileGroupDescriptorMime,
+                          BuildFileGroupDescriptor(first_.name + u".pdf"_s, first_.content.size()));
+            data->setData(kFileContentsMime, first_.content);
+            break;
+        default: {
+            const xOleObject object = xOleObject::LoadCompoundFile(DecodeForm1(first_.content).compound);
+            if (const xDocClass *cls = object.DocClass(); cls && !cls->mimeType.isEmpty())
+                data->setData(cls->mimeType, object.NativeBytes());
+            break;
+        }
+        }
     }
-    const QUrl url = QUrl::fromLocalFile(file);
-    data->setUrls({url});
-    data->setData(kGnomeCopiedFilesMime, "copy\n" + url.toEncoded());
+    data->setUrls(urls_);
+    QByteArray copied("copy");
+    for (const QUrl &url : urls_)
+        copied += '\n' + url.toEncoded();
+    data->setData(kGnomeCopiedFilesMime, copied);
     return data.release();
+}
+
+QMimeData *MakeCopyMimeData(const xClipDocument &doc, const QString &export_dir)
+{
+    xCopyBuilder builder(export_dir);
+    builder.Add(doc);
+    return builder.Take();
+}
+
+namespace {
+
+// Documents being dragged: nothing is read or written until another program asks for them.
+class xDeferredCopyMimeData : public QMimeData
+{
+public:
+    xDeferredCopyMimeData(QString export_dir, std::function<void(xCopyBuilder &)> fill)
+        : export_dir_(std::move(export_dir)), fill_(std::move(fill))
+    {
+    }
+
+    QStringList formats() const override
+    {
+        QStringList f = QMimeData::formats();
+        for (const QString &own : {kFolioquellObjectMime, u"text/uri-list"_s, kGnomeCopiedFilesMime})
+            if (!f.contains(own))
+                f.append(own);
+        return f;
+    }
+    bool hasFormat(const QString &mime_type) const override { return formats().contains(mime_type); }
+
+protected:
+    QVariant retrieveData(const QString &mime_type, QMetaType type) const override
+    {
+        if (QMimeData::formats().contains(mime_type))
+            return QMimeData::retrieveData(mime_type, type);
+        if (!built_) {
+            built_ = true;
+            try {
+                xCopyBuilder builder(export_dir_);
+                fill_(builder);
+                made_.reset(builder.Take());
+            } catch (const xError &e) {
+                LogLine(u"Dragged documents not written: "_s + e.message());
+            }
+        }
+        if (!made_ || !made_->hasFormat(mime_type))
+            return {};
+        if (mime_type == u"text/uri-list"_s && type.id() == QMetaType::QVariantList) {
+            QVariantList urls;
+            for (const QUrl &u : made_->urls())
+                urls.append(u);
+            return urls;
+        }
+        return made_->data(mime_type);
+    }
+
+private:
+    QString export_dir_;
+    std::function<void(xCopyBuilder &)> fill_;
+    mutable bool built_ = false;
+    mutable std::unique_ptr<QMimeData> made_;
+};
+
+} // namespace
+
+QMimeData *MakeDeferredCopyMimeData(const QString &export_dir, std::function<void(xCopyBuilder &)> fill)
+{
+    return new xDeferredCopyMimeData(export_dir, std::move(fill));
 }
 
 xPasteOffer ReadPasteOffer(const QMimeData *data, const QList<xDocTypeRow> &types, bool read_contents)
@@ -308,7 +398,7 @@ xPasteOffer ReadPasteOffer(const QMimeData *data, const QList<xDocTypeRow> &type
     if (!data)
         return offer;
     if (data->hasFormat(kFolioquellObjectMime)) {
-        if (!read_contents || DecodeClipDocument(data->data(kFolioquellObjectMime), &offer.object)) {
+        if (!read_contents || DecodeClipDocuments(data->data(kFolioquellObjectMime), &offer.objects)) {
             offer.source = xPasteSource::Object;
             return offer;
         }

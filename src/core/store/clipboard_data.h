@@ -10,8 +10,11 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
+#include <functional>
 
 class QMimeData;
 class xDbLink;
@@ -64,17 +67,43 @@ struct xClipDocument
 QByteArray EncodeClipDocument(const xClipDocument &doc);
 // False for bytes that are not a document in this form.
 bool DecodeClipDocument(const QByteArray &bytes, xClipDocument *doc);
+// Several documents copied at once are their forms one after another; false unless every one reads.
+bool DecodeClipDocuments(const QByteArray &bytes, QList<xClipDocument> *docs);
 
 // The document's doc row (decompressed) and entry name. Throws xError when there is no such document or
 // its content does not decompress.
 xClipDocument ReadClipDocument(xDbLink &link, int doc_id);
 
-// What Copy offers for the document (the caller owns it): always the program's own form and the document as
-// a file (text/uri-list and x-special/gnome-copied-files naming a copy written into export_dir); an image
-// also as an image (Qt's image type, image/png and image/jpeg, made when asked for); a PDF also as
-// application/pdf and as a virtual file (descriptor and contents); an embedded document also as its native
-// file under its MIME type. Throws xError when the file cannot be written or an object does not read.
+// What Copy offers, made a document at a time: always the program's own form of each and the documents as
+// files (text/uri-list and x-special/gnome-copied-files naming copies written into export_dir under their
+// own names, WriteDocumentFile); a single image also as an image (Qt's image type, image/png and image/jpeg,
+// made when asked for), a single PDF also as application/pdf and as a virtual file (descriptor and
+// contents), a single embedded document also as its native file under its MIME type.
+class xCopyBuilder
+{
+public:
+    // Empties export_dir (the previous copy's files go). Throws xError when it cannot be made.
+    explicit xCopyBuilder(const QString &export_dir);
+    // Throws xError when the file cannot be written or an object does not read; nothing of it is added then.
+    void Add(const xClipDocument &doc);
+    int Count() const { return count_; }
+    // The MIME data of what was added (the caller owns it).
+    QMimeData *Take();
+
+private:
+    QString dir_;
+    QSet<QString> taken_;
+    QList<QUrl> urls_;
+    QByteArray own_form_;
+    xClipDocument first_;
+    int count_ = 0;
+};
+
+// What Copy offers for one document (the caller owns it). Throws xError as xCopyBuilder does.
 QMimeData *MakeCopyMimeData(const xClipDocument &doc, const QString &export_dir);
+// The same formats for documents being dragged, made only when another program asks for them: fill adds the
+// documents then (into export_dir). The program's own drops never make them.
+QMimeData *MakeDeferredCopyMimeData(const QString &export_dir, std::function<void(xCopyBuilder &)> fill);
 
 // What Paste takes, in this order of preference.
 enum class xPasteSource
@@ -90,8 +119,8 @@ enum class xPasteSource
 struct xPasteOffer
 {
     xPasteSource source = xPasteSource::None;
-    QStringList files;    // Files: local paths that exist
-    xClipDocument object; // Object (read only when asked)
+    QStringList files;            // Files: local paths that exist
+    QList<xClipDocument> objects; // Object: one or several (read only when asked)
     QList<xVirtualFile> virtual_files;
     QList<QByteArray> contents; // VirtualFiles: each file's bytes (read only when asked)
     QString mime_type;          // FileBytes

@@ -4,9 +4,13 @@
 #include "core/db/kinds.h"
 #include "core/shell/errors.h"
 #include "core/shell/safe_file.h"
+#include "core/store/clipboard_data.h"
+#include "core/store/doc_edit.h"
 #include "core/store/doc_saver.h"
 #include "core/store/image_codec.h"
+#include "core/store/ole_object.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -71,4 +75,50 @@ bool ExportDocument(xOleDocSaver &saver, int id, const QString &path, bool load)
         return true;
     }
     }
+}
+
+QString DocumentFileName(const xClipDocument &doc, const xOleObject *object)
+{
+    QString ext;
+    if (doc.kind == DocumentKind::Image)
+        ext = u".jpg"_s;
+    else if (doc.kind == DocumentKind::Pdf)
+        ext = u".pdf"_s;
+    else if (object)
+        ext = u'.' + QFileInfo(object->NativeFileName()).suffix();
+    if (ext == u"."_s)
+        ext.clear();
+    return SanitizeWorkFileName(doc.name.isEmpty() ? u"document"_s : doc.name) + ext;
+}
+
+QString UniqueFileName(const QString &dir, const QString &file_name, QSet<QString> *taken)
+{
+    const QDir folder(dir);
+    // The extension is what follows the last dot, unless the name starts with it (".profile").
+    const qsizetype dot = file_name.lastIndexOf(u'.');
+    const QString stem = dot > 0 ? file_name.left(dot) : file_name;
+    const QString ext = dot > 0 ? file_name.mid(dot) : QString();
+    QString name = file_name;
+    for (int n = 2; taken->contains(name) || QFileInfo::exists(folder.filePath(name)); ++n)
+        name = u"%1 (%2)%3"_s.arg(stem).arg(n).arg(ext);
+    taken->insert(name);
+    return name;
+}
+
+QString WriteDocumentFile(const xClipDocument &doc, const QString &dir, QSet<QString> *taken)
+{
+    xOleObject object;
+    if (doc.kind == DocumentKind::Ole)
+        object = xOleObject::LoadCompoundFile(DecodeForm1(doc.content).compound);
+    const QString path = QDir(dir).filePath(UniqueFileName(dir, DocumentFileName(doc, &object), taken));
+    if (doc.kind == DocumentKind::Ole)
+        object.WriteNativeFile(path);
+    else
+        WriteFileSafely(path, doc.content);
+    return path;
+}
+
+QString ExportDocumentToFolder(xDbLink &link, int doc_id, const QString &dir, QSet<QString> *taken)
+{
+    return WriteDocumentFile(ReadClipDocument(link, doc_id), dir, taken);
 }

@@ -6,6 +6,7 @@
 #include "core/shell/errors.h"
 #include "core/shell/lang.h"
 #include "core/shell/log.h"
+#include "core/shell/natural_order.h"
 #include "core/store/entry_icons.h"
 
 #include <QHash>
@@ -297,21 +298,6 @@ const DocListEntry &DocListModel::WithIcons(int row) const
 
 namespace {
 
-int CompareFolded(const QString &a, const QString &b)
-{
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        char16_t x = a[i].unicode(), y = b[i].unicode();
-        if (x >= u'A' && x <= u'Z')
-            x += 32;
-        if (y >= u'A' && y <= u'Z')
-            y += 32;
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 // Unknown values (size 0, no date) order before every known one.
 bool LessDate(const QDateTime &a, const QDateTime &b)
 {
@@ -326,7 +312,7 @@ bool DocListModel::Less(const DocListEntry &a, const DocListEntry &b, int column
 {
     switch (column) {
     case ColType:
-        return CompareFolded(a.type, b.type) < 0;
+        return NaturalLess(a.type, b.type);
     case ColSize:
         return a.size < b.size;
     case ColCreated:
@@ -334,19 +320,22 @@ bool DocListModel::Less(const DocListEntry &a, const DocListEntry &b, int column
     case ColModified:
         return LessDate(a.modified, b.modified);
     default:
-        return CompareFolded(a.name, b.name) < 0;
+        return NaturalLess(a.name, b.name);
     }
 }
 
-void DocListModel::Sort(int column)
+void DocListModel::Sort(int column, Qt::SortOrder order_by)
 {
     if (entries_.size() < 2)
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     QVector<int> order(entries_.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [this, column](int a, int b) { return Less(entries_.at(a), entries_.at(b), column); });
+    const bool descending = order_by == Qt::DescendingOrder;
+    std::stable_sort(order.begin(), order.end(), [this, column, descending](int a, int b) {
+        return descending ? Less(entries_.at(b), entries_.at(a), column)
+                          : Less(entries_.at(a), entries_.at(b), column);
+    });
     QVector<int> new_row(entries_.size());
     QVector<DocListEntry> sorted;
     sorted.reserve(entries_.size());

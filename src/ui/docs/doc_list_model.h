@@ -90,10 +90,11 @@ public:
     static constexpr int kIconRowsBefore = 64;
     static constexpr int kIconRowsAfter = 255;
 
-    // Ascending order by a column: 0 name and 1 type case-insensitively (ASCII letters folded), 2 size
-    // as a number, 3 and 4 by date and time; an unknown size or date goes first. Equal rows keep their
-    // order. Selections and persistent indexes follow their rows.
-    void Sort(int column);
+    // Order by a column: 0 name and 1 type in natural order (ASCII letters folded, numbers by value: "note
+    // 2" before "note 10"), 2 size as a number, 3 and 4 by date and time; an unknown size or date goes
+    // first in ascending order. Equal rows keep their order. Selections and persistent indexes follow their
+    // rows.
+    void Sort(int column, Qt::SortOrder order = Qt::AscendingOrder);
     static bool Less(const DocListEntry &a, const DocListEntry &b, int column);
 
     // The size column's text: the number of bytes, or "Unknown" (interface text 1008) for 0.

@@ -165,7 +165,10 @@ DocListView::DocListView(QWidget *parent)
     icons_->setUniformItemSizes(true); // keeps large folders fast to lay out
     icons_->setResizeMode(QListView::Adjust);
     icons_->setMovement(QListView::Static);
-    icons_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several documents at once: Ctrl+click, Shift+click, Ctrl+A, Shift+arrows, and a rubber band drawn
+    // from an empty spot in the icon views.
+    icons_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    icons_->setSelectionRectVisible(true);
     // A click on an icon selects the document's whole row, as the details view does, so every command
     // finds the selected document whichever view the user works in.
     icons_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -180,7 +183,7 @@ DocListView::DocListView(QWidget *parent)
     details_->setUniformRowHeights(true);
     details_->setAllColumnsShowFocus(true);
     details_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    details_->setSelectionMode(QAbstractItemView::SingleSelection);
+    details_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     details_->setEditTriggers(QAbstractItemView::EditKeyPressed);
     details_->header()->setStretchLastSection(false);
     const int widths[DocListModel::ColumnCount] = {140, 180, 80, 140, 140};

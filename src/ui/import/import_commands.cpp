@@ -176,6 +176,25 @@ bool CopyDocument(const xImportEnv &env, int doc_id)
     }
 }
 
+bool CopyDocuments(const xImportEnv &env, const QList<xBatchDoc> &docs)
+{
+    if (!Usable(env) || docs.isEmpty())
+        return false;
+    try {
+        xCopyBuilder builder(env.doc_saver->temp_dir() + u"clipboard"_s);
+        const xBatchResult r = RunDocumentBatch(
+            env.owner, u"Copying documents..."_s, u"copied"_s, docs,
+            [&](const xBatchDoc &doc) { builder.Add(ReadClipDocument(*env.db->Link(), doc.doc_id)); });
+        if (r.stopped || builder.Count() == 0)
+            return false;
+        QGuiApplication::clipboard()->setMimeData(builder.Take());
+        return true;
+    } catch (const xError &e) {
+        MsgBox::Error(env.owner, e.message());
+        return false;
+    }
+}
+
 xImportOutcome PasteDocuments(const xImportEnv &env, int folder_id)
 {
     return PasteDocuments(env, folder_id, QGuiApplication::clipboard()->mimeData());
@@ -207,9 +226,12 @@ xImportOutcome PasteDocuments(const xImportEnv &env, int folder_id, const QMimeD
     try {
         switch (offer.source) {
         case xPasteSource::Object: {
+            // Every copied document becomes a new one of its own.
             BusyScope busy;
-            xPreparedDocument doc = PrepareClipDocument(offer.object, env.use_compression);
-            store.Store(doc);
+            for (const xClipDocument &object : offer.objects) {
+                xPreparedDocument doc = PrepareClipDocument(object, env.use_compression);
+                store.Store(doc);
+            }
             break;
         }
         case xPasteSource::VirtualFiles: {

@@ -2,6 +2,8 @@
 // import, Copy of a document, Paste into a folder, and whether Paste is usable now.
 #pragma once
 
+#include "ui/docs/doc_batch.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -50,6 +52,9 @@ xImportOutcome ImportPastedFilesWithProgress(const QStringList &paths, int folde
 // Copy: puts the document on the system clipboard (see MakeCopyMimeData). An error is reported in a box;
 // false then.
 bool CopyDocument(const xImportEnv &env, int doc_id);
+// Copy of several documents: every one of them on the clipboard (xCopyBuilder), read one at a time with
+// progress; those that cannot be read are said at the end and left out. False when none could be copied.
+bool CopyDocuments(const xImportEnv &env, const QList<xBatchDoc> &docs);
 
 // Paste: new documents of folder_id from the clipboard: files and folders through the progress dialog,
 // the program's own copies, virtual files (each a PDF document of its own), pictures, and a file's bytes

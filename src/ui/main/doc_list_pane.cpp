@@ -26,8 +26,12 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTextEdit>
 #include <QTreeView>
+
+#include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -63,19 +67,16 @@ xDocListPane::xDocListPane(xWorkspace &workspace, xMainActions &actions, QWidget
         return ws_.db().IsOpen() ? ReadDocumentIcons(ws_.db(), ids) : QHash<int, IconPair>();
     });
     connect(model, &DocListModel::NameEdited, this, &xDocListPane::docs_listEdited);
-    connect(docs_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this](const QItemSelection &selected, const QItemSelection &deselected) {
-                for (const QModelIndex &i : deselected.indexes())
-                    if (i.column() == DocListModel::ColName)
-                        docs_listSelectItem(i.data(DocListModel::DocIdRole).toInt(), false);
-                // A removed row is deselected without an index; its notes were saved by the listing.
-                if (deselected.isEmpty() && SelectedDocument() == 0)
-                    emit CurrentDocumentChanged(0);
-                for (const QModelIndex &i : selected.indexes())
-                    if (i.column() == DocListModel::ColName)
-                        docs_listSelectItem(i.data(DocListModel::DocIdRole).toInt(), true);
-            });
+    // The preview and the notes follow the current item; the commands follow the whole selection.
+    connect(docs_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        FollowCurrentItem();
+        emit SelectionChanged(SelectionCount());
+    });
+    connect(docs_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &xDocListPane::FollowCurrentItem);
     docs_list->header()->setSectionsClickable(true);
+    docs_list->header()->setSortIndicatorShown(true);
+    docs_list->header()->setSortIndicator(sort_column_, sort_order_);
     connect(docs_list->header(), &QHeaderView::sectionClicked, this, &xDocListPane::docs_listColumnClick);
     for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(docs_view->details()),
                                     static_cast<QAbstractItemView *>(docs_view->icons())}) {
@@ -84,9 +85,21 @@ xDocListPane::xDocListPane(xWorkspace &workspace, xMainActions &actions, QWidget
             actions_.PopupMenu2->popup(view->viewport()->mapToGlobal(pos));
         });
         connect(view, &QAbstractItemView::doubleClicked, this, &xDocListPane::DocumentActivated);
+        // A click on a document, a selected one too, makes the documents what the window's Delete takes.
+        new xEventHook(view->viewport(), [this, view](QEvent *e) {
+            if (e->type() == QEvent::MouseButtonPress &&
+                view->indexAt(static_cast<QMouseEvent *>(e)->position().toPoint()).isValid())
+                emit UserSelected();
+            return false;
+        });
         new xEventHook(view, [this](QEvent *e) {
             if (e->type() == QEvent::FocusIn)
                 docs_listEnter();
+            // The list's own keys come before the window's shortcuts (Delete is also the Edit menu's).
+            if (IsPlainKey(e, Qt::Key_Delete, QEvent::ShortcutOverride)) {
+                e->accept();
+                return true;
+            }
             if (IsPlainKey(e, Qt::Key_Insert)) {
                 actions_.Create->trigger();
                 return true;
@@ -95,12 +108,16 @@ xDocListPane::xDocListPane(xWorkspace &workspace, xMainActions &actions, QWidget
                 DeleteSelectedDocument();
                 return true;
             }
+            // Enter opens the selected document, as a double click does (a name being edited has the key to
+            // itself: its editor has the focus).
+            if (IsPlainKey(e, Qt::Key_Return) || IsPlainKey(e, Qt::Key_Enter)) {
+                if (SelectionCount() == 1 && SelectedDocument())
+                    emit DocumentActivated();
+                return true;
+            }
             return false;
         });
     }
-    connect(actions_.copyref, &QAction::triggered, this, &xDocListPane::copyrefClick);
-    connect(actions_.Copyreference1, &QAction::triggered, this, &xDocListPane::Copyreference1Click);
-    connect(actions_.dl, &QAction::triggered, this, &xDocListPane::DeleteSelectedDocument);
 
     // Notes: saved when the editor loses the focus.
     new xEventHook(d_notes, [this](QEvent *e) {
@@ -143,11 +160,38 @@ QWidget *xDocListPane::Owner() const
     return docs_view->window();
 }
 
+namespace {
+
+// The selected rows, in order, from the selection's ranges (a selection of every row is one range).
+QList<int> SelectedRows(const QItemSelectionModel *selection)
+{
+    QList<std::pair<int, int>> spans;
+    for (const QItemSelectionRange &r : selection->selection())
+        spans.append({r.top(), r.bottom()});
+    std::sort(spans.begin(), spans.end());
+    QList<int> rows;
+    int next = 0;
+    for (const auto &[top, bottom] : spans) {
+        for (int row = std::max(top, next); row <= bottom; ++row)
+            rows.append(row);
+        next = std::max(next, bottom + 1);
+    }
+    return rows;
+}
+
+} // namespace
+
 QModelIndex xDocListPane::SelectedNameIndex() const
 {
-    // Any selected cell names its row's document, whether a view selected the row or one cell of it.
-    const QModelIndexList cells = docs_view->selectionModel()->selectedIndexes();
-    return cells.isEmpty() ? QModelIndex() : cells.first().siblingAtColumn(DocListModel::ColName);
+    const QItemSelectionModel *selection = docs_view->selectionModel();
+    const QModelIndex current = selection->currentIndex();
+    if (current.isValid() && selection->isRowSelected(current.row(), QModelIndex()))
+        return current.siblingAtColumn(DocListModel::ColName);
+    // A document selected by the program may not be current: alone, it is the one shown.
+    const QList<int> rows = SelectedRows(selection);
+    if (rows.size() == 1)
+        return docs_view->model()->index(rows.first(), DocListModel::ColName);
+    return {};
 }
 
 int xDocListPane::SelectedDocument() const
@@ -162,13 +206,40 @@ QString xDocListPane::SelectedDocumentCaption() const
     return name.isValid() ? name.data(Qt::DisplayRole).toString() : QString();
 }
 
+QList<xBatchDoc> xDocListPane::SelectedDocuments() const
+{
+    const DocListModel *model = docs_view->model();
+    QList<xBatchDoc> docs;
+    for (int row : SelectedRows(docs_view->selectionModel()))
+        if (row >= 0 && row < model->rowCount())
+            docs.append({model->Entry(row).doc_id, model->Entry(row).name});
+    return docs;
+}
+
+int xDocListPane::SelectionCount() const
+{
+    return int(SelectedRows(docs_view->selectionModel()).size());
+}
+
+void xDocListPane::FollowCurrentItem()
+{
+    const int now = SelectedDocument();
+    if (now == shown_doc_id_)
+        return;
+    const int before = std::exchange(shown_doc_id_, now);
+    if (before)
+        docs_listSelectItem(before, false);
+    if (now)
+        docs_listSelectItem(now, true);
+}
+
 bool xDocListPane::SelectDocumentById(int doc_id)
 {
     const int row = docs_view->model()->RowOf(doc_id);
     if (row < 0)
         return false;
-    docs_view->selectionModel()->select(docs_view->model()->index(row, 0),
-                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    docs_view->selectionModel()->setCurrentIndex(
+        docs_view->model()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     return true;
 }
 
@@ -217,6 +288,7 @@ void xDocListPane::ClearNotes()
 void xDocListPane::Clear()
 {
     FlagScope refill(refilling_list_);
+    shown_doc_id_ = 0;
     docs_view->model()->Clear();
     docs_view->SetIconSource(DataSourceType::Local, QString()); // no database: the work stops
     listed_folder_ = 0;
@@ -251,8 +323,9 @@ void xDocListPane::ListFolder(int folder_id)
     }
     {
         FlagScope refill(refilling_list_);
+        shown_doc_id_ = 0;
         model->SetEntries(std::move(entries));
-        model->Sort(sort_column_);
+        model->Sort(sort_column_, sort_order_);
     }
     if (!error.isEmpty())
         MsgBox::Error(Owner(), error);
@@ -333,7 +406,7 @@ void xDocListPane::docs_listEdited(int row, const QString &text)
         return;
     }
     model->SetName(row, text);
-    model->Sort(sort_column_);
+    model->Sort(sort_column_, sort_order_);
 }
 
 void xDocListPane::docs_listColumnClick(int column)
@@ -341,6 +414,9 @@ void xDocListPane::docs_listColumnClick(int column)
     DocListModel *model = docs_view->model();
     if (column < 0 || column >= DocListModel::ColumnCount)
         return;
+    // A second click on the sort column reverses the order; another column sorts ascending.
+    sort_order_ = column == sort_column_ && sort_order_ == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                              : Qt::AscendingOrder;
     sort_column_ = column;
     for (int c = 0; c < DocListModel::ColumnCount; ++c) {
         QString caption = model->headerData(c, Qt::Horizontal).toString();
@@ -350,52 +426,131 @@ void xDocListPane::docs_listColumnClick(int column)
             caption = u"+ "_s + caption;
         model->setHeaderData(c, Qt::Horizontal, caption);
     }
-    model->Sort(column);
+    docs_list->header()->setSortIndicator(sort_column_, sort_order_);
+    model->Sort(sort_column_, sort_order_);
 }
 
 void xDocListPane::copyrefClick()
 {
-    const int doc = SelectedDocument();
-    if (!doc || !ws_.db().IsOpen() || !ws_.windows())
+    CopyReferences(SelectedDocuments());
+}
+
+void xDocListPane::CopyReferences(const QList<xBatchDoc> &docs)
+{
+    if (docs.isEmpty() || !ws_.db().IsOpen() || !ws_.windows())
         return;
+    int folder = 0;
     try {
-        const int folder =
-            ChooseFolder(*ws_.windows()->dts_form, ws_.db(), actions_.SortbyName1->isChecked());
-        if (folder > 0)
-            CopyReference(ws_.db(), doc, folder); // shows up at the next listing of that folder
+        folder = ChooseFolder(*ws_.windows()->dts_form, ws_.db(), actions_.SortbyName1->isChecked());
     } catch (const xError &e) {
         MsgBox::Error(Owner(), e.message());
+        return;
     }
+    if (folder > 0)
+        PlaceDocuments(docs, folder, false); // they show up at the next listing of that folder
 }
 
 void xDocListPane::Copyreference1Click()
 {
-    if (SelectedDocument())
+    if (SelectionCount() > 0)
         copyrefClick();
+}
+
+int xDocListPane::PlaceDocuments(const QList<xBatchDoc> &docs, int folder, bool move)
+{
+    const int from = listed_folder_;
+    const xBatchResult r = RunDocumentBatch(
+        Owner(), move ? u"Moving documents..."_s : u"Placing documents..."_s, move ? u"moved"_s : u"placed"_s,
+        docs, [this, folder, from, move](const xBatchDoc &doc) {
+            if (move)
+                MoveReference(ws_.db(), doc.doc_id, from, folder);
+            else
+                CopyReference(ws_.db(), doc.doc_id, folder);
+        });
+    if (r.done > 0) {
+        QString name;
+        try {
+            name = FolderName(ws_.db(), folder);
+        } catch (const xError &) {
+            // the line names no folder then
+        }
+        const QString what =
+            r.done == 1 && docs.size() == 1 ? u"\"%1\""_s.arg(docs.first().name) : DocumentCountText(r.done);
+        actions_.SetStatusText(u"%1 %2 \"%3\""_s.arg(what, move ? u"moved to"_s : u"placed in"_s, name));
+    }
+    return r.done;
 }
 
 void xDocListPane::DeleteSelectedDocument()
 {
-    const int doc = SelectedDocument();
+    const QList<xBatchDoc> docs = SelectedDocuments();
     const int folder = listed_folder_;
-    if (!doc || folder <= 0 || ws_.busy() || !ws_.db().IsOpen())
+    if (docs.isEmpty() || folder <= 0 || ws_.busy() || !ws_.db().IsOpen())
         return;
-    const DocListModel *model = docs_view->model();
-    QString text = LangString(1006);
-    text.replace(u"%s"_s, model->Entry(model->RowOf(doc)).name);
-    if (MsgBox::Question(Owner(), LangString(1005), text) != QMessageBox::Yes)
-        return;
+    // Whatever was decided, the list shows the folder as it now is (a kept item comes back).
+    if (DeleteDocuments(docs, [folder](int) { return folder; }))
+        emit DocumentDeleted();
+}
+
+bool xDocListPane::DeleteDocuments(const QList<xBatchDoc> &docs, const std::function<int(int)> &folder_of)
+{
+    if (docs.isEmpty() || ws_.busy() || !ws_.db().IsOpen())
+        return false;
+    const auto ask_several = [this](const QString &text) {
+        return ws_.windows() ? ws_.windows()->del_warn->Ask(text) : xDocDeletion::Nothing;
+    };
+    if (docs.size() == 1) {
+        const xBatchDoc &doc = docs.first();
+        QString text = LangString(1006);
+        text.replace(u"%s"_s, doc.name);
+        if (MsgBox::Question(Owner(), LangString(1005), text) != QMessageBox::Yes)
+            return false;
+        try {
+            DeleteDocument(ws_.db(), doc.doc_id, folder_of(doc.doc_id), [&ask_several](const QString &name) {
+                QString warning = LangString(1010);
+                warning.replace(u"%s"_s, name);
+                return ask_several(warning);
+            });
+        } catch (const xError &e) {
+            MsgBox::Error(Owner(), e.message());
+        }
+        return true;
+    }
+
+    // One question for all of them, and one choice for those placed in several folders.
+    if (MsgBox::Question(Owner(), LangString(1005),
+                         u"Do you want to delete %1?"_s.arg(DocumentCountText(docs.size()))) !=
+        QMessageBox::Yes)
+        return false;
+    xDocDeletion several_choice = xDocDeletion::Everything;
     try {
-        DeleteDocument(ws_.db(), doc, folder, [this](const QString &name) {
-            if (!ws_.windows())
-                return xDocDeletion::Nothing;
-            QString warning = LangString(1010);
-            warning.replace(u"%s"_s, name);
-            return ws_.windows()->del_warn->Ask(warning);
-        });
+        QList<int> ids;
+        for (const xBatchDoc &d : docs)
+            ids.append(d.doc_id);
+        const QList<int> several = DocumentsInSeveralFolders(ws_.db(), ids);
+        if (!several.isEmpty()) {
+            QString warning;
+            if (several.size() == 1) {
+                warning = LangString(1010);
+                const auto named = std::find_if(docs.begin(), docs.end(), [&several](const xBatchDoc &d) {
+                    return d.doc_id == several[0];
+                });
+                warning.replace(u"%s"_s, named->name);
+            } else {
+                warning = u"%1 of these documents have references from another folder"_s.arg(several.size());
+            }
+            several_choice = ask_several(warning);
+            if (several_choice == xDocDeletion::Nothing)
+                return true; // cancelled: nothing is deleted
+        }
     } catch (const xError &e) {
         MsgBox::Error(Owner(), e.message());
+        return true;
     }
-    // Whatever was decided, the list shows the folder as it now is (a kept item comes back).
-    emit DocumentDeleted();
+    RunDocumentBatch(Owner(), u"Deleting documents..."_s, u"deleted"_s, docs,
+                     [this, &folder_of, several_choice](const xBatchDoc &doc) {
+                         DeleteDocument(ws_.db(), doc.doc_id, folder_of(doc.doc_id),
+                                        [several_choice](const QString &) { return several_choice; });
+                     });
+    return true;
 }

@@ -3,9 +3,13 @@
 // sorting, views, references and deletion. It tells the window which document is selected.
 #pragma once
 
+#include "ui/docs/doc_batch.h"
+
+#include <QList>
 #include <QModelIndex>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class DocListView;
@@ -39,9 +43,15 @@ public:
     // starts with those still to be drawn; each listing looks for more), or stops (nullptr). A read-only
     // database gets none. Its connection must be let go before the database is closed or replaced.
     void AttachDatabase(xDocDatabase *db);
-    // The selected document of the list, 0 without one; its caption.
+    // The document the preview and the notes show: the current item when it is selected, 0 otherwise;
+    // its caption.
     int SelectedDocument() const;
     QString SelectedDocumentCaption() const;
+    // Every selected document, in the order the list shows them, with its caption.
+    QList<xBatchDoc> SelectedDocuments() const;
+    int SelectionCount() const;
+    // The folder listed (0: none, -1 the root).
+    int ListedFolder() const { return listed_folder_; }
     // Shows the entry's new size and time of change after its content was written back.
     void RefreshEntry(int doc_id);
     // Selects the document when it is listed; false otherwise.
@@ -57,17 +67,32 @@ public:
     void d_notesExit();
     // Keeps the notes typed for the document they show, then empties and disables them.
     void CloseNotes();
+    // "Copy &reference to...": every selected document placed in the folder chosen.
     void copyrefClick();
+    // The same for documents of any list.
+    void CopyReferences(const QList<xBatchDoc> &docs);
     void Copyreference1Click();
+    // Places the documents in the folder too, or (move) takes them out of the listed folder into it; one
+    // transaction each, failures said at the end. Returns how many succeeded.
+    int PlaceDocuments(const QList<xBatchDoc> &docs, int folder, bool move);
+    // Deletes the selected documents after the question (one document: text 1006 and its several-folders
+    // choice; several: one question for all and the several-folders choice asked once).
     void DeleteSelectedDocument();
+    // The same for documents of any list: folder_of names the folder whose place a document loses when
+    // only its reference there is to go. True when the question was answered yes.
+    bool DeleteDocuments(const QList<xBatchDoc> &docs, const std::function<int(int doc_id)> &folder_of);
 
     // While a creation path stores a new document the list ignores selection changes.
     void SetAddingDocument(bool on) { adding_document_ = on; }
     bool AddingDocument() const { return adding_document_; }
 
 signals:
-    // The selected document changed: its identifier, or 0 when none is selected any more.
+    // The document shown changed: its identifier, or 0 when none is shown any more.
     void CurrentDocumentChanged(int doc_id);
+    // The selection changed (how many documents are selected now).
+    void SelectionChanged(int count);
+    // The user clicked a document (one already selected too).
+    void UserSelected();
     // A document of the listed folder was deleted (or only its entry there): the folder is listed again.
     void DocumentDeleted();
     // A double click on a document (the window edits it).
@@ -78,6 +103,8 @@ signals:
 private:
     QWidget *Owner() const;
     QModelIndex SelectedNameIndex() const;
+    // The preview and the notes follow the current item while it is selected.
+    void FollowCurrentItem();
     void SaveNotes(int doc_id, const QString &text);
     // Hands the documents noted for their icons to the icon maker (when one runs).
     void DrawNotedIcons();
@@ -87,7 +114,9 @@ private:
     xMainActions &actions_;
     int listed_folder_ = 0;
     int notes_doc_id_ = 0; // document whose notes d_notes shows
+    int shown_doc_id_ = 0; // document the list last handed to the preview (SelectedDocument then)
     int sort_column_ = 0;
+    Qt::SortOrder sort_order_ = Qt::AscendingOrder;
     bool refilling_list_ = false;  // the list is being emptied or filled
     bool adding_document_ = false; // a creation path is storing a new document
     std::unique_ptr<xIconMaker> icon_maker_;

@@ -24,9 +24,9 @@ private:
     std::function<bool(QEvent *)> handler_;
 };
 
-// A key pressed without modifiers.
-inline bool IsPlainKey(const QEvent *event, int key)
+// A key pressed without modifiers (type: the key press, or the shortcut override that comes before it).
+inline bool IsPlainKey(const QEvent *event, int key, QEvent::Type type = QEvent::KeyPress)
 {
-    return event->type() == QEvent::KeyPress && static_cast<const QKeyEvent *>(event)->key() == key &&
+    return event->type() == type && static_cast<const QKeyEvent *>(event)->key() == key &&
            static_cast<const QKeyEvent *>(event)->modifiers() == Qt::NoModifier;
 }

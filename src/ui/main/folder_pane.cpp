@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -99,13 +100,29 @@ xFolderPane::xFolderPane(xWorkspace &workspace, xMainActions &actions, QWidget *
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] {
         if (ws_.busy())
             return;
+        // Moved by the keyboard in the tree (or a new folder made there).
+        if (TreeView1->hasFocus())
+            emit UserSelected();
         if (TreeView1->currentItem() && ws_.db().IsOpen()) {
             actions_.SetPassword1->setEnabled(true);
             actions_.ChangePassword1->setEnabled(false);
         }
         emit FolderChanged();
     });
+    // A click on a folder, the selected one too, makes it what the window's Delete takes.
+    new xEventHook(TreeView1->viewport(), [this](QEvent *e) {
+        if (e->type() == QEvent::MouseButtonPress &&
+            TreeView1->itemAt(static_cast<QMouseEvent *>(e)->position().toPoint()))
+            emit UserSelected();
+        return false;
+    });
     new xEventHook(TreeView1, [this](QEvent *e) {
+        // The tree's own Delete comes before the window's shortcut for it.
+        if (e->type() == QEvent::ShortcutOverride &&
+            IsPlainKey(e, Qt::Key_Delete, QEvent::ShortcutOverride)) {
+            e->accept();
+            return true;
+        }
         if (IsPlainKey(e, Qt::Key_Insert)) {
             NewFolderClick();
             return true;

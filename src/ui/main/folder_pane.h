@@ -53,6 +53,8 @@ signals:
     void FolderChanged();
     // The selected folder was deleted with its sub-tree; the selection moved to a neighbour.
     void FolderDeleted();
+    // The user clicked a folder or moved to one with the keyboard.
+    void UserSelected();
 
 private:
     // Questions and messages belong to the window.

@@ -258,6 +258,15 @@ void xMainActions::BuildMenus()
         a->setShortcutContext(Qt::WindowShortcut);
         window_->addAction(a);
     }
+    // The Edit menu shows the keys: its Copy and Paste items name the actions' keys (their own shortcuts
+    // act only inside the open menu, so the window's stay unambiguous); Delete is the Edit menu's own key,
+    // which the folder tree, the list and the results take for themselves while they have the focus.
+    Copydocument1->setShortcut(QKeySequence::Copy);
+    Pastedocument1->setShortcut(QKeySequence::Paste);
+    for (QAction *a : {Copydocument1, Pastedocument1})
+        a->setShortcutContext(Qt::WidgetShortcut);
+    Delete2->setShortcut(QKeySequence::Delete);
+    Delete2->setShortcutContext(Qt::WindowShortcut);
 
     // F1 anywhere in the window opens the manual.
     HelpKey = new QAction(window_);
@@ -309,6 +318,9 @@ void xMainActions::BuildPopupMenus()
     dl = NewItem(PopupMenu2, u"dl"_s, u"De&lete"_s);
     Export2 = NewItem(PopupMenu2, u"Export2"_s, u"E&xport..."_s);
     Properties2 = NewItem(PopupMenu2, u"Properties2"_s, u"P&roperties..."_s);
+    // Only for the search results: the hit selected in its folder.
+    ShowInFolder1 = NewItem(PopupMenu2, u"ShowInFolder1"_s, u"Show in &folder"_s);
+    ShowInFolder1->setVisible(false);
     for (QAction *a :
          {NewDocument2, PasteDocument2, Import2, EditDocument1, copyref, dl, Export2, Properties2})
         a->setEnabled(false);
@@ -454,6 +466,7 @@ void xMainActions::SetMenuIcons()
         {dl, u"edit-delete"},
         {Export2, u"document-export"},
         {Properties2, u"document-properties"},
+        {ShowInFolder1, u"folder-open"},
     };
     for (const auto &[action, name] : icons)
         action->setIcon(ThemeIcon(QString::fromUtf16(name)));
@@ -469,11 +482,14 @@ xMainActions::xMainActions(QMainWindow *window) : window_(window)
     SetMenuIcons();
 }
 
-void xMainActions::SetDocumentCommandsEnabled(bool on)
+void xMainActions::SetDocumentCommandsEnabled(bool on, bool single)
 {
-    for (QAction *a : {Export, Properties, Edit, Copy, Print1, Copyreference1})
+    for (QAction *a : {Export, Properties, Copy, Copyreference1})
         a->setEnabled(on);
-    SpeedButton8->setEnabled(on);
+    // Editing and printing take one document at a time.
+    for (QAction *a : {Edit, Print1})
+        a->setEnabled(on && single);
+    SpeedButton8->setEnabled(on && single);
     KeepReadOnly();
 }
 

@@ -21,8 +21,9 @@ public:
     // program provides stay disabled until that part connects and enables them.
     explicit xMainActions(QMainWindow *window);
 
-    // The commands that act on the selected document.
-    void SetDocumentCommandsEnabled(bool on);
+    // The commands that act on the selected documents; those that take one document (Edit, Print) only
+    // when a single one is selected.
+    void SetDocumentCommandsEnabled(bool on, bool single = true);
     // The commands that need a folder other than the root node (Paste is switched off with them; on, it
     // follows SetPasteEnabled).
     void SetFolderCommandsEnabled(bool on);
@@ -67,7 +68,8 @@ public:
             *ChangePassword1 = nullptr;
     QAction *LargeIcons1 = nullptr, *SmallIcons1 = nullptr, *List1 = nullptr, *Details1 = nullptr;
     QAction *NewDocument2 = nullptr, *PasteDocument2 = nullptr, *Import2 = nullptr, *EditDocument1 = nullptr,
-            *copyref = nullptr, *Copy2 = nullptr, *dl = nullptr, *Export2 = nullptr, *Properties2 = nullptr;
+            *copyref = nullptr, *Copy2 = nullptr, *dl = nullptr, *Export2 = nullptr, *Properties2 = nullptr,
+            *ShowInFolder1 = nullptr;
 
     // Toolbar and status bar.
     QToolBar *ToolBar1 = nullptr;

@@ -65,6 +65,9 @@ Tmain_form::Tmain_form(xRegValues &settings, bool silent, QWidget *parent)
 
 Tmain_form::~Tmain_form()
 {
+    // An edit still running (Exit ends the run without the close steps) lets go of the store while it is
+    // there; its working file stays for the next start.
+    preview_->ForgetEdit();
     DetachBackgroundWork();
     // The list reads icons through the workspace, which is gone before the widgets close.
     docs_->docs_view->model()->SetIconReader({});
@@ -152,6 +155,14 @@ void Tmain_form::ConnectCommands()
     connect(folders_, &xFolderPane::FolderChanged, this, &Tmain_form::TreeView1Change);
     connect(folders_, &xFolderPane::FolderDeleted, this, &Tmain_form::TreeView1Change);
     connect(docs_, &xDocListPane::CurrentDocumentChanged, this, &Tmain_form::ShowDocument);
+    connect(docs_, &xDocListPane::SelectionChanged, this, [this](int count) {
+        // The documents are what a Delete of the toolbar or the Edit menu takes from now on.
+        if (count > 0)
+            delete_folder_ = false;
+        UpdateDocumentCommands();
+    });
+    connect(folders_, &xFolderPane::UserSelected, this, [this] { delete_folder_ = true; });
+    connect(docs_, &xDocListPane::UserSelected, this, [this] { delete_folder_ = false; });
     connect(docs_, &xDocListPane::DocumentDeleted, this, &Tmain_form::TreeView1Change);
     connect(docs_, &xDocListPane::DocumentActivated, this, &Tmain_form::EditExecute);
     connect(preview_, &xPreviewPane::EditLockChanged, this, &Tmain_form::SetEditLock);
@@ -168,6 +179,10 @@ void Tmain_form::ConnectCommands()
     // Commands that span the panes.
     connect(a.Delbtn, &QToolButton::clicked, this, &Tmain_form::DelbtnClick);
     connect(a.Delete2, &QAction::triggered, this, &Tmain_form::DelbtnClick);
+    connect(a.dl, &QAction::triggered, this, &Tmain_form::DeleteCurrentDocuments);
+    for (QAction *ref : {a.copyref, a.Copyreference1})
+        connect(ref, &QAction::triggered, this, &Tmain_form::CopyReferenceExecute);
+    connect(a.ShowInFolder1, &QAction::triggered, search_, &xSearchResultsPane::ShowInFolder);
     connect(a.PopupMenu2, &QMenu::aboutToShow, this, &Tmain_form::PopupMenu2Popup);
     for (QAction *edit : {a.Edit, a.EditDocument1})
         connect(edit, &QAction::triggered, this, &Tmain_form::EditExecute);
@@ -238,6 +253,18 @@ void Tmain_form::ConnectSearchResults()
     });
     connect(search_, &xSearchResultsPane::ResultDeselected, this,
             [this](int doc_id) { docs_->docs_listSelectItem(doc_id, false); });
+    connect(search_, &xSearchResultsPane::SelectionChanged, this, [this](int count) {
+        if (count > 0) {
+            results_current_ = true;
+            delete_folder_ = false;
+        }
+        UpdateDocumentCommands();
+    });
+    connect(search_, &xSearchResultsPane::DeleteRequested, this, [this] {
+        results_current_ = true;
+        DeleteCurrentDocuments();
+    });
+    connect(search_, &xSearchResultsPane::ShowInFolderRequested, this, &Tmain_form::ShowInFolder);
     connect(search_, &xSearchResultsPane::Entered, this, [this] {
         if (results_current_)
             return;
@@ -255,8 +282,14 @@ void Tmain_form::ConnectSearchResults()
         docs_->CloseNotes();
         actions_->SetDocumentCommandsEnabled(false);
     });
-    connect(search_, &xSearchResultsPane::ContextMenuRequested, this,
-            [this](const QPoint &pos) { actions_->PopupMenu2->popup(pos); });
+    connect(search_, &xSearchResultsPane::ContextMenuRequested, this, [this](const QPoint &pos) {
+        results_current_ = true;
+        actions_->ShowInFolder1->setVisible(true);
+        actions_->PopupMenu2->popup(pos);
+    });
+    // The list's menu has no "Show in folder".
+    connect(actions_->PopupMenu2, &QMenu::aboutToHide, this,
+            [this] { QTimer::singleShot(0, this, [this] { actions_->ShowInFolder1->setVisible(false); }); });
     // Back in the document list, its selection is the current one again.
     connect(docs_, &xDocListPane::ListEntered, this, [this] {
         if (!results_current_)
@@ -266,6 +299,7 @@ void Tmain_form::ConnectSearchResults()
             docs_->docs_listSelectItem(id, true);
         else
             ShowDocument(0);
+        UpdateDocumentCommands();
     });
 }
 

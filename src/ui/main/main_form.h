@@ -4,6 +4,8 @@
 // handlers keep their component names and hand the work to the pane that owns it.
 #pragma once
 
+#include "ui/docs/doc_batch.h"
+
 #include <QList>
 #include <QMainWindow>
 #include <QString>
@@ -73,16 +75,27 @@ public:
     void SetStatusText(const QString &text);
 
     // The current list's selected document: the document list's, or the search results' while the user
-    // works in them; its caption.
+    // works in them; its caption. With several selected, the one the preview shows (0 when none).
     int CurrentDocument() const;
     QString CurrentDocumentCaption() const;
+    // Every document selected in the current list, in its order.
+    QList<xBatchDoc> CurrentDocuments() const;
 
-    // Document commands: each acts on the current list's selected document.
+    // Document commands: Delete, Export, Copy, "Copy reference..." and Properties act on every selected
+    // document of the current list; Edit and Print on the one selected.
     void EditExecute();
     void ExportExecute();
     void SpeedButton8Click();
     void PropertiesExecute();
+    // The toolbar's and the Edit menu's Delete: the folder when the user's last selection was made in the
+    // folder tree, otherwise the documents selected in the current list.
     void DelbtnClick();
+    // The documents selected in the current list, after the question (the list's and the results' Delete).
+    void DeleteCurrentDocuments();
+    // Selects the document in that folder of the tree (the results' "Show in folder").
+    void ShowInFolder(int doc_id, int folder_id);
+    // The document commands as the current list's selection allows.
+    void UpdateDocumentCommands();
     void PopupMenu2Popup();
     void UpdatePasteState();
     void UpdateFolderCommands();
@@ -95,6 +108,8 @@ public:
     void ImportWizard1Click();
     void CopyExecute();
     void PasteExecute();
+    // "Copy &reference to..." (context menu) and "C&opy reference..." (Edit menu).
+    void CopyReferenceExecute();
     // New documents: "&Document..." (and the toolbar's Document, the list's "&New document..."), the quick
     // documents' items, and "&Options...".
     void CreateExecute();
@@ -182,6 +197,7 @@ private:
     xSearchResultsPane *search_ = nullptr;
     xScanCommands *scan_ = nullptr; // made when the start-up windows are adopted
     bool results_current_ = false;  // the search results are the current list
+    bool delete_folder_ = true;     // the user's last selection was a folder: Delete takes the folder
     std::unique_ptr<AppWindows> windows_;
     bool activated_once_ = false;
     std::shared_ptr<xConversionReport> converted_; // documents converted, until their database is open

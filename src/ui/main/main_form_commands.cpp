@@ -83,15 +83,21 @@ void Tmain_form::ShowDocument(int doc_id)
 {
     if (doc_id == 0) {
         preview_->ClearPreview();
-        actions_->SetDocumentCommandsEnabled(false);
+        UpdateDocumentCommands();
         return;
     }
-    actions_->SetDocumentCommandsEnabled(true);
+    UpdateDocumentCommands();
     try {
         preview_->ShowPreview(doc_id);
     } catch (const xError &e) {
         MsgBox::Error(this, e.message());
     }
+}
+
+void Tmain_form::UpdateDocumentCommands()
+{
+    const int count = results_current_ ? search_->SelectionCount() : docs_->SelectionCount();
+    actions_->SetDocumentCommandsEnabled(count > 0, count == 1 && CurrentDocument() != 0);
 }
 
 void Tmain_form::UpdateFolderCommands()
@@ -110,10 +116,14 @@ void Tmain_form::UpdatePasteState()
 void Tmain_form::PopupMenu2Popup()
 {
     UpdatePasteState();
-    const bool item = CurrentDocument() != 0;
+    const QList<xBatchDoc> selected = CurrentDocuments();
+    const bool item = !selected.isEmpty();
+    const bool single = selected.size() == 1 && CurrentDocument() != 0;
     xMainActions &a = *actions_;
-    for (QAction *c : {a.EditDocument1, a.Copy2, a.dl, a.Properties2, a.Export2, a.copyref})
+    for (QAction *c : {a.Copy2, a.dl, a.Properties2, a.Export2, a.copyref})
         c->setEnabled(item);
+    a.EditDocument1->setEnabled(single);
+    a.ShowInFolder1->setEnabled(results_current_ && single);
     const bool folder = folders_->FolderSelected();
     a.NewDocument2->setEnabled(folder);
     a.Import2->setEnabled(folder);
@@ -123,10 +133,43 @@ void Tmain_form::PopupMenu2Popup()
 
 void Tmain_form::DelbtnClick()
 {
-    if (folders_->TreeView1->hasFocus())
+    // What the user selected last is what is deleted; the question names it.
+    if (delete_folder_)
         folders_->DeleteSelectedFolder();
     else
+        DeleteCurrentDocuments();
+}
+
+void Tmain_form::DeleteCurrentDocuments()
+{
+    if (!results_current_) {
         docs_->DeleteSelectedDocument();
+        return;
+    }
+    // A hit loses only its place in the folder its "Folder" column names first, when that is chosen.
+    const QList<xBatchDoc> docs = search_->SelectedDocuments();
+    if (!docs_->DeleteDocuments(docs, [this](int doc_id) { return search_->FolderOf(doc_id); }))
+        return;
+    search_->RefreshResults();
+    preview_->ClearPreview();
+    // The listed folder may have held some of them.
+    docs_->ListFolder(ws_->db().IsOpen() ? folders_->SelectedFolder() : 0);
+    UpdateDocumentCommands();
+}
+
+void Tmain_form::ShowInFolder(int doc_id, int folder_id)
+{
+    QTreeWidgetItem *node = FindFolderNode(folders_->TreeView1, folder_id);
+    if (!node)
+        return;
+    // The tree lists the folder; the document is then the list's selection, and the list the current one.
+    folders_->TreeView1->scrollToItem(node);
+    folders_->TreeView1->setCurrentItem(node);
+    if (folders_->SelectedFolder() != folder_id)
+        return;
+    results_current_ = false;
+    docs_->SelectDocumentById(doc_id);
+    docs_->docs_view->currentView()->setFocus();
 }
 
 // --- The selected document ---------------------------------------------------------------------------
@@ -138,10 +181,12 @@ int Tmain_form::CurrentDocument() const
 
 QString Tmain_form::CurrentDocumentCaption() const
 {
-    if (!results_current_)
-        return docs_->SelectedDocumentCaption();
-    const QTreeWidgetItem *item = search_->s_results->currentItem();
-    return item && item->isSelected() ? item->text(0) : QString();
+    return results_current_ ? search_->SelectedDocumentCaption() : docs_->SelectedDocumentCaption();
+}
+
+QList<xBatchDoc> Tmain_form::CurrentDocuments() const
+{
+    return results_current_ ? search_->SelectedDocuments() : docs_->SelectedDocuments();
 }
 
 void Tmain_form::EditExecute()
@@ -151,7 +196,11 @@ void Tmain_form::EditExecute()
 
 void Tmain_form::ExportExecute()
 {
-    preview_->ExportExecute(CurrentDocument(), CurrentDocumentCaption());
+    const QList<xBatchDoc> docs = CurrentDocuments();
+    if (docs.size() > 1)
+        preview_->ExportDocuments(docs);
+    else
+        preview_->ExportExecute(CurrentDocument(), CurrentDocumentCaption());
 }
 
 void Tmain_form::SpeedButton8Click()
@@ -161,14 +210,30 @@ void Tmain_form::SpeedButton8Click()
 
 void Tmain_form::PropertiesExecute()
 {
-    preview_->PropertiesExecute(CurrentDocument());
+    const QList<xBatchDoc> docs = CurrentDocuments();
+    if (docs.size() > 1)
+        preview_->ShowSelectionProperties(docs);
+    else
+        preview_->PropertiesExecute(CurrentDocument());
 }
 
 void Tmain_form::CopyExecute()
 {
-    if (const int id = CurrentDocument();
-        id > 0 && !ws_->busy() && ws_->store() && CopyDocument(ImportEnv(), id))
+    if (ws_->busy() || !ws_->store())
+        return;
+    const QList<xBatchDoc> docs = CurrentDocuments();
+    bool copied = false;
+    if (docs.size() > 1)
+        copied = CopyDocuments(ImportEnv(), docs);
+    else if (const int id = CurrentDocument(); id > 0)
+        copied = CopyDocument(ImportEnv(), id);
+    if (copied)
         UpdatePasteState();
+}
+
+void Tmain_form::CopyReferenceExecute()
+{
+    docs_->CopyReferences(CurrentDocuments());
 }
 
 void Tmain_form::PasteExecute()

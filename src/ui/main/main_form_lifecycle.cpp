@@ -24,6 +24,7 @@
 #include "ui/main/preview_pane.h"
 #include "ui/main/startup.h"
 #include "ui/main/workspace.h"
+#include "ui/search/search_form.h"
 #include "ui/search/search_results_pane.h"
 #include "ui/shell/message_box.h"
 
@@ -157,9 +158,11 @@ void Tmain_form::OpenDatabase()
     ws_->SetBusy(true);
     search_->AttachDatabase(nullptr);
     docs_->AttachDatabase(nullptr);
-    // Results of another database's search mean nothing now.
+    // Results of another database's search mean nothing now, nor does a folder chosen for it.
     if (search_->isVisible())
         search_->Button1Click();
+    if (windows_)
+        windows_->search_form->ForgetFolder();
 
     // The previous database's list and preview go first: nothing may refer to its facades any more.
     docs_->Clear();

@@ -46,6 +46,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTimer>
@@ -99,6 +100,12 @@ xPreviewPane::xPreviewPane(xWorkspace &workspace, xMainActions &actions, QWidget
 }
 
 xPreviewPane::~xPreviewPane() = default;
+
+void xPreviewPane::ForgetEdit()
+{
+    ed_timer->stop();
+    editing_.reset();
+}
 
 QWidget *xPreviewPane::Owner() const
 {
@@ -520,13 +527,8 @@ void xPreviewPane::ExportExecute(int id, const QString &caption)
         const QStringList qt_filters = QtFileDialogFilters(entries.join(QString()));
         QString selected = qt_filters.value(0);
         // The name proposed with the first filter's extension, in the folder of the last export of this run.
-        if (export_dir_.isEmpty()) {
-            export_dir_ = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-            if (!QFileInfo(export_dir_).isDir())
-                export_dir_ = QDir::homePath();
-        }
         const QString proposal =
-            QDir(export_dir_)
+            QDir(ExportFolder())
                 .filePath(ExportPathWithExtension(SanitizeWorkFileName(caption), entries.value(0)));
         const QString name = MsgBox::SaveFileName(Owner(), u"Export Document"_s, proposal,
                                                   qt_filters.join(u";;"_s), &selected);
@@ -539,6 +541,103 @@ void xPreviewPane::ExportExecute(int id, const QString &caption)
     } catch (const xError &e) {
         MsgBox::Error(Owner(), e.message());
     }
+}
+
+QString xPreviewPane::ExportFolder()
+{
+    if (export_dir_.isEmpty()) {
+        export_dir_ = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (!QFileInfo(export_dir_).isDir())
+            export_dir_ = QDir::homePath();
+    }
+    return export_dir_;
+}
+
+void xPreviewPane::ExportDocuments(const QList<xBatchDoc> &docs)
+{
+    if (docs.isEmpty() || ws_.busy() || !ws_.store() || !ws_.db().IsOpen())
+        return;
+    const QString dir = MsgBox::ExistingDirectory(Owner(), u"Export Documents"_s, ExportFolder());
+    if (dir.isEmpty())
+        return;
+    export_dir_ = dir;
+    QSet<QString> taken;
+    const xBatchResult r =
+        RunDocumentBatch(Owner(), u"Exporting documents..."_s, u"exported"_s, docs,
+                         [this, &dir, &taken](const xBatchDoc &doc) {
+                             ExportDocumentToFolder(*ws_.db().Link(), doc.doc_id, dir, &taken);
+                         });
+    if (r.done > 0)
+        actions_.SetStatusText(
+            u"%1 exported to %2"_s.arg(DocumentCountText(r.done), QDir::toNativeSeparators(dir)));
+}
+
+void xPreviewPane::ShowSelectionProperties(const QList<xBatchDoc> &docs)
+{
+    if (docs.isEmpty() || ws_.busy() || !ws_.db().IsOpen())
+        return;
+    int images = 0, pdfs = 0, objects = 0;
+    qint64 total = 0;
+    QDateTime first_created, last_created, first_modified, last_modified;
+    const auto widen = [](QDateTime &first, QDateTime &last, const QDateTime &when) {
+        if (!when.isValid())
+            return;
+        if (!first.isValid() || when < first)
+            first = when;
+        if (!last.isValid() || when > last)
+            last = when;
+    };
+    try {
+        for (const xBatchDoc &doc : docs) {
+            switch (StoredDocumentKind(ws_.db(), doc.doc_id).value_or(DocumentKind::Ole)) {
+            case DocumentKind::Image:
+                ++images;
+                break;
+            case DocumentKind::Pdf:
+                ++pdfs;
+                break;
+            case DocumentKind::Ole:
+                ++objects;
+                break;
+            }
+            qint64 size = 0;
+            QDateTime created, modified;
+            if (ReadEntryChange(ws_.db(), doc.doc_id, &size, &modified, &created)) {
+                total += size;
+                widen(first_created, last_created, created);
+                widen(first_modified, last_modified, modified);
+            }
+        }
+    } catch (const xError &e) {
+        MsgBox::Error(Owner(), e.message());
+        return;
+    }
+    const auto span = [](const QDateTime &first, const QDateTime &last) {
+        if (!first.isValid())
+            return LangString(1008);
+        return first == last ? DocListModel::DateText(first)
+                             : DocListModel::DateText(first) + u" - "_s + DocListModel::DateText(last);
+    };
+    QStringList kinds;
+    if (images)
+        kinds.append(u"%1: %2"_s.arg(LangString(1060)).arg(images));
+    if (pdfs)
+        kinds.append(u"%1: %2"_s.arg(LangString(1061)).arg(pdfs));
+    if (objects)
+        kinds.append(u"Embedded document: %1"_s.arg(objects));
+    QDialog dialog(Owner());
+    dialog.setObjectName(u"prp_dialog"_s);
+    dialog.setWindowTitle(u"Properties"_s);
+    auto *form = new QFormLayout(&dialog);
+    form->addRow(u"Selected:"_s, new QLabel(DocumentCountText(docs.size())));
+    form->addRow(u"Kinds:"_s, new QLabel(kinds.join(u'\n')));
+    form->addRow(u"Size:"_s, new QLabel(ReadableSize(total)));
+    form->addRow(u"Created:"_s, new QLabel(span(first_created, last_created)));
+    form->addRow(u"Modified:"_s, new QLabel(span(first_modified, last_modified)));
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    form->addRow(buttons);
+    MsgBox::Exec(&dialog);
 }
 
 void xPreviewPane::PrintObjectThroughApplication(int id, const QString &title)

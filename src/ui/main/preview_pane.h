@@ -4,7 +4,9 @@
 #pragma once
 
 #include "core/db/kinds.h"
+#include "ui/docs/doc_batch.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -66,10 +68,18 @@ public:
     // back; other leftovers of ended runs are swept.
     void OfferLeftEdits();
     void ed_timerTimer();
+    // Drops the edit without writing anything back (the working file and its record stay); before the
+    // store goes.
+    void ForgetEdit();
     void EndEdit();
     void ExportExecute(int doc_id, const QString &caption);
+    // Several documents: a folder is asked for, each is written there under its own name (a name taken
+    // twice gets " (2)"), one at a time with progress; what failed is said at the end.
+    void ExportDocuments(const QList<xBatchDoc> &docs);
     void Print(int doc_id, const QString &caption);
     void PropertiesExecute(int doc_id);
+    // Properties of several documents: how many, their kinds, their sizes and dates together.
+    void ShowSelectionProperties(const QList<xBatchDoc> &docs);
     void Printersetup1Click();
 
 signals:
@@ -83,6 +93,8 @@ private:
     void PlaceObjectView();
     bool EnsureDocumentLoaded(int id);
     void PrintObjectThroughApplication(int id, const QString &title);
+    // Where exports start: the folder of the last export of this run, else the user's documents folder.
+    QString ExportFolder();
 
     xWorkspace &ws_;
     xMainActions &actions_;

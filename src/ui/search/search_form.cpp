@@ -169,6 +169,15 @@ void Tsearch_form::Button1Click()
     accept();
 }
 
+void Tsearch_form::ForgetFolder()
+{
+    chosen_folder = 0;
+    include_subfolders = true;
+    Edit2->clear();
+    RadioButton1->setChecked(true);
+    Button3->setEnabled(false);
+}
+
 void Tsearch_form::Button3Click()
 {
     chosen_folder = 0;

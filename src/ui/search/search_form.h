@@ -52,6 +52,9 @@ public:
 
     void Button1Click();
     void Button3Click();
+    // Another database was opened: a folder chosen in the previous one means nothing there, so the
+    // dialog goes back to "All folders" with no folder chosen.
+    void ForgetFolder();
 
 signals:
     // F1.

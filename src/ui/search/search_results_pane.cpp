@@ -4,9 +4,12 @@
 
 #include "core/db/doc_database.h"
 #include "core/db/doc_refs_ops.h"
+#include "core/db/folder_ops.h"
 #include "core/search/text_queue.h"
 #include "core/shell/errors.h"
 #include "core/shell/lang.h"
+#include "core/shell/log.h"
+#include "core/shell/natural_order.h"
 #include "core/store/entry_icons.h"
 #include "core/store/ico_format.h"
 #include "ui/docs/doc_list_model.h"
@@ -18,17 +21,78 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
+
+enum ResultColumn
+{
+    ColName,
+    ColType,
+    ColSize,
+    ColCreated,
+    ColModified,
+    ColFolder,
+    ResultColumns
+};
+constexpr int kDocIdRole = Qt::UserRole;
+constexpr int kSizeRole = Qt::UserRole + 1;
+constexpr int kCreatedRole = Qt::UserRole + 2;
+constexpr int kModifiedRole = Qt::UserRole + 3;
+
+// A result row; its columns sort as the document list's do (names naturally, sizes and dates by value).
+class xResultItem : public QTreeWidgetItem
+{
+public:
+    explicit xResultItem(const xDocListRow &r)
+        : QTreeWidgetItem({r.name, r.type, QString::number(r.size), DocListModel::DateText(r.created),
+                           DocListModel::DateText(r.modified), QString()})
+    {
+        setData(ColName, kDocIdRole, r.doc_id);
+        setData(ColName, kSizeRole, r.size);
+        setData(ColName, kCreatedRole, r.created);
+        setData(ColName, kModifiedRole, r.modified);
+    }
+    int DocId() const { return data(ColName, kDocIdRole).toInt(); }
+
+    bool operator<(const QTreeWidgetItem &other) const override
+    {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : ColName;
+        const auto &o = static_cast<const xResultItem &>(other);
+        switch (column) {
+        case ColSize:
+            return data(ColName, kSizeRole).toLongLong() < o.data(ColName, kSizeRole).toLongLong();
+        case ColCreated:
+        case ColModified: {
+            const int role = column == ColCreated ? kCreatedRole : kModifiedRole;
+            const QDateTime a = data(ColName, role).toDateTime(), b = o.data(ColName, role).toDateTime();
+            // Unknown dates first, as in the document list.
+            return !a.isValid() || !b.isValid() ? !a.isValid() && b.isValid() : a < b;
+        }
+        default:
+            return NaturalLess(text(column), o.text(column));
+        }
+    }
+};
+
+int DocIdOf(const QTreeWidgetItem *item)
+{
+    return item ? item->data(ColName, kDocIdRole).toInt() : 0;
+}
 
 QIcon SmallIcon(const QByteArray &ico)
 {
@@ -48,19 +112,26 @@ xSearchResultsPane::xSearchResultsPane(QWidget *parent) : QWidget(parent)
     s_results->setObjectName(u"s_results"_s);
     s_results->setRootIsDecorated(false);
     s_results->setSelectionBehavior(QAbstractItemView::SelectRows);
-    s_results->setSelectionMode(QAbstractItemView::SingleSelection);
+    s_results->setSelectionMode(QAbstractItemView::ExtendedSelection);
     s_results->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    s_results->setHeaderLabels({u"Name"_s, u"Type"_s, u"Size"_s, u"Created"_s, u"Modified"_s});
-    s_results->header()->setSectionsClickable(false);
+    // "Folder": where each hit is, since two documents of one name may be in different folders.
+    s_results->setHeaderLabels({u"Name"_s, u"Type"_s, u"Size"_s, u"Created"_s, u"Modified"_s, u"Folder"_s});
+    // A click on a column sorts by it, a second click the other way round; until then the results stay in
+    // the order the search found them.
     s_results->setSortingEnabled(false);
-    const int widths[] = {140, 180, 80, 140, 140};
-    for (int c = 0; c < 5; ++c)
+    s_results->header()->setSectionsClickable(true);
+    s_results->header()->setSortIndicatorShown(false);
+    connect(s_results->header(), &QHeaderView::sectionClicked, this,
+            &xSearchResultsPane::s_resultsColumnClick);
+    const int widths[] = {140, 180, 80, 140, 140, 220};
+    for (int c = 0; c < ResultColumns; ++c)
         s_results->setColumnWidth(c, widths[c]);
     // Drawn as the document list draws them: readable sizes, names cut in the middle, dates whole.
     s_results->setItemDelegate(new xDocItemDelegate(s_results, 2));
     FitDocColumns(s_results, 3, 4, 2);
     s_results->setContextMenuPolicy(Qt::CustomContextMenu);
     s_results->installEventFilter(this);
+    s_results->viewport()->installEventFilter(this);
 
     Label1 = new QLabel(u"  Search results"_s);
     Label1->setObjectName(u"Label1"_s);
@@ -83,15 +154,14 @@ xSearchResultsPane::xSearchResultsPane(QWidget *parent) : QWidget(parent)
     hide(); // until a search finds something (its splitter bar hides with it)
 
     connect(Button1, &QToolButton::clicked, this, &xSearchResultsPane::Button1Click);
-    connect(s_results, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem *current, QTreeWidgetItem *previous) {
-                if (previous)
-                    emit ResultDeselected(previous->data(0, Qt::UserRole).toInt());
-                if (current)
-                    emit ResultSelected(current->data(0, Qt::UserRole).toInt());
-            });
+    // The preview and the notes follow the current result; the commands follow the whole selection.
+    connect(s_results, &QTreeWidget::currentItemChanged, this, &xSearchResultsPane::FollowCurrentItem);
+    connect(s_results, &QTreeWidget::itemSelectionChanged, this, [this] {
+        FollowCurrentItem();
+        emit SelectionChanged(SelectionCount());
+    });
     connect(s_results, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem *item) { emit ResultActivated(item->data(0, Qt::UserRole).toInt()); });
+            [this](QTreeWidgetItem *item) { emit ResultActivated(DocIdOf(item)); });
     connect(s_results, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         emit ContextMenuRequested(s_results->viewport()->mapToGlobal(pos));
     });
@@ -108,6 +178,35 @@ bool xSearchResultsPane::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == s_results && event->type() == QEvent::FocusIn)
         emit Entered();
+    if (watched == s_results &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
+        const auto *k = static_cast<const QKeyEvent *>(event);
+        const bool plain = k->modifiers() == Qt::NoModifier || k->modifiers() == Qt::KeypadModifier;
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (plain && (enter || k->key() == Qt::Key_Delete)) {
+            // The results' own keys come before the window's shortcuts.
+            if (event->type() == QEvent::ShortcutOverride) {
+                event->accept();
+                return true;
+            }
+            if (k->key() == Qt::Key_Delete)
+                emit DeleteRequested();
+            else if (SelectionCount() == 1 && SelectedDocument())
+                emit ResultActivated(SelectedDocument()); // Enter opens it, as a double click does
+            return true;
+        }
+    }
+    // Alt with a double click: the hit's folder, instead of opening it.
+    if (watched == s_results->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const auto *m = static_cast<const QMouseEvent *>(event);
+        if (m->modifiers() & Qt::AltModifier) {
+            if (QTreeWidgetItem *item = s_results->itemAt(m->position().toPoint())) {
+                s_results->setCurrentItem(item);
+                ShowInFolder();
+            }
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -126,14 +225,138 @@ void xSearchResultsPane::SetStatusBar(QStatusBar *status_bar)
 
 void xSearchResultsPane::BeginSearch()
 {
-    s_results->clear();
+    ClearResults();
     emit SearchStarted();
+}
+
+void xSearchResultsPane::ClearResults()
+{
+    s_results->clear();
+    shown_doc_id_ = 0;
+    folders_.clear();
+    // A new search shows its hits in the order found.
+    sort_column_ = -1;
+    s_results->header()->setSortIndicatorShown(false);
 }
 
 int xSearchResultsPane::SelectedDocument() const
 {
     const QTreeWidgetItem *item = s_results->currentItem();
-    return item && item->isSelected() ? item->data(0, Qt::UserRole).toInt() : 0;
+    if (item && item->isSelected())
+        return DocIdOf(item);
+    const QList<QTreeWidgetItem *> selected = s_results->selectedItems();
+    return selected.size() == 1 ? DocIdOf(selected.first()) : 0;
+}
+
+QString xSearchResultsPane::SelectedDocumentCaption() const
+{
+    const int id = SelectedDocument();
+    for (int i = 0; id && i < s_results->topLevelItemCount(); ++i)
+        if (DocIdOf(s_results->topLevelItem(i)) == id)
+            return s_results->topLevelItem(i)->text(ColName);
+    return {};
+}
+
+QList<xBatchDoc> xSearchResultsPane::SelectedDocuments() const
+{
+    QList<xBatchDoc> docs;
+    for (int i = 0; i < s_results->topLevelItemCount(); ++i)
+        if (const QTreeWidgetItem *item = s_results->topLevelItem(i); item->isSelected())
+            docs.append({DocIdOf(item), item->text(ColName)});
+    return docs;
+}
+
+int xSearchResultsPane::SelectionCount() const
+{
+    return int(s_results->selectedItems().size());
+}
+
+void xSearchResultsPane::FollowCurrentItem()
+{
+    const int now = SelectedDocument();
+    if (now == shown_doc_id_)
+        return;
+    const int before = std::exchange(shown_doc_id_, now);
+    if (before)
+        emit ResultDeselected(before);
+    if (now)
+        emit ResultSelected(now);
+}
+
+int xSearchResultsPane::FolderOf(int doc_id) const
+{
+    // The folder the "Folder" column names first.
+    const QList<int> places = folders_.value(doc_id);
+    int first = 0;
+    for (int f : places)
+        if (!first || NaturalLess(paths_.value(f), paths_.value(first)))
+            first = f;
+    return first;
+}
+
+void xSearchResultsPane::ShowInFolder()
+{
+    const int id = SelectedDocument();
+    if (const int folder = id ? FolderOf(id) : 0)
+        emit ShowInFolderRequested(id, folder);
+}
+
+void xSearchResultsPane::ShowFolders()
+{
+    const int count = s_results->topLevelItemCount();
+    for (int i = 0; i < count; ++i) {
+        QTreeWidgetItem *item = s_results->topLevelItem(i);
+        QStringList paths;
+        for (int f : folders_.value(DocIdOf(item)))
+            paths.append(paths_.value(f));
+        std::sort(paths.begin(), paths.end(),
+                  [](const QString &a, const QString &b) { return NaturalLess(a, b); });
+        item->setText(ColFolder, paths.join(u"; "_s));
+        // Where the hit is, also over its name and the other columns.
+        const QString tip = paths.isEmpty()
+                                ? QString()
+                                : (paths.size() == 1 ? u"Folder: "_s : u"Folders: "_s) + paths.join(u"\n"_s);
+        for (int c = 0; c < ResultColumns; ++c)
+            item->setToolTip(c, tip);
+    }
+    Label1->setText(LangString(1039) + u"  ("_s + keyword_ + u')' + u"  - "_s + DocumentCountText(count));
+}
+
+void xSearchResultsPane::RefreshResults()
+{
+    if (!db_ || !db_->IsOpen() || s_results->topLevelItemCount() == 0)
+        return;
+    QList<int> ids;
+    for (int i = 0; i < s_results->topLevelItemCount(); ++i)
+        ids.append(DocIdOf(s_results->topLevelItem(i)));
+    try {
+        QSet<int> still;
+        for (const xDocListRow &r : SearchResultRows(db_->Link(), ids))
+            still.insert(r.doc_id);
+        for (int i = s_results->topLevelItemCount() - 1; i >= 0; --i)
+            if (!still.contains(DocIdOf(s_results->topLevelItem(i))))
+                delete s_results->takeTopLevelItem(i);
+        folders_ = FoldersOfDocuments(*db_->Link(), ids);
+        paths_ = FolderPaths(LoadFolderRows(*db_));
+    } catch (const xError &e) {
+        MsgBox::Error(window(), e.message());
+        return;
+    }
+    ShowFolders();
+    FollowCurrentItem();
+    emit SelectionChanged(SelectionCount());
+}
+
+void xSearchResultsPane::s_resultsColumnClick(int column)
+{
+    if (column < 0 || column >= ResultColumns)
+        return;
+    sort_order_ = column == sort_column_ && sort_order_ == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                              : Qt::AscendingOrder;
+    sort_column_ = column;
+    s_results->header()->setSortIndicatorShown(true);
+    s_results->header()->setSortIndicator(column, sort_order_);
+    s_results->sortItems(column, sort_order_);
 }
 
 void xSearchResultsPane::Button1Click()
@@ -141,7 +364,7 @@ void xSearchResultsPane::Button1Click()
     StopExtraction();
     Label1->setText(LangString(1017));
     hide();
-    s_results->clear();
+    ClearResults();
     emit Closed();
 }
 
@@ -221,15 +444,22 @@ void xSearchResultsPane::Finish(const QList<int> &ids, const QString &error)
     Label1->setText(LangString(1039) + u"  ("_s + keyword_ + u')');
     QList<QTreeWidgetItem *> items;
     items.reserve(rows.size());
+    QList<int> listed;
     for (const xDocListRow &r : rows) {
-        auto *item =
-            new QTreeWidgetItem({r.name, r.type, QString::number(r.size), DocListModel::DateText(r.created),
-                                 DocListModel::DateText(r.modified)});
-        item->setData(0, Qt::UserRole, r.doc_id);
+        auto *item = new xResultItem(r);
         item->setIcon(0, SmallIcon(r.s_icon));
         items.append(item);
+        listed.append(r.doc_id);
     }
     s_results->addTopLevelItems(items);
+    try {
+        folders_ = FoldersOfDocuments(*db_->Link(), listed);
+        paths_ = FolderPaths(LoadFolderRows(*db_));
+    } catch (const xError &e) {
+        // The hits are listed all the same, without their folders.
+        LogLine(u"Folders of the search results not read: "_s + e.message());
+    }
+    ShowFolders();
     emit SearchFinished(int(rows.size()));
 }
 

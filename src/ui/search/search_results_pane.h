@@ -6,7 +6,10 @@
 
 #include "core/search/search.h"
 #include "core/shell/background.h"
+#include "ui/docs/doc_batch.h"
 
+#include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -48,8 +51,23 @@ public:
     // Stops the extraction of a running search; it then searches what is there.
     void StopExtraction();
 
-    // The selected result's document, 0 without one.
+    // The result the preview and the notes show: the current one while it is selected, else the only one
+    // selected; 0 without one.
     int SelectedDocument() const;
+    QString SelectedDocumentCaption() const;
+    // Every selected result, in the order the list shows them; how many.
+    QList<xBatchDoc> SelectedDocuments() const;
+    int SelectionCount() const;
+    // The folders a result's document is placed in (ascending identifiers) and the one its "Folder" column
+    // names first (0: none): where "Show in folder" goes and whose place a deletion of only the reference
+    // takes away.
+    QList<int> FoldersOf(int doc_id) const { return folders_.value(doc_id); }
+    int FolderOf(int doc_id) const;
+    // The results again after documents were deleted or moved: rows of documents gone are removed, the
+    // others show their folders as they are now.
+    void RefreshResults();
+    // "Show in folder" for the result shown (the current one).
+    void ShowInFolder();
     // "x": Label1 becomes text 1017, the panel hides and the results are cleared; then Closed().
     void Button1Click();
 
@@ -58,6 +76,11 @@ signals:
     void SearchFinished(int found);
     void ResultSelected(int doc_id); // s_resultsSelectItem: preview and notes follow it
     void ResultDeselected(int doc_id);
+    void SelectionChanged(int count);
+    // "Show in folder" (context menu, Alt with a double click): the window selects the document in it.
+    void ShowInFolderRequested(int doc_id, int folder_id);
+    // The Delete key in the results.
+    void DeleteRequested();
     void ResultActivated(int doc_id); // s_resultsDblClick: the Edit command
     void Entered();                   // s_resultsEnter: s_results becomes the current list
     void Closed();                    // after "x": the main window clears the preview and the notes
@@ -68,6 +91,12 @@ protected:
 
 private:
     void Finish(const QList<int> &ids, const QString &error);
+    void ClearResults();
+    // The preview and the notes follow the current result while it is selected.
+    void FollowCurrentItem();
+    // The "Folder" column, tooltips and caption of the rows as the places of their documents say.
+    void ShowFolders();
+    void s_resultsColumnClick(int column);
     void ShowProgress(int done, int total);
     void HideProgress();
 
@@ -78,4 +107,9 @@ private:
     QPushButton *stop_ = nullptr;
     xBackgroundTask search_; // the search running
     QString keyword_;
+    int shown_doc_id_ = 0;
+    QHash<int, QList<int>> folders_; // places of the listed documents
+    QHash<int, QString> paths_;      // folder paths by identifier
+    int sort_column_ = -1;           // -1: in the order the search found them
+    Qt::SortOrder sort_order_ = Qt::AscendingOrder;
 };

@@ -1,5 +1,6 @@
 // Tests of folioquell-cli's export command run as a process: an image in the format of the path's
 // extension, a compressed PDF as its full bytes, and the failures (unknown extension, unknown document).
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -73,6 +74,27 @@ void tst_cli_export::exportDocuments()
     QVERIFY(!r.err.isEmpty());
     QVERIFY(!QFile::exists(home_.filePath(u"out.xyz"_s)));
     r = Run({u"--local"_s, db, u"export"_s, u"999"_s, home_.filePath(u"none.pdf"_s)});
+    QCOMPARE(r.status, 1);
+
+    // Several into a folder under their own names: a name taken gets " (2)", one that fails is named and the
+    // others are written.
+    r = Run({u"--local"_s, db, u"import"_s, u"--folder"_s, folder, photo});
+    QCOMPARE(r.status, 0);
+    const QString photo2_id = r.out.trimmed();
+    const QString dir = home_.filePath(u"many"_s);
+    QVERIFY(QDir().mkpath(dir));
+    r = Run({u"--local"_s, db, u"export"_s, photo_id, u"999"_s, photo2_id, pdf_id, u"--to"_s, dir});
+    QCOMPARE(r.status, 1);
+    QCOMPARE(r.err, u"999: There is no document with the identifier 999\n1 of 4 failed\n"_s);
+    QCOMPARE(QDir(dir).entryList(QDir::Files),
+             (QStringList{u"paper.pdf"_s, u"photo (2).jpg"_s, u"photo.jpg"_s}));
+    QCOMPARE(r.out.count(u'\n'), 3);
+    QCOMPARE(ReadAll(QDir(dir).filePath(u"paper.pdf"_s)), pdf_bytes);
+    // Exported again, nothing already there is replaced.
+    r = Run({u"--local"_s, db, u"export"_s, pdf_id, u"--to"_s, dir});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out.trimmed(), QDir(dir).filePath(u"paper (2).pdf"_s));
+    r = Run({u"--local"_s, db, u"export"_s, pdf_id, u"--to"_s, home_.filePath(u"nowhere"_s)});
     QCOMPARE(r.status, 1);
 }
 

@@ -22,6 +22,8 @@ private slots:
 
     void commandLine_data() { AddTestSourceRows(scratch_.path()); }
     void commandLine();
+    void severalDocuments_data() { AddTestSourceRows(scratch_.path()); }
+    void severalDocuments();
 };
 
 // folioquell-cli on the same operations: output, and failures for identifiers that do not exist.
@@ -80,6 +82,40 @@ void tst_cli_folders::commandLine()
     QCOMPARE(CountRowsWhere(*db, u"referenc"_s), 0);
     QCOMPARE(run({u"rm-folder"_s, work}), 0);
     QCOMPARE(CountRowsWhere(*db, u"folders"_s), 0);
+}
+
+// link and rm-doc take several documents: each its own transaction, one that fails named and the others done.
+void tst_cli_folders::severalDocuments()
+{
+    FQ_FETCH_SOURCE(source);
+    auto db = OpenNewDatabase(source);
+    AddFolderRow(*db, 1, -1, u"A"_s);
+    AddFolderRow(*db, 2, -1, u"B"_s);
+    for (int id : {7, 8, 9})
+        AddDocumentRows(*db, id, 1, u"Doc %1"_s.arg(id));
+    const QStringList conn = {source.db_type == DataSourceType::Local ? u"--local"_s : u"--connect"_s, source.location};
+    QString out, err;
+    const auto run = [&](const QStringList &args) {
+        out.clear();
+        err.clear();
+        QTextStream os(&out), es(&err);
+        return RunCli(conn + args, os, es);
+    };
+    QCOMPARE(run({u"link"_s, u"7"_s, u"8"_s, u"2"_s}), 0);
+    QCOMPARE(CountRowsWhere(*db, u"referenc"_s, u"folder_id=2"_s), 2);
+    QCOMPARE(run({u"link"_s, u"9"_s, u"99"_s, u"8"_s, u"2"_s}), 1);
+    QCOMPARE(err, u"99: There is no document with the identifier 99\n1 of 3 failed\n"_s);
+    QCOMPARE(CountRowsWhere(*db, u"referenc"_s, u"folder_id=2"_s), 3);
+    // Not a number: nothing is done at all.
+    QCOMPARE(run({u"rm-doc"_s, u"7"_s, u"x"_s}), 1);
+    QCOMPARE(CountRowsWhere(*db, u"doc_refs"_s), 3);
+
+    QCOMPARE(run({u"rm-doc"_s, u"7"_s, u"8"_s, u"--only-from"_s, u"1"_s}), 0);
+    QCOMPARE(CountRowsWhere(*db, u"referenc"_s, u"folder_id=1"_s), 1);
+    QCOMPARE(CountRowsWhere(*db, u"doc_refs"_s), 3);
+    QCOMPARE(run({u"rm-doc"_s, u"7"_s, u"77"_s, u"9"_s}), 1);
+    QVERIFY2(err.startsWith(u"77: "_s), qPrintable(err));
+    QCOMPARE(QueryColumn(*db->Link(), u"select doc_id from doc_refs"_s), QStringList{u"8"_s});
 }
 
 QTEST_GUILESS_MAIN(tst_cli_folders)

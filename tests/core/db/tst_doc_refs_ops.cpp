@@ -40,6 +40,8 @@ private slots:
     void namesAndNotes();
     void copyReference_data() { AddTestSourceRows(scratch_.path()); }
     void copyReference();
+    void moveReference_data() { AddTestSourceRows(scratch_.path()); }
+    void moveReference();
     void deleteSeveralReferences_data();
     void deleteSeveralReferences();
     void deleteSingleReferenceAsksNothing_data() { AddTestSourceRows(scratch_.path()); }
@@ -113,6 +115,37 @@ void tst_doc_refs_ops::copyReference()
     QCOMPARE(CountRowsWhere(*db, u"referenc"_s), 2);
     QCOMPARE(CountReferences(*db, 7), 2);
     QCOMPARE(ListFolderDocuments(*db, 2).size(), 1);
+}
+
+// Moving a document between folders, and what placing a document that has gone meanwhile does.
+void tst_doc_refs_ops::moveReference()
+{
+    FQ_FETCH_SOURCE(source);
+    auto db = OpenNewDatabase(source);
+    for (int f = 1; f <= 3; ++f)
+        AddFolderRow(*db, f, -1, u"F%1"_s.arg(f));
+    AddDocumentRows(*db, 7, 1, u"Moved"_s);
+    AddDocumentRows(*db, 8, 1, u"Already there"_s);
+    AddReferenceRow(*db, 8, 2);
+    const auto places = [&db](int doc) { return FoldersOfDocuments(*db->Link(), {doc}).value(doc); };
+
+    QVERIFY(MoveReference(*db, 7, 1, 2));
+    QCOMPARE(places(7), (QList<int>{2}));
+    QVERIFY(MoveReference(*db, 8, 1, 2)); // only the place it is taken from goes
+    QCOMPARE(places(8), (QList<int>{2}));
+    QVERIFY(!MoveReference(*db, 7, 1, 3)); // not in folder 1 any more: nothing happens
+    QVERIFY(!MoveReference(*db, 7, 2, 2));
+    QCOMPARE(places(7), (QList<int>{2}));
+    QCOMPARE(CountRowsWhere(*db, u"referenc"_s), 2);
+    QCOMPARE(DocumentsInSeveralFolders(*db, {7, 8}), QList<int>{});
+    QVERIFY(CopyReference(*db, 7, 3));
+    QCOMPARE(DocumentsInSeveralFolders(*db, {8, 7}), QList<int>{7});
+
+    // A document another user deleted meanwhile is placed nowhere: an error, and no row.
+    ExecBound(*db, u"delete from doc_refs where doc_id=8"_s);
+    QVERIFY_THROWS_EXCEPTION(xError, CopyReference(*db, 8, 3));
+    QVERIFY_THROWS_EXCEPTION(xError, MoveReference(*db, 8, 2, 3));
+    QCOMPARE(places(8), (QList<int>{2}));
 }
 
 void tst_doc_refs_ops::deleteSeveralReferences_data()

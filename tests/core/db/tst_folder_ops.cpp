@@ -27,6 +27,8 @@ private slots:
     void siblingOrder();
     void createAndRename_data() { AddTestSourceRows(scratch_.path()); }
     void createAndRename();
+    void moveFolder_data() { AddTestSourceRows(scratch_.path()); }
+    void moveFolder();
     void deleteSubTree_data() { AddTestSourceRows(scratch_.path()); }
     void deleteSubTree();
     void deleteDeclinedOrFailedKeepsAll_data() { AddTestSourceRows(scratch_.path()); }
@@ -110,6 +112,43 @@ void tst_folder_ops::createAndRename()
     QCOMPARE(FolderName(*db, child), tricky);
     QVERIFY(!RenameFolder(*db, 9999, u"nothing"_s));
     QCOMPARE(CountRowsWhere(*db, u"folders"_s), 2);
+}
+
+// A folder moved with its sub-tree, below a folder made after it too; never into itself or below itself.
+void tst_folder_ops::moveFolder()
+{
+    FQ_FETCH_SOURCE(source);
+    auto db = OpenNewDatabase(source);
+    // A > B > C, and D made last.
+    AddFolderRow(*db, 1, -1, u"A"_s);
+    AddFolderRow(*db, 2, 1, u"B"_s);
+    AddFolderRow(*db, 3, 2, u"C"_s);
+    AddFolderRow(*db, 4, -1, u"D"_s);
+    const auto tree = [&db] {
+        QStringList got;
+        for (const xFolderRow &r : LoadFolderRows(*db))
+            got.append(u"%1<%2"_s.arg(r.id).arg(r.parent));
+        std::sort(got.begin(), got.end());
+        return got;
+    };
+    for (int into : {1, 2, 3})
+        QVERIFY2(!MoveFolder(*db, 1, into), qPrintable(u"into %1"_s.arg(into)));
+    QVERIFY(!MoveFolder(*db, 2, 1)); // its parent already
+    QCOMPARE(tree(), (QStringList{u"1<-1"_s, u"2<1"_s, u"3<2"_s, u"4<-1"_s}));
+
+    // B below D: the loader meets B's row before D's and still shows B, and C below it.
+    QVERIFY(MoveFolder(*db, 2, 4));
+    QCOMPARE(tree(), (QStringList{u"1<-1"_s, u"2<4"_s, u"3<2"_s, u"4<-1"_s}));
+    const QHash<int, QString> paths = FolderPaths(LoadFolderRows(*db));
+    QCOMPARE(paths.value(3), u"D/B/C"_s);
+    QCOMPARE(paths.value(1), u"A"_s);
+    // D below C, which is below D: refused.
+    QVERIFY(!MoveFolder(*db, 4, 3));
+    // To the top level.
+    QVERIFY(MoveFolder(*db, 3, kRootFolderId));
+    QCOMPARE(tree(), (QStringList{u"1<-1"_s, u"2<4"_s, u"3<-1"_s, u"4<-1"_s}));
+    QVERIFY_THROWS_EXCEPTION(xError, MoveFolder(*db, 99, 1));
+    QVERIFY_THROWS_EXCEPTION(xError, MoveFolder(*db, 3, 99));
 }
 
 void tst_folder_ops::deleteSubTree()

@@ -228,7 +228,7 @@ void tst_clipboard_data::copyOffers()
     // Paste takes the program's own form first.
     const xPasteOffer offer = ReadPasteOffer(data.get(), Types(), true);
     QCOMPARE(offer.source, xPasteSource::Object);
-    QCOMPARE(offer.object.content, doc.content);
+    QCOMPARE(offer.objects.value(0).content, doc.content);
 }
 
 void tst_clipboard_data::pasteOffer_data()

@@ -8,6 +8,7 @@
 #include "core/store/entry_icons.h"
 #include "support/folder_fixture.h"
 #include "support/main_window_fixture.h"
+#include "support/next_dialog.h"
 #include "ui/docs/del_warn_form.h"
 #include "ui/docs/doc_list_model.h"
 #include "ui/docs/doc_list_view.h"
@@ -44,25 +45,6 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// Runs `answer` on the next modal dialog of type T as soon as it is shown.
-template <typename T> void AnswerNextDialog(std::function<void(T *)> answer)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
-        if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            answer(d);
-        }
-    });
-    timer->start();
-}
-
-} // namespace
 
 class TestMainFormTree : public QObject
 {

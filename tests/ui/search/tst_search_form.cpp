@@ -236,9 +236,10 @@ void tst_search_form::pdfContentAndClose()
     form_->CheckBox7->setChecked(true);
     QCOMPARE(Search(), 1); // the PDF's text is extracted first, off this thread
     QVERIFY(!pane_->isHidden());
-    QCOMPARE(pane_->Label1->text(), u"Search results  (kingfisher)"_s);
+    // The keyword, then how many were found.
+    QCOMPARE(pane_->Label1->text(), u"Search results  (kingfisher)  - 1 document"_s);
     QTreeWidget *list = pane_->s_results;
-    QCOMPARE(list->columnCount(), 5);
+    QCOMPARE(list->columnCount(), 6);
     QCOMPARE(list->headerItem()->text(3), u"Created"_s);
     QTreeWidgetItem *item = list->topLevelItem(0);
     QCOMPARE(item->text(0), u"Survey"_s);
