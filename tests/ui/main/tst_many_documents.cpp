@@ -193,10 +193,7 @@ void TestManyDocuments::commandsOnSelection_data()
         for (const TestSource &s : AllTestSources(scratch_.path())) {
             if (s.name == u"mariadb"_s)
                 continue; // one server is enough here
-            if (!s.error.isEmpty())
-                QFAIL(qPrintable(s.error));
-            QTest::addRow("%s %s", qPrintable(s.name), views[style])
-                << s.name << s.db_type << s.location << style;
+            QTest::addRow("%s %s", qPrintable(s.name), views[style]) << s << style;
         }
 }
 
