@@ -11,7 +11,7 @@ declare -A ICONS=(
              edit-paste document-edit document-print document-properties application-exit edit-link configure
              document-open document-revert tools-wizard help-contents help-about go-home mail-send
              view-sort-ascending view-list-icons view-grid view-list-text view-list-details view-preview backup
-             package object-locked"
+             package object-locked zoom-in zoom-out zoom-fit-best zoom-fit-width zoom-original go-previous go-next"
   [preferences]="preferences-desktop-locale"
   [status]="dialog-information"
   [devices]="printer drive-harddisk scanner"

@@ -24,6 +24,7 @@
 #include "ui/main/preview_pane.h"
 #include "ui/main/startup.h"
 #include "ui/main/workspace.h"
+#include "ui/preview/image_view.h"
 #include "ui/search/search_form.h"
 #include "ui/search/search_results_pane.h"
 #include "ui/shell/message_box.h"
@@ -167,7 +168,7 @@ void Tmain_form::OpenDatabase()
     // The previous database's list and preview go first: nothing may refer to its facades any more.
     docs_->Clear();
     preview_->ClearPreview();
-    preview_->pvx_img->clear();
+    preview_->pvx_img->Clear();
     actions_->SetDocumentCommandsEnabled(false);
 
     // Facades, connection, default location, the column upgrade, the opening of the facades and the store.

@@ -23,7 +23,10 @@
 #include "ui/main/main_actions.h"
 #include "ui/main/pane_widgets.h"
 #include "ui/main/workspace.h"
+#include "ui/preview/image_view.h"
+#include "ui/preview/pdf_view.h"
 #include "ui/preview/preview_widget.h"
+#include "ui/preview/zoom_bar.h"
 #include "ui/shell/message_box.h"
 #include "ui/shell/wait_f_form.h"
 
@@ -51,6 +54,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -62,18 +66,25 @@ xPreviewPane::xPreviewPane(xWorkspace &workspace, xMainActions &actions, QWidget
     ScrollBox1->setWidgetResizable(false);
     xPanel2 = new QWidget;
     xPanel2->setObjectName(u"xPanel2"_s);
-    pvx_img = new QLabel(xPanel2);
-    pvx_img->setObjectName(u"pvx_img"_s);
-    pvx_img->setScaledContents(true);
+    pvx_img = new xImageView(xPanel2);
     pvx_img->hide();
     ScrollBox1->setWidget(xPanel2);
+    // The zoom bar under the scrolled views.
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(ScrollBox1, 1);
+    zoom_bar = new xZoomBar(content);
+    column->addWidget(zoom_bar);
     Label5 = NewCaption(u"Label5"_s, u"Preview"_s);
-    preview_panel = CaptionedPane(parent_widget, u"xPanel6"_s, Label5, ScrollBox1);
+    preview_panel = CaptionedPane(parent_widget, u"xPanel6"_s, Label5, content);
 
     pvx_ie = new xPdfView(xPanel2);
     pvx_ie->hide();
     PVX = new xObjectView(xPanel2);
     PVX->hide();
+    zoom = new xPreviewZoom(ScrollBox1, xPanel2, pvx_img, pvx_ie, zoom_bar, preview_panel);
     // The page picture comes after the card: the view takes its size then.
     connect(PVX, &xObjectView::PictureReady, this, &xPreviewPane::PlaceObjectView);
     auto *pan = new xPanFilter(ScrollBox1, this);
@@ -121,6 +132,8 @@ void xPreviewPane::ClearPreview()
     PVX->hide();
     PVX->Clear();
     pvx_img->hide();
+    pvx_img->Clear();
+    zoom->Hide();
     xPanel2->resize(0, 0);
 }
 
@@ -147,33 +160,17 @@ void xPreviewPane::LayoutPreview()
     if (!show_preview_ || !ws_.store() || !pvx_ie)
         return;
     ClearPreview();
-    const QSize panel = ScrollBox1->viewport()->size();
     switch (ws_.store()->kind()) {
-    case DocumentKind::Image: {
-        const int mode = ws_.settings().AsInteger(u"preview_size"_s);
-        xPreviewLayout l = LayoutImagePreview(ws_.store()->image().size(), panel, mode);
-        // The scroll bar that the fitted picture brings takes room from the fitted side: fit to what is left.
-        const int bar = ScrollBox1->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-        if (mode == kPreviewFitHeight && l.size.width() > panel.width())
-            l = LayoutImagePreview(ws_.store()->image().size(), panel - QSize(0, bar), mode);
-        else if (mode != kPreviewActual && mode != kPreviewFitHeight && l.size.height() > panel.height())
-            l = LayoutImagePreview(ws_.store()->image().size(), panel - QSize(bar, 0), mode);
-        pvx_img->setPixmap(QPixmap::fromImage(ws_.store()->image()));
-        pvx_img->setGeometry(0, 0, l.size.width(), l.size.height());
-        xPanel2->resize(std::max(l.h_range, l.size.width()), std::max(l.v_range, l.size.height()));
+    case DocumentKind::Image:
+        pvx_img->SetImage(ws_.store()->image());
+        zoom->ShowImage(ws_.settings().AsInteger(u"preview_size"_s));
         pvx_img->show();
         break;
-    }
-    case DocumentKind::Pdf: {
+    case DocumentKind::Pdf:
         pvx_ie->LoadFile(ws_.store()->work_file());
-        int w = std::max(100, panel.width());
-        if (pvx_ie->HeightForWidth(w) > panel.height())
-            w = std::max(100, w - ScrollBox1->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
-        xPanel2->resize(w, pvx_ie->HeightForWidth(w));
-        pvx_ie->setGeometry(0, 0, w, xPanel2->height());
+        zoom->ShowPdf();
         pvx_ie->show();
         break;
-    }
     default: {
         if (ws_.store()->object().IsNull())
             return;

@@ -21,10 +21,13 @@ class QScrollArea;
 class QTimer;
 class QWidget;
 class xExternalEdit;
+class xImageView;
 class xMainActions;
 class xObjectView;
 class xPdfView;
+class xPreviewZoom;
 class xWorkspace;
+class xZoomBar;
 
 class xPreviewPane : public QObject
 {
@@ -37,9 +40,11 @@ public:
     QLabel *Label5 = nullptr;
     QScrollArea *ScrollBox1 = nullptr;
     QWidget *xPanel2 = nullptr; // the scrolled surface holding the three views
-    QLabel *pvx_img = nullptr;
+    xImageView *pvx_img = nullptr;
     xPdfView *pvx_ie = nullptr;
     xObjectView *PVX = nullptr;
+    xZoomBar *zoom_bar = nullptr; // under the views: Fit, Actual size, zoom, a PDF's pages
+    xPreviewZoom *zoom = nullptr;
     QTimer *ed_timer = nullptr;
     QWidget *finish_bar = nullptr; // offered when the end of an edit cannot be observed
 

@@ -1,5 +1,4 @@
-// The preview pane's document views: PDF pages through Poppler, embedded documents as a picture or a
-// card, and mouse panning with the hand cursors.
+// The preview pane's embedded documents as a picture or a card, and mouse panning with the hand cursors.
 #include "ui/preview/preview_widget.h"
 
 #include "core/shell/background.h"
@@ -25,107 +24,6 @@
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-constexpr int kPageMargin = 8;
-
-} // namespace
-
-// --- xPdfView -------------------------------------------------------------------------------------------
-
-xPdfView::xPdfView(QWidget *parent) : QWidget(parent)
-{
-    setObjectName(u"pvx_ie"_s);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
-    setPalette(pal);
-}
-
-xPdfView::~xPdfView() = default;
-
-bool xPdfView::LoadFile(const QString &path)
-{
-    Clear();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    doc_ = OpenPdfData(f.readAll());
-    if (!doc_ || doc_->isLocked()) {
-        doc_.reset();
-        return false;
-    }
-    doc_->setRenderHint(Poppler::Document::Antialiasing);
-    doc_->setRenderHint(Poppler::Document::TextAntialiasing);
-    for (int i = 0; i < doc_->numPages(); ++i) {
-        std::unique_ptr<Poppler::Page> page = doc_->page(i);
-        page_sizes_.push_back(page ? page->pageSizeF() : QSizeF(595, 842));
-    }
-    update();
-    return true;
-}
-
-void xPdfView::Clear()
-{
-    doc_.reset();
-    page_sizes_.clear();
-    rendered_.clear();
-    update();
-}
-
-int xPdfView::PageCount() const
-{
-    return int(page_sizes_.size());
-}
-
-int xPdfView::HeightForWidth(int width) const
-{
-    const double page_w = std::max(1, width - 2 * kPageMargin);
-    double h = kPageMargin;
-    for (const QSizeF &s : page_sizes_)
-        h += page_w * s.height() / std::max(1.0, s.width()) + kPageMargin;
-    return int(h);
-}
-
-void xPdfView::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (width() != rendered_width_)
-        rendered_.clear();
-}
-
-void xPdfView::paintEvent(QPaintEvent *event)
-{
-    QPainter p(this);
-    if (!doc_)
-        return;
-    rendered_width_ = width();
-    const double page_w = std::max(1, width() - 2 * kPageMargin);
-    const qreal ratio = devicePixelRatioF();
-    double y = kPageMargin;
-    for (int i = 0; i < int(page_sizes_.size()); ++i) {
-        const QSizeF s = page_sizes_[size_t(i)];
-        const double page_h = page_w * s.height() / std::max(1.0, s.width());
-        const QRect r(kPageMargin, int(y), int(page_w), int(page_h));
-        y += page_h + kPageMargin;
-        if (!r.intersects(event->rect()))
-            continue;
-        auto it = rendered_.find(i);
-        if (it == rendered_.end()) {
-            // Rendered at the screen's pixel density so the text stays sharp.
-            const double dpi = 72.0 * page_w / std::max(1.0, s.width()) * ratio;
-            QImage img;
-            if (std::unique_ptr<Poppler::Page> page = doc_->page(i))
-                img = page->renderToImage(dpi, dpi);
-            img.setDevicePixelRatio(ratio);
-            it = rendered_.insert(i, img);
-        }
-        p.fillRect(r, Qt::white);
-        if (!it->isNull())
-            p.drawImage(r, *it);
-    }
-}
 
 // --- xObjectView ----------------------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
-// The preview pane's document views: a PDF shown page after page through Poppler, an embedded office
-// document as the picture of its first page (LibreOffice, when installed) or as a card, and mouse panning.
+// The preview pane's embedded office document, as the picture of its first page (LibreOffice, when
+// installed) or as a card, and mouse panning. The picture and the PDF have views of their own (image_view,
+// pdf_view).
 #pragma once
 
 #include <QHash>
@@ -16,42 +17,11 @@
 
 class QScrollArea;
 class xOleObject;
-namespace Poppler {
-class Document;
-}
-
-// A PDF file rendered page after page, each page as wide as the view (less a margin) and drawn at the
-// screen's device pixel ratio; pages are rendered when they come into sight and kept.
-class xPdfView : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit xPdfView(QWidget *parent = nullptr);
-    ~xPdfView() override;
-
-    // Opens the file (a copy of its bytes is read, so the file may go afterwards). False when it is not
-    // a PDF Poppler can read; the view is then empty.
-    bool LoadFile(const QString &path);
-    void Clear();
-    int PageCount() const;
-    // The height the pages need at the given width.
-    int HeightForWidth(int width) const;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    std::unique_ptr<Poppler::Document> doc_;
-    std::vector<QSizeF> page_sizes_; // in points
-    QHash<int, QImage> rendered_;
-    int rendered_width_ = 0;
-};
 
 // An embedded document: a card with the class icon, the type name, the native file name and its size,
-// replaced by the first page as LibreOffice renders it (through PDF, at the screen's pixel density) when it is installed (off the user-interface thread,
-// one conversion per document content kept for the run; showing another document cancels a conversion
-// still running).
+// replaced by the first page as LibreOffice renders it (through PDF, at the screen's pixel density) when it
+// is installed (off the user-interface thread, one conversion per document content kept for the run; showing
+// another document cancels a conversion still running).
 class xObjectView : public QWidget
 {
     Q_OBJECT

@@ -1,5 +1,5 @@
-// Tests of the preview's layout arithmetic: fitting images by "preview_size" (never enlarging) and the
-// size of embedded objects with and without an extent.
+// Tests of the preview's layout arithmetic: fitting images by "preview_size" (never enlarging), the size
+// of embedded objects with and without an extent, and the zoom bar's steps, Fit and the point kept.
 #include "core/preview/preview_layout.h"
 
 #include <QtTest>
@@ -12,6 +12,11 @@ private slots:
     void image();
     void object_data();
     void object();
+    void zoomSteps_data();
+    void zoomSteps();
+    void fitScale_data();
+    void fitScale();
+    void zoomKeepsPoint();
 };
 
 void tst_preview_layout::image_data()
@@ -63,6 +68,67 @@ void tst_preview_layout::object()
     QTEST(l.size, "shown");
     QCOMPARE(l.h_range, l.size.width());
     QCOMPARE(l.v_range, l.size.height());
+}
+
+void tst_preview_layout::zoomSteps_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<double>("in");
+    QTest::addColumn<double>("out");
+    QTest::newRow("actual size") << 1.0 << 1.25 << 0.75;
+    QTest::newRow("a Fit between steps") << 0.4 << 0.5 << 0.333;
+    QTest::newRow("just below a step") << 0.9995 << 1.25 << 0.75;
+    QTest::newRow("smallest") << 0.05 << 0.1 << 0.05;
+    QTest::newRow("largest") << 16.0 << 16.0 << 12.0;
+    QTest::newRow("below the ladder") << 0.01 << 0.05 << 0.05;
+}
+
+void tst_preview_layout::zoomSteps()
+{
+    QFETCH(double, scale);
+    QTEST(ZoomIn(scale), "in");
+    QTEST(ZoomOut(scale), "out");
+}
+
+void tst_preview_layout::fitScale_data()
+{
+    QTest::addColumn<QSizeF>("content");
+    QTest::addColumn<QSizeF>("panel");
+    QTest::addColumn<bool>("never_enlarge");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QSize>("shown"); // ScaledSize of the content at that scale
+    QTest::newRow("wide photo, short pane")
+        << QSizeF(3000, 2000) << QSizeF(800, 400) << true << 0.2 << QSize(600, 400);
+    QTest::newRow("tall scan, wide pane")
+        << QSizeF(2480, 3508) << QSizeF(1000, 350) << true << 350.0 / 3508 << QSize(247, 350);
+    QTest::newRow("small picture stays")
+        << QSizeF(120, 80) << QSizeF(800, 400) << true << 1.0 << QSize(120, 80);
+    QTest::newRow("page may grow") << QSizeF(400, 566) << QSizeF(800, 1132) << false << 2.0
+                                   << QSize(800, 1132);
+    QTest::newRow("nothing to fit") << QSizeF(0, 0) << QSizeF(800, 400) << true << 1.0 << QSize(0, 0);
+}
+
+void tst_preview_layout::fitScale()
+{
+    QFETCH(QSizeF, content);
+    QFETCH(QSizeF, panel);
+    QFETCH(bool, never_enlarge);
+    QFETCH(double, scale);
+    const double s = FitScale(content, panel, never_enlarge);
+    QCOMPARE(s, scale);
+    const QSize shown = ScaledSize(content.toSize(), s);
+    QTEST(shown, "shown");
+    QVERIFY(shown.width() <= panel.width() && shown.height() <= panel.height());
+}
+
+void tst_preview_layout::zoomKeepsPoint()
+{
+    // The content point under (100, 50) of the view, 500 + 100 = 600 across at scale 1, is 750 across at
+    // 1.25: the view scrolls to 650 to keep it under the pointer.
+    QCOMPARE(ScrollKeepingPoint(QPointF(500, 200), QPointF(100, 50), 1.0, 1.25), QPointF(650, 262.5));
+    QCOMPARE(ScrollKeepingPoint(QPointF(650, 262.5), QPointF(100, 50), 1.25, 1.0), QPointF(500, 200));
+    QCOMPARE(ZoomPercent(0.3333), 33);
+    QCOMPARE(ZoomPercent(0.0004), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_preview_layout)

@@ -12,6 +12,8 @@
 #include "ui/folders/folder_tree.h"
 #include "ui/main/app_windows.h"
 #include "ui/main/main_form.h"
+#include "ui/preview/image_view.h"
+#include "ui/preview/pdf_view.h"
 #include "ui/preview/preview_widget.h"
 #include "ui/shell/message_box.h"
 
@@ -506,7 +508,7 @@ void TestMainFormPreview::panWithTheMouse()
     h->setValue(100);
     v->setValue(100);
 
-    QLabel *img = form_->preview().pvx_img;
+    xImageView *img = form_->preview().pvx_img;
     auto send = [img](QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons) {
         QMouseEvent e(type, local, img->mapToGlobal(local), button, buttons, Qt::NoModifier);
         QApplication::sendEvent(img, &e);

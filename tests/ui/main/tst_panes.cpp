@@ -11,6 +11,7 @@
 #include "ui/docs/doc_list_model.h"
 #include "ui/docs/doc_list_view.h"
 #include "ui/folders/folder_tree.h"
+#include "ui/preview/image_view.h"
 #include "ui/shell/message_box.h"
 
 #include <QItemSelectionModel>

@@ -14,6 +14,8 @@
 #include "ui/docs/doc_list_view.h"
 #include "ui/folders/dts_form.h"
 #include "ui/folders/folder_tree.h"
+#include "ui/preview/image_view.h"
+#include "ui/preview/pdf_view.h"
 #include "ui/preview/preview_widget.h"
 #include "ui/search/search_results_pane.h"
 #include "ui/shell/message_box.h"
