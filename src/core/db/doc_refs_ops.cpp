@@ -110,6 +110,24 @@ bool ReadEntryChange(xDocDatabase &db, int doc_id, qint64 *size, QDateTime *modi
     return true;
 }
 
+std::optional<xDocListRow> ReadDocumentEntry(xDocDatabase &db, int doc_id)
+{
+    auto ds = db.OpenDataSet(
+        u"select doc_name, doc_type, doc_size, d_created, d_modified from doc_refs where doc_id=:id"_s,
+        {{u"id"_s, doc_id}});
+    if (ds->Eof())
+        return std::nullopt;
+    xDocListRow row;
+    row.doc_id = doc_id;
+    row.name = ds->Fields(0).AsString();
+    row.type = ds->Fields(1).AsString();
+    row.size = ds->Fields(2).AsLargeInt();
+    row.created = ds->Fields(3).AsDateTime();
+    row.modified = ds->Fields(4).AsDateTime();
+    ds->Close();
+    return row;
+}
+
 bool DocumentExists(xDocDatabase &db, int doc_id)
 {
     return !db.OpenDataSet(u"select doc_id from doc_refs where doc_id=:id"_s, {{u"id"_s, doc_id}})->Eof();

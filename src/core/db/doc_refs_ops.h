@@ -54,6 +54,9 @@ QHash<int, IconPair> ReadDocumentIcons(xDocDatabase &db, const QList<int> &doc_i
 bool ReadEntryChange(xDocDatabase &db, int doc_id, qint64 *size, QDateTime *modified,
                      QDateTime *created = nullptr);
 
+// The document's entry without its icons (name, type, size, dates); none when there is no entry.
+std::optional<xDocListRow> ReadDocumentEntry(xDocDatabase &db, int doc_id);
+
 // Whether the doc_refs row exists.
 bool DocumentExists(xDocDatabase &db, int doc_id);
 // The entry's name (empty when there is no entry).

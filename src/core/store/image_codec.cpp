@@ -720,3 +720,106 @@ void SaveImageFile(const QImage &image, const QString &path, const QString &form
     else
         throw xError(u"No image format is known for the file name %1"_s.arg(path));
 }
+
+namespace {
+
+// Formats told by their first bytes, so that the format of a stored picture never depends on a guess.
+struct Signature
+{
+    QByteArrayView bytes;
+    qsizetype at;
+    const char *extension;
+};
+const Signature kSignatures[] = {
+    {QByteArrayView("\xFF\xD8\xFF", 3), 0, "jpg"},
+    {QByteArrayView("\x89PNG\r\n\x1a\n", 8), 0, "png"},
+    {QByteArrayView("GIF87a", 6), 0, "gif"},
+    {QByteArrayView("GIF89a", 6), 0, "gif"},
+    {QByteArrayView("II*\0", 4), 0, "tif"},
+    {QByteArrayView("MM\0*", 4), 0, "tif"},
+    {QByteArrayView("II+\0", 4), 0, "tif"}, // BigTIFF
+    {QByteArrayView("MM\0+", 4), 0, "tif"},
+    {QByteArrayView("WEBP", 4), 8, "webp"}, // after "RIFF" and the length
+    {QByteArrayView("BM", 2), 0, "bmp"},
+    {QByteArrayView("\x8aMNG\r\n\x1a\n", 8), 0, "mng"},
+    {QByteArrayView("\xd7\xcd\xc6\x9a", 4), 0, "wmf"},
+    {QByteArrayView("8BPS", 4), 0, "psd"},
+    {QByteArrayView("\0\0\1\0", 4), 0, "ico"},
+};
+
+QString ExtensionOfQtFormat(const QByteArray &format)
+{
+    if (format == "jpeg")
+        return u"jpg"_s;
+    if (format == "tiff")
+        return u"tif"_s;
+    return QString::fromLatin1(format).toLower();
+}
+
+} // namespace
+
+xImageProbe ProbeImage(const QByteArray &bytes)
+{
+    InitImageCodecs();
+    xImageProbe probe;
+    for (const Signature &sig : kSignatures) {
+        if (bytes.size() >= sig.at + sig.bytes.size() &&
+            QByteArrayView(bytes).sliced(sig.at).startsWith(sig.bytes) &&
+            (sig.at == 0 || bytes.startsWith("RIFF"))) {
+            probe.extension = QString::fromLatin1(sig.extension);
+            break;
+        }
+    }
+    // PCX: its manufacturer byte, a known version and run-length encoding.
+    if (probe.extension.isEmpty() && bytes.size() > 128 && bytes[0] == '\x0a' && bytes[2] == '\x01' &&
+        QByteArrayView("\0\2\3\4\5", 5).contains(bytes[1]))
+        probe.extension = u"pcx"_s;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    if (reader.canRead()) {
+        if (probe.extension.isEmpty())
+            probe.extension = ExtensionOfQtFormat(reader.format());
+        QSize size = reader.size();
+        if (size.isValid() && (reader.transformation() & QImageIOHandler::TransformationRotate90))
+            size.transpose();
+        probe.size = size;
+    }
+    if (!probe.extension.isEmpty() && !probe.size.isValid()) {
+        // What Qt does not read (CMYK TIFFs, PCX, PSD, ...), ImageMagick tells from the header, always with
+        // the coder of the signature found: its guesses from content include formats that run commands.
+        try {
+            const Magick::Blob blob(bytes.constData(), size_t(bytes.size()));
+            Magick::Image image;
+            image.quiet(true);
+            image.subImage(0);
+            image.subRange(1);
+            image.magick(probe.extension.toUpper().toStdString());
+            image.ping(blob);
+            if (image.columns() > 0 && image.rows() > 0)
+                probe.size = QSize(int(image.columns()), int(image.rows()));
+        } catch (const Magick::Exception &) {
+            // Nothing more is known of the bytes.
+        }
+    }
+    if (probe.extension == "jpeg"_L1)
+        probe.extension = u"jpg"_s;
+    else if (probe.extension == "tiff"_L1)
+        probe.extension = u"tif"_s;
+    return probe;
+}
+
+QString ImageFormatName(const QString &extension)
+{
+    const QString e = extension.toLower();
+    if (e == "jpg"_L1 || e == "jpeg"_L1)
+        return u"JPEG"_s;
+    if (e == "tif"_L1 || e == "tiff"_L1)
+        return u"TIFF"_s;
+    if (e == "webp"_L1)
+        return u"WebP"_s;
+    return e.toUpper();
+}

@@ -33,6 +33,18 @@ QImage LoadImageFileChecked(const QString &path);
 // decoder fills the missing part with grey), a sentence saying so; empty for anything else.
 QString IncompleteImageWarning(const QString &path);
 
+// What picture bytes are, read from their header alone: the format as a file extension in lower case
+// ("jpg", "png", "tif", "gif", "bmp", "webp", "pcx", "wmf", ...; empty when no reader knows the bytes) and
+// the size in pixels as the picture is shown (turned as its Exif orientation says; invalid when unknown).
+struct xImageProbe
+{
+    QString extension;
+    QSize size;
+};
+xImageProbe ProbeImage(const QByteArray &bytes);
+// The name people know a format by, for its extension: "JPEG", "PNG", "TIFF", "GIF", "BMP", "WebP", ...
+QString ImageFormatName(const QString &extension);
+
 // Decoding turns a picture as its Exif orientation says, so it is shown and re-encoded upright.
 // Decodes JPEG bytes held in memory; no other format is tried. Bytes that do not decode, or an image over
 // the limits, give a null image.

@@ -12,6 +12,7 @@
 #include "core/store/desktop_apps.h"
 #include "core/store/doc_edit.h"
 #include "core/store/doc_export.h"
+#include "core/store/doc_properties.h"
 #include "core/store/doc_types.h"
 #include "core/store/left_edits.h"
 #include "core/store/office_convert.h"
@@ -19,6 +20,7 @@
 #include "core/store/pdf_document.h"
 #include "ui/db/wait_rec_form.h"
 #include "ui/docs/doc_list_model.h"
+#include "ui/docs/doc_props_dialog.h"
 #include "ui/main/app_windows.h"
 #include "ui/main/main_actions.h"
 #include "ui/main/pane_widgets.h"
@@ -145,6 +147,7 @@ std::optional<DocumentKind> xPreviewPane::ShowPreview(int doc_id)
         if (!ws_.store()->LoadDocument(doc_id))
             return current_kind_ = std::nullopt;
         current_kind_ = ws_.store()->kind();
+        shown_name_ = DocumentName(ws_.db(), doc_id);
         LayoutPreview();
         return current_kind_;
     }
@@ -174,7 +177,8 @@ void xPreviewPane::LayoutPreview()
     default: {
         if (ws_.store()->object().IsNull())
             return;
-        PVX->SetObject(ws_.store()->object(), ws_.store()->temp_dir());
+        PVX->SetObject(ws_.store()->object(), FileNameOfObject(shown_name_, ws_.store()->object()),
+                       ws_.store()->temp_dir());
         PlaceObjectView();
         PVX->show();
         break;
@@ -302,34 +306,19 @@ void PrintPdf(QPrinter &printer, const QString &pdf_file, const QString &title)
 
 void xPreviewPane::PropertiesExecute(int id)
 {
-    if (id <= 0 || ws_.busy() || !ws_.store())
+    if (id <= 0 || ws_.busy() || !ws_.db().IsOpen())
         return;
     try {
-        if (!EnsureDocumentLoaded(id) || current_kind_ != DocumentKind::Ole || ws_.store()->object().IsNull())
+        // Read from the database for every kind, whether the preview shows the document or not.
+        const xDocProperties properties = ReadDocumentProperties(ws_.db(), id);
+        if (properties.doc_id == 0)
             return;
-        const xOleObject &o = ws_.store()->object();
-        QDialog dialog(Owner());
-        dialog.setObjectName(u"prp_dialog"_s);
-        dialog.setWindowTitle(o.UserTypeName() + u" Properties"_s);
-        auto *form = new QFormLayout(&dialog);
-        // The entry's times as the list reads and shows them.
-        QDateTime created, modified;
-        qint64 entry_size = 0;
-        ReadEntryChange(ws_.db(), id, &entry_size, &modified, &created);
-        form->addRow(u"Class:"_s, new QLabel(o.ProgId()));
-        form->addRow(u"Type:"_s, new QLabel(o.UserTypeName()));
-        form->addRow(u"File name:"_s, new QLabel(o.NativeFileName()));
-        form->addRow(u"Size:"_s, new QLabel(ReadableSize(o.NativeBytes().size())));
-        form->addRow(u"Created:"_s, new QLabel(DocListModel::DateText(created)));
-        form->addRow(u"Modified:"_s, new QLabel(DocListModel::DateText(modified)));
-        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
-        connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-        form->addRow(buttons);
-        MsgBox::Exec(&dialog);
+        ShowDocumentProperties(Owner(), properties);
     } catch (const xError &e) {
         MsgBox::Error(Owner(), e.message());
     }
 }
+
 bool xPreviewPane::Editing() const
 {
     return editing_ && editing_->Active();

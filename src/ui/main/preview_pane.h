@@ -105,6 +105,7 @@ private:
     xMainActions &actions_;
     bool show_preview_ = true;
     std::optional<DocumentKind> current_kind_;
+    QString shown_name_; // the entry's name of the document shown
     std::shared_ptr<xExternalEdit> editing_;
     int edit_doc_id_ = 0;
     QString edit_caption_;

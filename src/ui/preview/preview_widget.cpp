@@ -65,7 +65,7 @@ QImage xObjectView::RenderFirstPage(const QString &native_file, const QString &w
     return img;
 }
 
-void xObjectView::SetObject(const xOleObject &object, const QString &work_dir)
+void xObjectView::SetObject(const xOleObject &object, const QString &file_name, const QString &work_dir)
 {
     picture_ = QImage();
     const QByteArray native = object.NativeBytes();
@@ -112,7 +112,7 @@ void xObjectView::SetObject(const xOleObject &object, const QString &work_dir)
     const xDocClass *cls = object.DocClass();
     icon_ = ThemeIcon(cls ? cls->iconName : PackageDocClass().iconName);
     const QString type = object.UserTypeName().isEmpty() ? object.ProgId() : object.UserTypeName();
-    card_text_ = type + u'\n' + object.NativeFileName() + u'\n' + ReadableSize(native.size());
+    card_text_ = type + u'\n' + file_name + u'\n' + ReadableSize(native.size());
     update();
 }
 

@@ -18,7 +18,7 @@
 class QScrollArea;
 class xOleObject;
 
-// An embedded document: a card with the class icon, the type name, the native file name and its size,
+// An embedded document: a card with the class icon, the type name, the document's file name and its size,
 // replaced by the first page as LibreOffice renders it (through PDF, at the screen's pixel density) when it
 // is installed (off the user-interface thread, one conversion per document content kept for the run; showing
 // another document cancels a conversion still running).
@@ -28,8 +28,8 @@ class xObjectView : public QWidget
 public:
     explicit xObjectView(QWidget *parent = nullptr);
 
-    // Shows the object; work_dir is a private folder for the conversion.
-    void SetObject(const xOleObject &object, const QString &work_dir);
+    // Shows the object under the document's own file name; work_dir is a private folder for the conversion.
+    void SetObject(const xOleObject &object, const QString &file_name, const QString &work_dir);
     // Forgets the object (a conversion still running for it is given up).
     void Clear();
     bool ShowsPicture() const { return !picture_.isNull(); }

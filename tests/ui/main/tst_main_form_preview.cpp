@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMouseEvent>
@@ -156,6 +157,7 @@ private slots:
     void printLargeImageWhole();
     void printOfficeDocumentAsPdf();
     void panWithTheMouse();
+    void propertiesForEveryKind();
     void finishEditingBar();
     void closeWhileEditing_data();
     void closeWhileEditing();
@@ -527,6 +529,55 @@ void TestMainFormPreview::panWithTheMouse()
     send(QEvent::MouseButtonPress, QPoint(250, 220), Qt::RightButton, Qt::RightButton);
     send(QEvent::MouseMove, QPoint(100, 100), Qt::NoButton, Qt::RightButton);
     QCOMPARE(h->value(), 150);
+}
+
+// Properties (the toolbar's command on the selected document) for a picture, a PDF and an office document,
+// which shows its own file name there and on the preview's card.
+void TestMainFormPreview::propertiesForEveryKind()
+{
+    OpenWindow(u"props"_s);
+    const int gifts =
+        form_->AddDocumentFromFile(Write(file(u"Holiday.Gifts.docx"_s),
+                                         xOleObject::CreateFromClass(u"Word.Document.12"_s).NativeBytes()),
+                                   QString(), 1);
+    form_->TreeView1Change();
+    auto properties = [this](int id) {
+        SelectDocument(id);
+        QHash<QString, QString> shown;
+        MsgBox::QueueDialog([&shown](QDialog *dialog) {
+            if (dialog->objectName() == u"prp_dialog"_s) {
+                for (QLabel *label : dialog->findChildren<QLabel *>()) {
+                    if (label->objectName().startsWith(u"prp_"_s))
+                        shown.insert(label->objectName(), label->text());
+                }
+                shown.insert(u"title"_s, dialog->windowTitle());
+            }
+            return int(QDialog::Accepted);
+        });
+        form_->actions().Properties->trigger();
+        return shown;
+    };
+    QHash<QString, QString> p = properties(photo_);
+    QCOMPARE(p.value(u"title"_s), u"props_photo Properties"_s);
+    QCOMPARE(p.value(u"prp_type"_s), u"Image"_s);
+    QCOMPARE(p.value(u"prp_dimensions"_s), u"120 x 80 pixels"_s);
+    QCOMPARE(p.value(u"prp_format"_s), u"JPEG"_s);
+    QVERIFY(p.value(u"prp_size"_s).contains(u" bytes)"_s));
+    QCOMPARE(p.value(u"prp_folders"_s), u"Inbox"_s);
+
+    p = properties(pdf_);
+    QCOMPARE(p.value(u"prp_pages"_s), u"2"_s);
+    QCOMPARE(p.value(u"prp_file"_s), u"props_pages.pdf"_s);
+
+    // With the preview off as well: nothing needs to be shown for its properties.
+    form_->actions().DocumentPreview1->trigger();
+    p = properties(gifts);
+    QCOMPARE(p.value(u"prp_file"_s), u"Holiday.Gifts.docx"_s);
+    QCOMPARE(p.value(u"prp_class"_s), u"Word.Document.12"_s);
+    form_->actions().DocumentPreview1->trigger();
+    SelectDocument(docx_);
+    SelectDocument(gifts);
+    QCOMPARE(form_->preview().PVX->CardText().split(u'\n').value(1), u"Holiday.Gifts.docx"_s);
 }
 
 void TestMainFormPreview::finishEditingBar()
