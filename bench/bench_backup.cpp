@@ -2,8 +2,9 @@
 // and compressed PDFs, one in ten like text) backed up by folioquell-cli (the backup read back and checked
 // included) beside sqlite3's .backup followed by pigz -1 of the copy, and restored beside cp of the database
 // file, in the same run. Prints time, MB/s, the ratio of the throughputs, processor time and peak memory.
-// Usage: bench_backup [N] [KiB] [--in DIR]: with --in the database is made in DIR/db once and kept for the
-// next runs (a large one takes a while to make); the outputs go to DIR/run and are removed after each step.
+// Usage: bench_backup [N] [KiB] [--in DIR] [--runs R]: with --in the database is made in DIR/db once and kept
+// for the next runs (a large one takes a while to make); the outputs go to DIR/run and are removed after each
+// step. Every figure is the fastest of R runs (3 by default).
 #include "bench_files.h"
 #include "bench_util.h"
 #include "core/db/connection.h"
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <functional>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -111,11 +113,17 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    QString in;
-    if (const qsizetype i = args.indexOf(u"--in"_s); i >= 0 && i + 1 < args.size()) {
-        in = args[i + 1];
-        args.remove(i, 2);
-    }
+    auto option = [&args](const QString &name) {
+        QString value;
+        if (const qsizetype i = args.indexOf(name); i >= 0 && i + 1 < args.size()) {
+            value = args[i + 1];
+            args.remove(i, 2);
+        }
+        return value;
+    };
+    const QString in = option(u"--in"_s);
+    const QString runs_text = option(u"--runs"_s);
+    const int runs = runs_text.isEmpty() ? 3 : std::max(1, runs_text.toInt());
     const int documents = args.value(0, u"1000"_s).toInt();
     const int kib_each = args.value(1, u"1024"_s).toInt();
     const QString cli = QDir(QCoreApplication::applicationDirPath()).filePath(u"../bin/folioquell-cli"_s);
@@ -145,31 +153,64 @@ int main(int argc, char **argv)
                          timer.elapsed() / 1000.0, 0, 'f', 1)
                    : u" (kept in %1)"_s.arg(db))
           << "; " << QThread::idealThreadCount() << " cores; its file warm in the page cache, a sync before "
-          << "each run\n\n";
+          << "each run, the fastest of " << runs << " runs\n\n";
     auto path = [&](const QString &name) { return QDir(run).filePath(name); };
 
+    // Each figure is the fastest of `runs` runs (the machine is shared; the fastest is the least disturbed).
+    auto fastest = [runs](const std::function<xRun()> &once) {
+        xRun best;
+        for (int i = 0; i < runs; ++i) {
+            const xRun r = once();
+            if (i == 0 || r.wall_ms < best.wall_ms)
+                best = r;
+        }
+        return best;
+    };
     // Baselines: a plain copy; SQLite's own consistent copy, then pigz -1 of it.
-    const xRun cp = Timed(u"/bin/cp"_s, {file, path(u"copy.sqlite"_s)});
-    QFile::remove(path(u"copy.sqlite"_s));
-    const xRun cp_sync =
-        Timed(u"/bin/sh"_s, {u"-c"_s, u"cp \"$0\" \"$1\" && sync \"$1\""_s, file, path(u"copy.sqlite"_s)});
-    QFile::remove(path(u"copy.sqlite"_s));
-    const xRun dot_backup = Timed(sqlite3, {file, u".backup '%1'"_s.arg(path(u"snap.sqlite"_s))});
-    const xRun gz = Timed(pigz, {u"-1"_s, u"-f"_s, path(u"snap.sqlite"_s)});
-    const double gz_mb = QFileInfo(path(u"snap.sqlite.gz"_s)).size() / 1e6;
-    QFile::remove(path(u"snap.sqlite.gz"_s));
+    const QString copy = path(u"copy.sqlite"_s);
+    const xRun cp = fastest([&] {
+        const xRun r = Timed(u"/bin/cp"_s, {file, copy});
+        QFile::remove(copy);
+        return r;
+    });
+    const xRun cp_sync = fastest([&] {
+        const xRun r = Timed(u"/bin/sh"_s, {u"-c"_s, u"cp \"$0\" \"$1\" && sync \"$1\""_s, file, copy});
+        QFile::remove(copy);
+        return r;
+    });
+    const QString snap = path(u"snap.sqlite"_s);
+    xRun dot_backup, gz;
+    double gz_mb = 0;
+    for (int i = 0; i < runs; ++i) {
+        const xRun d = Timed(sqlite3, {file, u".backup '%1'"_s.arg(snap)});
+        const xRun g = Timed(pigz, {u"-1"_s, u"-f"_s, snap});
+        gz_mb = QFileInfo(snap + u".gz"_s).size() / 1e6;
+        QFile::remove(snap + u".gz"_s);
+        if (i == 0 || d.wall_ms < dot_backup.wall_ms)
+            dot_backup = d;
+        if (i == 0 || g.wall_ms < gz.wall_ms)
+            gz = g;
+    }
     const xRun baseline = Both(dot_backup, gz);
 
     // The program: the backup (its read-back check included), then restores into a new folder and over the
-    // database.
+    // database, from the last backup made.
     const QString backups = path(u"backups"_s);
-    const xRun backup = Timed(cli, {u"--local"_s, db, u"backup"_s, backups});
+    const xRun backup = fastest([&] {
+        QDir(backups).removeRecursively();
+        return Timed(cli, {u"--local"_s, db, u"backup"_s, backups});
+    });
     const QStringList cabinets = QDir(backups).entryList({u"pvx_db*.cab"_s}, QDir::Files, QDir::Name);
     const double cab_mb = FolderBytes(backups) / 1e6;
     const QString first = cabinets.isEmpty() ? QString() : QDir(backups).filePath(cabinets.first());
-    const xRun restore = Timed(cli, {u"--local"_s, path(u"restored"_s), u"restore"_s, u"--yes"_s, first});
-    QDir(path(u"restored"_s)).removeRecursively();
-    const xRun restore_over = Timed(cli, {u"--local"_s, db, u"restore"_s, u"--yes"_s, first});
+    const xRun restore = fastest([&] {
+        const xRun r = Timed(cli, {u"--local"_s, path(u"restored"_s), u"restore"_s, u"--yes"_s, first});
+        QDir(path(u"restored"_s)).removeRecursively();
+        return r;
+    });
+    const xRun restore_over = fastest([&] {
+        return Timed(cli, {u"--local"_s, db, u"restore"_s, u"--yes"_s, first});
+    });
     QDir(backups).removeRecursively();
 
     out() << "what                               wall     speed   ratio      cpu      peak\n";
