@@ -6,6 +6,7 @@
 #include "core/db/doc_refs_ops.h"
 #include "core/db/kinds.h"
 #include "core/shell/errors.h"
+#include "core/shell/paths.h"
 #include "core/shell/safe_file.h"
 #include "core/store/content_stored.h"
 #include "core/store/desktop_apps.h"
@@ -13,11 +14,13 @@
 #include "core/store/file_in_use.h"
 #include "core/store/left_edits.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -41,6 +44,8 @@ QByteArray ReadFileBytes(const QString &path)
 // How long after its start an application that gives up without touching the file is taken to have failed
 // to open it, rather than to have been used and closed.
 constexpr qint64 kStartFailureWindowMs = 5000;
+// How long after the started program ended a file still held open or locked leaves the end unclear.
+constexpr qint64 kUnclearEndMs = 3000;
 
 // Starts command as a child of this process in a session of its own, reading nothing: its exit status can
 // be collected, and this program's end never ends it (the user's unsaved work stays safe). 0 on failure.
@@ -133,6 +138,13 @@ bool xExternalEdit::Resume(int id, const QString &work_file, qint64 work_time)
     kind_ = saver_.kind();
     work_file_ = work_file;
     work_time_ = work_time;
+    edit_dir_ = QFileInfo(work_file).absolutePath();
+    // A folder of its own in the edits folder goes with the edit; an earlier version's run folder may
+    // hold more than this edit.
+    own_dir_ = QFileInfo(edit_dir_).absolutePath() == QFileInfo(EditsFolder()).absoluteFilePath();
+    // The document keeps the stored form it has: compressed when it was, whatever the last creation of
+    // this run did.
+    saver_.KeepStoredForm();
     saver_.BeginEdit(work_file, work_time, false);
     active_ = true;
     return true;
@@ -167,6 +179,7 @@ bool xExternalEdit::Start(const QStringList &command)
         return false;
     pid_ = pid;
     ended_ = false;
+    ended_at_.invalidate();
     exit_status_ = 0;
     started_.start();
     return true;
@@ -207,33 +220,63 @@ bool xExternalEdit::ProcessRunning() const
         return true;
     if (r == pid_t(pid_)) {
         ended_ = true;
+        ended_at_.start();
         exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         return false;
     }
     // Not a child any more (collected elsewhere): only the process table can tell.
     QFile stat(u"/proc/"_s + QString::number(pid_) + u"/stat"_s);
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    // "pid (name) S ...": a zombie (Z) or dead (X) process has ended.
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    const char state = close >= 0 && close + 2 < line.size() ? line.at(close + 2) : '?';
-    return state != 'Z' && state != 'X';
+    bool running = false;
+    if (stat.open(QIODevice::ReadOnly)) {
+        // "pid (name) S ...": a zombie (Z) or dead (X) process has ended.
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        const char state = close >= 0 && close + 2 < line.size() ? line.at(close + 2) : '?';
+        running = state != 'Z' && state != 'X';
+    }
+    if (!running && !ended_at_.isValid())
+        ended_at_.start();
+    return running;
 }
 
 void xExternalEdit::Abandon()
 {
     pid_ = 0;
-    if (!work_file_.isEmpty()) {
+    if (own_dir_ && !edit_dir_.isEmpty()) {
+        // The edit's own folder, with whatever the application left in it (a lock file, a backup copy).
+        QDir(edit_dir_).removeRecursively();
+    } else if (!work_file_.isEmpty()) {
         QFile::remove(work_file_);
         QFile::remove(work_file_ + u".edit"_s);
     }
     work_file_.clear();
+    edit_dir_.clear();
+    own_dir_ = false;
     saver_.EndEdit();
     xPVXDataSet &ds = saver_.content_set();
     if (ds.state() == xPVXDataSet::State::Edit)
         ds.Cancel();
     active_ = false;
+}
+
+QString xExternalEdit::NewWorkFile(const QString &file_name)
+{
+    // Each edit gets a folder of its own in the state folder: a reboot keeps it for the next start, and
+    // nothing an earlier edit of the same document left (a stale lock file) lies beside it.
+    const QString edits = EditsFolder();
+    if (edits.isEmpty())
+        throw xError(
+            QCoreApplication::translate("edit", "Cannot create the folder for working files under %1")
+                .arg(QDir::toNativeSeparators(QDir::homePath())));
+    QTemporaryDir dir(QDir(edits).filePath(u"edit-XXXXXX"_s));
+    if (!dir.isValid())
+        throw xError(QCoreApplication::translate("edit", "Cannot create a working folder in %1: %2")
+                         .arg(QDir::toNativeSeparators(edits), dir.errorString()));
+    dir.setAutoRemove(false);
+    edit_dir_ = dir.path();
+    own_dir_ = true;
+    WriteOwnerRecord(edit_dir_);
+    return QDir(edit_dir_).filePath(SanitizeWorkFileName(file_name));
 }
 
 bool xExternalEdit::ExtractForEditing(int id, const QString &file_name, bool through_shell,
@@ -252,7 +295,7 @@ bool xExternalEdit::ExtractForEditing(int id, const QString &file_name, bool thr
     kind_ = saver_.kind();
     try {
         const QByteArray content = saver_.ReadCurrentContent();
-        work_file_ = saver_.temp_dir() + SanitizeWorkFileName(file_name);
+        work_file_ = NewWorkFile(file_name);
         WriteFileSafely(work_file_, content);
     } catch (...) {
         Abandon();
@@ -308,8 +351,7 @@ bool xExternalEdit::OpenForEditing(int id, const QString &caption, const xLockWa
         ext = cls->extensions.first();
     try {
         saver_.ReadCurrentContent(); // the stored size of the row as it is now
-        work_file_ =
-            saver_.temp_dir() + SanitizeWorkFileName(caption + (ext.isEmpty() ? QString() : u'.' + ext));
+        work_file_ = NewWorkFile(caption + (ext.isEmpty() ? QString() : u'.' + ext));
         saver_.object().WriteNativeFile(work_file_);
     } catch (...) {
         Abandon();
@@ -346,7 +388,14 @@ bool xExternalEdit::EditEnded() const
         return false;
     if (ProcessRunning())
         return false;
-    return !FileHeldOpen(work_file_) && !OfficeLockFilePresent(work_file_);
+    return !FileHeldOpen(work_file_) && !OfficeLockHeld(work_file_);
+}
+
+bool xExternalEdit::EndUnclear() const
+{
+    if (!active_ || !observable_ || ProcessRunning())
+        return false;
+    return ended_at_.isValid() && ended_at_.elapsed() >= kUnclearEndMs;
 }
 
 bool xExternalEdit::FileChanged() const

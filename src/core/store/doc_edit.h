@@ -34,15 +34,17 @@ public:
     // (An edit still running when this object goes is detached, never ended: see Detach.)
     xExternalEdit &operator=(const xExternalEdit &) = delete;
 
-    // Image or PDF document id: writes its content to the working file temp_dir + the sanitised file name
-    // and starts the editor: with through_shell the default application of the content's MIME type, else
-    // the editor command. False (nothing left behind) when there is no row, the user gave up waiting for
-    // a locked row, the document is an embedded object, or the editor cannot be started. Throws xError
-    // when the working file cannot be written.
+    // Image or PDF document id: writes its content to the working file, the sanitised file name in a
+    // folder of this edit's own in the edits folder (EditsFolder), and starts the editor: with
+    // through_shell the default application of the content's MIME type, else the editor command. False
+    // (nothing left behind) when there is no row, the user gave up waiting for a locked row, the document is
+    // an embedded object, or the editor cannot be started. Throws xError when the working file cannot be
+    // written.
     bool ExtractForEditing(int id, const QString &file_name, bool through_shell,
                            const QString &editor_command, const xLockWaitFn &wait = {});
-    // Embedded object id: its native file goes to temp_dir + the sanitised caption + the class's extension
-    // and is opened in the application registered for the class's MIME type. False as above.
+    // Embedded object id: its native file goes to the sanitised caption + the class's extension in a folder
+    // of this edit's own, and is opened in the application registered for the class's MIME type. False as
+    // above.
     bool OpenForEditing(int id, const QString &caption, const xLockWaitFn &wait = {});
 
     bool Active() const { return active_; }
@@ -60,8 +62,12 @@ public:
     // of ours to watch); the window then offers "Finish editing".
     bool Observable() const { return observable_; }
     // The end of the edit: the started process has ended, no process holds the working file open and no
-    // office lock file is beside it. Always false while not observable.
+    // office lock file whose application still runs is beside it (OfficeLockHeld). Always false while not
+    // observable.
     bool EditEnded() const;
+    // The started program ended a few seconds ago, yet the file is still held open or locked (the
+    // application that has it runs on, or left a lock behind): the window offers "Finish editing".
+    bool EndUnclear() const;
     // The working file's modification time differs from when it was written.
     bool FileChanged() const;
     // Whether the question is asked at the end: always for an embedded object, else when the file changed.
@@ -84,6 +90,7 @@ public:
 
 private:
     bool LockRow(const xLockWaitFn &wait);
+    QString NewWorkFile(const QString &file_name);
     void WriteRecord();
     bool Start(const QStringList &command);
     bool ProcessRunning() const;
@@ -94,11 +101,14 @@ private:
     qint64 pid_ = 0; // the started editor, a child of this process
     mutable bool ended_ = false;
     mutable int exit_status_ = 0;
+    mutable QElapsedTimer ended_at_; // since the started program was seen ended
     QElapsedTimer started_;
     QString mime_type_; // what the document is, for the message when no application opens it
     QString type_name_;
     QString error_;
     QString work_file_;
+    QString edit_dir_;     // the folder the working file is in
+    bool own_dir_ = false; // the folder is this edit's alone, removed with it
     qint64 work_time_ = 0;
     int id_ = 0;
     DocumentKind kind_ = DocumentKind::Ole;

@@ -11,6 +11,7 @@
 #include "core/store/compression.h"
 #include "core/store/ico_format.h"
 #include "core/store/image_codec.h"
+#include "core/store/left_edits.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -144,18 +145,12 @@ xOleDocSaver::xOleDocSaver(xPVXDataSet &doc_set, const QString &table)
         throw xError(u"Cannot create a working folder: %1"_s.arg(dir_->errorString()));
     temp_dir_ = dir_->path() + u'/';
     // Who owns the folder: a later start sweeps folders whose owner has ended (and offers their edits).
-    WriteWholeFile(temp_dir_ + u".owner"_s,
-                   "pid=" + QByteArray::number(QCoreApplication::applicationPid()) +
-                       "\nstart=" + ProcessStartTime(QCoreApplication::applicationPid()).toUtf8() + "\n");
+    WriteOwnerRecord(temp_dir_);
 }
 
 xOleDocSaver::~xOleDocSaver()
 {
     DropShownPdf();
-    // A working file an edit still owns (its record is there) is never deleted: the folder stays for the
-    // next start, which offers to write the file back.
-    if (dir_ && !QDir(dir_->path()).entryList({u"*.edit"_s}, QDir::Files | QDir::Hidden).isEmpty())
-        dir_->setAutoRemove(false);
 }
 
 void xOleDocSaver::DropShownPdf()
@@ -436,6 +431,11 @@ void xOleDocSaver::BeginEdit(const QString &work_file, qint64 work_time, bool ex
     work_file_time_ = work_time;
     content_current_ = true;
     external_edit_ = external;
+}
+
+void xOleDocSaver::KeepStoredForm()
+{
+    compress_next_ = doc_set_.FieldByName(u"compressed"_s).AsInteger() == 1;
 }
 
 void xOleDocSaver::TakeEditedNativeFile(const QByteArray &native)

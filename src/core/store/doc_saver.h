@@ -160,6 +160,9 @@ public:
     void MarkObjectModified() { object_modified_ = true; }
     // The edit has ended: its working file is no longer the current content's.
     void EndEdit();
+    // The next write-back stores the content as the current row is stored, compressed or not (an edit
+    // taken up from an ended run, whatever creation this run did last).
+    void KeepStoredForm();
 
 private:
     void BeginCreation(bool compress);

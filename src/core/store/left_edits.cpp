@@ -3,9 +3,12 @@
 
 #include "core/db/connection.h"
 #include "core/db/record_lock.h"
+#include "core/shell/paths.h"
+#include "core/shell/safe_file.h"
 #include "core/store/doc_edit.h"
 #include "core/store/doc_saver.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,6 +38,13 @@ QHash<QString, QString> ReadRecord(const QString &path)
     return values;
 }
 
+// The boot this process runs in: a process id seen again after a reboot is another process.
+QString BootId()
+{
+    QFile f(u"/proc/sys/kernel/random/boot_id"_s);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().trimmed()) : QString();
+}
+
 // Removes the folder of ended runs once no edit record is left in it.
 void RemoveFolderWithoutEdits(const QString &folder)
 {
@@ -45,19 +55,44 @@ void RemoveFolderWithoutEdits(const QString &folder)
 
 } // namespace
 
+void WriteOwnerRecord(const QString &folder)
+{
+    const qint64 pid = QCoreApplication::applicationPid();
+    WriteFileSafely(QDir(folder).filePath(u".owner"_s), "pid=" + QByteArray::number(pid) +
+                                                            "\nstart=" + ProcessStartTime(pid).toUtf8() +
+                                                            "\nboot=" + BootId().toUtf8() + "\n");
+}
+
+bool OwnerRunning(const QString &folder)
+{
+    const QHash<QString, QString> owner = ReadRecord(QDir(folder).filePath(u".owner"_s));
+    const qint64 pid = owner.value(u"pid"_s).toLongLong();
+    if (pid <= 0 || ProcessStartTime(pid) != owner.value(u"start"_s))
+        return false;
+    // Records written before the boot was noted have none.
+    const QString boot = owner.value(u"boot"_s);
+    return boot.isEmpty() || boot == BootId();
+}
+
 QList<xLeftEdit> SweepWorkingFolders()
 {
     QList<xLeftEdit> left;
-    QDir temp(QDir::tempPath());
-    const QStringList folders = temp.entryList({u"folioquell-*"_s}, QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &name : folders) {
-        const QString folder = temp.filePath(name);
-        const QHash<QString, QString> owner = ReadRecord(folder + u"/.owner"_s);
+    QStringList folders;
+    // The edits of this version, one folder each; the working folders of runs (and of earlier versions,
+    // which kept edits there) in the temporary folder.
+    if (const QString edits = EditsFolder(); !edits.isEmpty()) {
+        const QDir dir(edits);
+        for (const QString &name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            folders.append(dir.filePath(name));
+    }
+    const QDir temp(QDir::tempPath());
+    for (const QString &name : temp.entryList({u"folioquell-*"_s}, QDir::Dirs | QDir::NoDotAndDotDot))
+        folders.append(temp.filePath(name));
+    for (const QString &folder : folders) {
         // A folder without an owner record cannot be told from a running program's: left alone.
-        if (owner.isEmpty() || !QFileInfo(folder).isWritable())
+        if (!QFileInfo::exists(QDir(folder).filePath(u".owner"_s)) || !QFileInfo(folder).isWritable())
             continue;
-        const qint64 pid = owner.value(u"pid"_s).toLongLong();
-        if (pid > 0 && ProcessStartTime(pid) == owner.value(u"start"_s))
+        if (OwnerRunning(folder))
             continue; // its program is still running
         const QStringList records = QDir(folder).entryList({u"*.edit"_s}, QDir::Files | QDir::Hidden);
         for (const QString &record_name : records) {

@@ -1,5 +1,5 @@
-// Edits left by runs that ended before the edit did: found at the next start in the working folders of
-// ended runs, written back into the database or discarded.
+// Edits left by runs that ended before the edit did: found at the next start in the folders of ended
+// runs' edits (the state folder, so a reboot keeps them), written back into the database or discarded.
 #pragma once
 
 #include <QList>
@@ -19,9 +19,15 @@ struct xLeftEdit
     qint64 work_time = 0; // the file's time when it was handed to the editor
 };
 
-// Working folders of runs that have ended (their owner process is gone): edits whose file was changed
-// after it was handed out are returned, to be offered for writing back; every other leftover is removed.
-// Folders of running programs are left alone.
+// Marks a working folder as this process's (process id, its start time, the boot): a later start takes
+// the folder for an ended run's once that process is gone, also after a reboot that reused its id.
+void WriteOwnerRecord(const QString &folder);
+// Whether the process an owner record names still runs.
+bool OwnerRunning(const QString &folder);
+
+// Folders of edits (EditsFolder) and working folders (in the temporary folder) of runs that have ended
+// (their owner process is gone): edits whose file was changed after it was handed out are returned, to be
+// offered for writing back; every other leftover is removed. Folders of running programs are left alone.
 QList<xLeftEdit> SweepWorkingFolders();
 // The database location as the edit records name it (passwords masked), to match a left edit with the
 // open database.

@@ -450,8 +450,13 @@ void xPreviewPane::ed_timerTimer()
         MsgBox::Warning(Owner(), LangString(1002), why);
         return;
     }
-    if (!editing_->EditEnded())
+    if (!editing_->EditEnded()) {
+        // The program ended, yet the file stays held or locked (an application that runs on, a lock it
+        // left behind): the user may say the edit is over.
+        if (editing_->EndUnclear() && finish_bar->isHidden())
+            finish_bar->show();
         return;
+    }
     EndEdit();
 }
 

@@ -3,9 +3,11 @@
 // needs: servers
 #include "core/db/doc_database.h"
 #include "core/shell/errors.h"
+#include "core/shell/paths.h"
 #include "core/store/compression.h"
 #include "core/store/desktop_apps.h"
 #include "core/store/doc_edit.h"
+#include "core/store/file_in_use.h"
 #include "core/store/image_codec.h"
 #include "core/store/left_edits.h"
 #include "support/store_test_util.h"
@@ -13,7 +15,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -31,6 +35,17 @@ QString WriteEditor(const QString &script, const QString &src)
         (u"#!/bin/sh\ncp '"_s + src + u"' \"$1\"\ntouch -m -d '2030-01-02 03:04:05' \"$1\"\n"_s).toUtf8());
     QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
     return script;
+}
+
+// The folder of an edit: a folder of its own in the edits folder of the state folder.
+QString EditFolderOf(const QString &work_file)
+{
+    return QFileInfo(work_file).absolutePath();
+}
+
+bool InEditsFolder(const QString &work_file)
+{
+    return QFileInfo(EditFolderOf(work_file)).absolutePath() == QFileInfo(EditsFolder()).absoluteFilePath();
 }
 
 QByteArray ReadAll(const QString &path)
@@ -62,6 +77,7 @@ private slots:
     void lockedRowWaits_data() { AddTestSourceRows(scratch_.path()); }
     void lockedRowWaits();
     void leftEditWrittenBackAtNextStart();
+    void staleOfficeLockEndsEdit();
 };
 
 void tst_doc_edit::sanitize_data()
@@ -126,7 +142,9 @@ void tst_doc_edit::imageWriteBack()
 
     xExternalEdit edit(*fx.saver);
     QVERIFY(edit.ExtractForEditing(id, u"a\\b:c.jpg"_s, false, editor));
-    QCOMPARE(edit.WorkFile(), fx.saver->temp_dir() + u"a_b_c.jpg"_s);
+    const QString work = edit.WorkFile();
+    QCOMPARE(QFileInfo(work).fileName(), u"a_b_c.jpg"_s);
+    QVERIFY2(InEditsFolder(work), qPrintable(work));
     // The store holds the edit's working file while the editor runs.
     QCOMPARE(fx.saver->work_file(), edit.WorkFile());
     QVERIFY(fx.saver->external_edit());
@@ -150,7 +168,7 @@ void tst_doc_edit::imageWriteBack()
         QCOMPARE(fx.blob(id), old_blob);
         QCOMPARE(fx.entryValue(id, u"d_modified"_s).toDateTime().date(), QDate(2001, 2, 3));
     }
-    QVERIFY(!QFileInfo::exists(fx.saver->temp_dir() + u"a_b_c.jpg"_s));
+    QVERIFY(!QFileInfo::exists(EditFolderOf(work))); // the edit's folder goes with it
     QVERIFY(!edit.Active());
     QVERIFY(fx.saver->work_file().isEmpty());
     QVERIFY(!fx.saver->external_edit());
@@ -186,7 +204,8 @@ void tst_doc_edit::embeddedWriteBack()
 
     xExternalEdit edit(*fx.saver);
     QVERIFY(edit.OpenForEditing(id, u"My/letter"_s));
-    QCOMPARE(edit.WorkFile(), fx.saver->temp_dir() + u"My_letter.docx"_s);
+    QCOMPARE(QFileInfo(edit.WorkFile()).fileName(), u"My_letter.docx"_s);
+    QVERIFY(InEditsFolder(edit.WorkFile()));
     QVERIFY(edit.Observable());
     QTRY_VERIFY_WITH_TIMEOUT(edit.EditEnded(), 20000);
     QVERIFY(edit.ShouldAsk());
@@ -201,18 +220,20 @@ void tst_doc_edit::embeddedWriteBack()
     QVERIFY(qAbs(fx.entryValue(id, u"d_modified"_s).toDateTime().secsTo(QDateTime::currentDateTime())) < 60);
 }
 
-// A run that ends (killed) while an image is open in its editor leaves the working file: the next start
-// finds it, offers it with its name and writes it back; a leftover with nothing edited is swept.
+// A run that ends (killed) while an image is open in its editor leaves the working file in the state
+// folder: the next start (after a reboot too) finds it, offers it with its name and writes it back stored
+// as the document was (uncompressed here, though a new store would compress); a leftover with nothing
+// edited is swept.
 void tst_doc_edit::leftEditWrittenBackAtNextStart()
 {
     const TestSource local = AllTestSources(scratch_.path()).first();
     StoreFixture fx(local);
     const QString photo = WriteImage(file(u"left_photo.jpg"_s), TestPicture(), "JPEG");
-    xDocTarget t = fx.target(true);
+    xDocTarget t = fx.target(false);
     const int id = AddDocumentFromFile(t, photo, QString(), kTestFolder);
+    QCOMPARE(fx.docValue(id, u"compressed"_s).toInt(), 0);
     const QString edited = WriteImage(file(u"left_edited.jpg"_s), TestPicture(30, 20), "JPEG");
     const QString editor = WriteEditor(file(u"left_editor.sh"_s), edited);
-    const QString folder = QDir::cleanPath(fx.saver->temp_dir());
     QString work;
     {
         xExternalEdit edit(*fx.saver);
@@ -222,9 +243,20 @@ void tst_doc_edit::leftEditWrittenBackAtNextStart()
     } // the run ends before the edit does: neither the edit nor the store deletes the working file
     fx.saver.reset();
     QVERIFY(QFileInfo::exists(work));
-    // That run's process has ended: its owner record names a process that is not running.
-    WriteFile(folder + u"/.owner"_s, "pid=999999999\nstart=1\n");
-    // Another ended run's folder with nothing edited in it.
+    const QString folder = EditFolderOf(work);
+    QVERIFY(InEditsFolder(work));
+    QCOMPARE(QFile::permissions(EditsFolder()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                                  QFileDevice::ExeGroup | QFileDevice::ExeOther),
+             QFileDevice::Permissions());
+    // While its run goes on, its edit is not taken for a left one.
+    const QList<xLeftEdit> while_running = SweepWorkingFolders();
+    QVERIFY(std::none_of(while_running.begin(), while_running.end(),
+                         [&](const xLeftEdit &e) { return e.folder == folder; }));
+    // After a reboot the same process id and start time name another process: the owner has ended.
+    const QByteArray owner = ReadAll(folder + u"/.owner"_s);
+    QVERIFY(owner.contains("boot="));
+    WriteFile(folder + u"/.owner"_s, owner.left(owner.indexOf("boot=")) + "boot=an-earlier-boot\n");
+    // An ended run's working folder with nothing edited in it.
     const QString other =
         QDir(QDir::tempPath()).filePath(u"folioquell-swept%1"_s.arg(QCoreApplication::applicationPid()));
     QVERIFY(QDir().mkpath(other));
@@ -242,11 +274,67 @@ void tst_doc_edit::leftEditWrittenBackAtNextStart()
     fx.saver = std::make_unique<xOleDocSaver>(*fx.db->ds_d_cont()); // the next start
     QCOMPARE(it->database, EditRecordDatabase(*fx.saver));
     QVERIFY(WriteBackLeftEdit(*fx.saver, *it));
-    QByteArray stored = fx.blob(id);
-    if (fx.docValue(id, u"compressed"_s).toInt() == 1)
-        stored = DecompressContent(stored);
-    QCOMPARE(stored, ReadAll(edited));
+    QCOMPARE(fx.docValue(id, u"compressed"_s).toInt(), 0);
+    QCOMPARE(fx.blob(id), ReadAll(edited));
     QVERIFY(!QFileInfo::exists(folder));
+}
+
+// An application that crashed leaves its lock file beside the working file: it does not hold the edit
+// once no process of its profile runs, while a lock whose LibreOffice still runs does. A second edit of
+// the same document gets a working file of its own.
+void tst_doc_edit::staleOfficeLockEndsEdit()
+{
+    const TestSource local = AllTestSources(scratch_.path()).first();
+    StoreFixture fx(local);
+    const QString photo = WriteImage(file(u"lock_photo.jpg"_s), TestPicture(), "JPEG");
+    xDocTarget t = fx.target(false);
+    const int id = AddDocumentFromFile(t, photo, QString(), kTestFolder);
+    const QString profile = u"file://"_s + scratch_.filePath(u"lo-profile"_s);
+    // The "application" writes the file, leaves LibreOffice's lock beside it and is gone.
+    const QString crashing = file(u"crashing.sh"_s);
+    WriteFile(crashing, (u"#!/bin/sh\ntouch -m -d '2030-01-02 03:04:05' \"$1\"\n"
+                         u"d=$(dirname \"$1\"); b=$(basename \"$1\")\n"
+                         u"printf 'Test User,tester,%1,18/12/2024 10:20,%2;' > \"$d/.~lock.$b#\"\n"_s)
+                            .arg(QSysInfo::machineHostName(), profile)
+                            .toUtf8());
+    QFile::setPermissions(crashing, QFile::permissions(crashing) | QFileDevice::ExeOwner);
+
+    xExternalEdit first(*fx.saver);
+    QVERIFY(first.ExtractForEditing(id, u"Scan.jpg"_s, false, crashing));
+    const QString work = first.WorkFile();
+    const QString lock = EditFolderOf(work) + u"/.~lock.Scan.jpg#"_s;
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(lock), 20000);
+
+    // LibreOffice on that profile still runs: the lock holds the edit, and after a few seconds the end is
+    // unclear (the window offers "Finish editing").
+    QProcess office;
+    // A process that looks like LibreOffice on that profile: named soffice.bin, the profile as an argument.
+    office.start(
+        u"bash"_s,
+        {u"-c"_s, u"exec -a soffice.bin bash -c 'sleep 60; :' office -env:UserInstallation="_s + profile});
+    QVERIFY(office.waitForStarted());
+    QTRY_VERIFY(OfficeProcessRunning(profile));
+    QVERIFY(OfficeLockHeld(work));
+    QVERIFY(!first.EditEnded());
+    QTRY_VERIFY_WITH_TIMEOUT(first.EndUnclear(), 10000);
+    QVERIFY(!OfficeProcessRunning(profile + u"-other"_s));
+
+    // A second edit of the document meanwhile is not held by the first one's lock.
+    xOleDocSaver second_store(*fx.db->ds_d_cont());
+    xExternalEdit second(second_store);
+    QVERIFY(second.ExtractForEditing(id, u"Scan.jpg"_s, false, u"true"_s));
+    QVERIFY(EditFolderOf(second.WorkFile()) != EditFolderOf(work));
+    QCOMPARE(QFileInfo(second.WorkFile()).fileName(), u"Scan.jpg"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(second.EditEnded(), 20000);
+    second.Finish(false);
+
+    // The office program is gone (crashed): its lock no longer counts and the edit ends.
+    office.kill();
+    office.waitForFinished();
+    QTRY_VERIFY_WITH_TIMEOUT(first.EditEnded(), 10000);
+    QVERIFY(first.ShouldAsk());
+    QVERIFY(first.Finish(false) == false);
+    QVERIFY(!QFileInfo::exists(EditFolderOf(work)));
 }
 
 void tst_doc_edit::lockedRowWaits()
@@ -284,6 +372,7 @@ void tst_doc_edit::lockedRowWaits()
 
     const QString editor = WriteEditor(file(source.name + u"_noop.sh"_s), photo);
     // Giving up: nothing is left behind.
+    const QStringList edits_before = QDir(EditsFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     int asked = 0;
     xExternalEdit edit(*fx.saver);
     QVERIFY(
@@ -293,7 +382,7 @@ void tst_doc_edit::lockedRowWaits()
         }));
     QCOMPARE(asked, 1);
     QVERIFY(!edit.Active());
-    QVERIFY(!QFileInfo::exists(fx.saver->temp_dir() + u"locked.jpg"_s));
+    QCOMPARE(QDir(EditsFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), edits_before);
 
     // The other user lets go while the dialog waits: the edit goes on.
     QVERIFY(

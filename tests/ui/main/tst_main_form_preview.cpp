@@ -52,6 +52,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The working files of the edits that run (each edit has a folder of its own in the edits folder).
+QStringList EditWorkFiles(const QString &pattern)
+{
+    QStringList files;
+    const QDir edits(EditsFolder());
+    for (const QString &edit : edits.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir dir(edits.filePath(edit));
+        for (const QString &f : dir.entryList({pattern}, QDir::Files))
+            files.append(dir.filePath(f));
+    }
+    return files;
+}
+
 QByteArray ReadAll(const QString &path)
 {
     QFile f(path);
@@ -289,10 +302,8 @@ void TestMainFormPreview::closeWhileEditing()
     form_->actions().Edit->trigger();
     QVERIFY(form_->preview().ed_timer->isActive());
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pid_file) && QFileInfo(pid_file).size() > 0, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(form_->workspace().store()->temp_dir()).exists(), 1000);
-    const QString work_dir = form_->workspace().store()->temp_dir();
-    QTRY_VERIFY_WITH_TIMEOUT(QDir(work_dir).entryList({u"*.jpg"_s}, QDir::Files).size() == 1, 10000);
-    const QString work_file = work_dir + QDir(work_dir).entryList({u"*.jpg"_s}, QDir::Files).first();
+    QTRY_VERIFY_WITH_TIMEOUT(EditWorkFiles(u"*.jpg"_s).size() == 1, 10000);
+    const QString work_file = EditWorkFiles(u"*.jpg"_s).first();
     // The editor has saved (its last step dates the file in 2030).
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(work_file).lastModified().date().year() == 2030, 10000);
     QCOMPARE(ReadAll(work_file), ReadAll(edited));
@@ -607,7 +618,8 @@ void TestMainFormPreview::finishEditingBar()
     QVERIFY(Shown(bar));
     QVERIFY(form_->preview().ed_timer->isActive());
     // Once the opener has rewritten the file and gone, the edit still waits for the user.
-    const QString work = form_->workspace().store()->temp_dir() + u"finish_photo.jpg"_s;
+    QTRY_VERIFY(EditWorkFiles(u"finish_photo.jpg"_s).size() == 1);
+    const QString work = EditWorkFiles(u"finish_photo.jpg"_s).first();
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(work).lastModified().date().year() == 2030, 20000);
     QTest::qWait(250); // a few ticks of the edit timer
     QVERIFY(form_->preview().ed_timer->isActive());
