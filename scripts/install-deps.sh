@@ -7,13 +7,15 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-format git ccache mold
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-mysql libqt6sql6-odbc
   qt6-image-formats-plugins libqt6svg6
-  libbz2-dev libzip-dev libgsf-1-dev libpoppler-qt6-dev libdeflate-dev libmspack-dev libsqlite3-dev libssl-dev
+  libbz2-dev libzip-dev libgsf-1-dev libpoppler-qt6-dev libpoppler-cpp-dev libdeflate-dev libmspack-dev libsqlite3-dev libssl-dev
   libmagick++-6.q16-dev libsane-dev qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus-daemon dbus-bin
   libtesseract-dev libleptonica-dev tesseract-ocr-eng tesseract-ocr-rus fonts-dejavu-core
   libfreexl-dev antiword catdoc
   # tests: an independent reader of dBASE tables; cabinet tools that must read the program's backups (and
   # write the Windows program's tables); bench/bench_backup's baseline compressor
   python3-dbfread gcab cabextract pigz
+  # the text tests compare the PDF text with pdftotext's
+  poppler-utils
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui
   postgresql mariadb-server mariadb-client unixodbc
   xvfb xauth sqlite3

@@ -3,6 +3,8 @@ find_package(BZip2 REQUIRED)
 pkg_check_modules(FQ_GSF REQUIRED IMPORTED_TARGET libgsf-1)
 pkg_check_modules(FQ_ZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(FQ_POPPLER REQUIRED IMPORTED_TARGET poppler-qt6)
+# Poppler's C++ binding: the text of a PDF in reading order, as pdftotext writes it.
+pkg_check_modules(FQ_POPPLER_CPP REQUIRED IMPORTED_TARGET poppler-cpp)
 pkg_check_modules(FQ_MAGICK REQUIRED IMPORTED_TARGET Magick++)
 # libdeflate compresses the data blocks of backup cabinets.
 pkg_check_modules(FQ_DEFLATE REQUIRED IMPORTED_TARGET libdeflate)
@@ -17,8 +19,8 @@ pkg_check_modules(FQ_FREEXL REQUIRED IMPORTED_TARGET freexl)
 find_package(OpenMP REQUIRED COMPONENTS CXX)
 target_link_libraries(folioquell_core PRIVATE $<LINK_ONLY:OpenMP::OpenMP_CXX>)
 target_link_libraries(folioquell_core PUBLIC
-  BZip2::BZip2 PkgConfig::FQ_GSF PkgConfig::FQ_ZIP PkgConfig::FQ_POPPLER PkgConfig::FQ_MAGICK
-  PkgConfig::FQ_DEFLATE PkgConfig::FQ_MSPACK PkgConfig::FQ_SANE PkgConfig::FQ_TESSERACT
+  BZip2::BZip2 PkgConfig::FQ_GSF PkgConfig::FQ_ZIP PkgConfig::FQ_POPPLER PkgConfig::FQ_POPPLER_CPP
+  PkgConfig::FQ_MAGICK PkgConfig::FQ_DEFLATE PkgConfig::FQ_MSPACK PkgConfig::FQ_SANE PkgConfig::FQ_TESSERACT
   PkgConfig::FQ_LEPT PkgConfig::FQ_FREEXL)
 # SQLite's own interface, for the online backup of an open local database.
 find_package(SQLite3 REQUIRED)

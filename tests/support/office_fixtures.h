@@ -46,19 +46,59 @@ inline QByteArray Esc(const QString &s)
     return s.toHtmlEscaped().toUtf8();
 }
 
+inline constexpr char kWordNs[] = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+inline constexpr char kRelNs[] = "http://schemas.openxmlformats.org/package/2006/relationships";
+inline constexpr char kRelTypes[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+// A .docx of the body's WordprocessingML (inside w:body, the prefixes w:, mc:, wps:, v: bound) and further
+// parts of the main document: (relationship type "header", part name "header1.xml", the part's XML).
+struct DocxPart
+{
+    QString type;
+    QString name;
+    QByteArray xml;
+};
+inline QByteArray DocxOf(const QByteArray &body, const QList<DocxPart> &parts = {})
+{
+    QByteArray rels;
+    Parts zip_parts{{QStringLiteral("[Content_Types].xml"), "<Types/>"},
+                    {QStringLiteral("_rels/.rels"),
+                     QByteArray("<Relationships xmlns=\"") + kRelNs + "\"><Relationship Id=\"rId1\" Type=\"" +
+                         kRelTypes + "officeDocument\" Target=\"word/document.xml\"/></Relationships>"},
+                    {QStringLiteral("word/document.xml"),
+                     QByteArray("<w:document xmlns:w=\"") + kWordNs +
+                         "\" xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+                         "xmlns:wps=\"wps\" xmlns:v=\"v\"><w:body>" +
+                         body + "</w:body></w:document>"}};
+    for (int i = 0; i < parts.size(); ++i) {
+        rels += "<Relationship Id=\"rId" + QByteArray::number(i + 1) + "\" Type=\"" + kRelTypes +
+                parts[i].type.toUtf8() + "\" Target=\"" + parts[i].name.toUtf8() + "\"/>";
+        zip_parts.append({QStringLiteral("word/") + parts[i].name, parts[i].xml});
+    }
+    zip_parts.append({QStringLiteral("word/_rels/document.xml.rels"),
+                      QByteArray("<Relationships xmlns=\"") + kRelNs + "\">" + rels + "</Relationships>"});
+    return Zip(zip_parts);
+}
+
+// One paragraph of WordprocessingML with one run.
+inline QByteArray WordPara(const QString &text)
+{
+    return "<w:p><w:r><w:t xml:space=\"preserve\">" + Esc(text) + "</w:t></w:r></w:p>";
+}
+
+// A part of the main document (w:hdr, w:ftr, w:footnotes ...) holding the paragraphs.
+inline QByteArray WordPartXml(const char *element, const QByteArray &paragraphs)
+{
+    return QByteArray("<w:") + element + " xmlns:w=\"" + kWordNs + "\">" + paragraphs + "</w:" + element +
+           ">";
+}
+
 inline QByteArray Docx(const QStringList &paragraphs)
 {
     QByteArray body;
     for (const QString &p : paragraphs)
-        body += "<w:p><w:r><w:t xml:space=\"preserve\">" + Esc(p) + "</w:t></w:r></w:p>";
-    return Zip(
-        {{QStringLiteral("[Content_Types].xml"), "<Types/>"},
-         {QStringLiteral("_rels/.rels"),
-          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-          "<Relationship Id=\"rId1\" Target=\"word/document.xml\"/></Relationships>"},
-         {QStringLiteral("word/document.xml"),
-          "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
-              body + "</w:body></w:document>"}});
+        body += WordPara(p);
+    return DocxOf(body);
 }
 
 // Cells by sheet: each sheet a list of (reference "B2", text); texts go to the shared strings.
@@ -94,18 +134,32 @@ inline QByteArray Xlsx(const QList<QList<std::pair<QString, QString>>> &sheets)
     return Zip(parts);
 }
 
-inline QByteArray Pptx(const QStringList &slides)
+// A .pptx of slides, each (slide text, speaker notes); a slide without notes has no notes part.
+inline QByteArray PptxWithNotes(const QList<std::pair<QString, QString>> &slides)
 {
     QByteArray ids, rels;
     Parts parts{{QStringLiteral("[Content_Types].xml"), "<Types/>"}};
+    auto shape = [](const QString &text) {
+        return "<p:sp><p:txBody><a:p><a:r><a:t>" + Esc(text) + "</a:t></a:r></a:p></p:txBody></p:sp>";
+    };
     for (int i = 0; i < slides.size(); ++i) {
-        const QByteArray id = "rId" + QByteArray::number(i + 1);
+        const QByteArray n = QByteArray::number(i + 1);
+        const QByteArray id = "rId" + n;
         ids += "<p:sldId id=\"" + QByteArray::number(256 + i) + "\" r:id=\"" + id + "\"/>";
-        rels +=
-            "<Relationship Id=\"" + id + "\" Target=\"slides/slide" + QByteArray::number(i + 1) + ".xml\"/>";
+        rels += "<Relationship Id=\"" + id + "\" Target=\"slides/slide" + n + ".xml\"/>";
         parts.append({QStringLiteral("ppt/slides/slide%1.xml").arg(i + 1),
-                      "<p:sld xmlns:p=\"p\" xmlns:a=\"a\"><a:p><a:r><a:t>" + Esc(slides[i]) +
-                          "</a:t></a:r></a:p></p:sld>"});
+                      "<p:sld xmlns:p=\"p\" xmlns:a=\"a\"><p:cSld><p:spTree>" + shape(slides[i].first) +
+                          "</p:spTree></p:cSld></p:sld>"});
+        if (slides[i].second.isEmpty())
+            continue;
+        parts.append({QStringLiteral("ppt/slides/_rels/slide%1.xml.rels").arg(i + 1),
+                      QByteArray("<Relationships xmlns=\"") + kRelNs +
+                          "\"><Relationship Id=\"rId1\" Type=\"" + kRelTypes +
+                          "notesSlide\" Target=\"../notesSlides/notesSlide" + n +
+                          ".xml\"/></Relationships>"});
+        parts.append({QStringLiteral("ppt/notesSlides/notesSlide%1.xml").arg(i + 1),
+                      "<p:notes xmlns:p=\"p\" xmlns:a=\"a\"><p:cSld><p:spTree>" + shape(slides[i].second) +
+                          "</p:spTree></p:cSld></p:notes>"});
     }
     parts.append(
         {QStringLiteral("ppt/presentation.xml"),
@@ -117,14 +171,33 @@ inline QByteArray Pptx(const QStringList &slides)
     return Zip(parts);
 }
 
-inline QByteArray Odf(const QByteArray &mimetype, const QByteArray &body)
+inline QByteArray Pptx(const QStringList &slides)
 {
-    return Zip({{QStringLiteral("mimetype"), mimetype},
-                {QStringLiteral("content.xml"),
-                 "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-                 "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-                 "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\"><office:body>" +
-                     body + "</office:body></office:document-content>"}});
+    QList<std::pair<QString, QString>> list;
+    for (const QString &s : slides)
+        list.append({s, QString()});
+    return PptxWithNotes(list);
+}
+
+// An OpenDocument package: content.xml with the body (office:body's content) and, when given, styles.xml
+// with the master styles (office:master-styles' content).
+inline QByteArray Odf(const QByteArray &mimetype, const QByteArray &body,
+                      const QByteArray &master_styles = {})
+{
+    const QByteArray ns = "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                          "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+                          "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+                          "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+                          "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+                          "xmlns:presentation=\"urn:oasis:names:tc:opendocument:xmlns:presentation:1.0\"";
+    Parts parts{{QStringLiteral("mimetype"), mimetype},
+                {QStringLiteral("content.xml"), "<office:document-content " + ns + "><office:body>" + body +
+                                                    "</office:body></office:document-content>"}};
+    if (!master_styles.isEmpty())
+        parts.append({QStringLiteral("styles.xml"), "<office:document-styles " + ns +
+                                                        "><office:master-styles>" + master_styles +
+                                                        "</office:master-styles></office:document-styles>"});
+    return Zip(parts);
 }
 
 inline QByteArray Odt(const QStringList &paragraphs)
@@ -135,13 +208,28 @@ inline QByteArray Odt(const QStringList &paragraphs)
     return Odf("application/vnd.oasis.opendocument.text", "<office:text>" + body + "</office:text>");
 }
 
-inline QByteArray Odp(const QStringList &paragraphs)
+// An .odp of slides, each (slide text, speaker notes).
+inline QByteArray OdpWithNotes(const QList<std::pair<QString, QString>> &slides)
 {
     QByteArray body;
-    for (const QString &p : paragraphs)
-        body += "<draw:page xmlns:draw=\"d\"><text:p>" + Esc(p) + "</text:p></draw:page>";
+    for (const auto &[slide, notes] : slides) {
+        body += "<draw:page><draw:frame><draw:text-box><text:p>" + Esc(slide) +
+                "</text:p></draw:text-box></draw:frame>";
+        if (!notes.isEmpty())
+            body += "<presentation:notes><draw:frame><draw:text-box><text:p>" + Esc(notes) +
+                    "</text:p></draw:text-box></draw:frame></presentation:notes>";
+        body += "</draw:page>";
+    }
     return Odf("application/vnd.oasis.opendocument.presentation",
                "<office:presentation>" + body + "</office:presentation>");
+}
+
+inline QByteArray Odp(const QStringList &paragraphs)
+{
+    QList<std::pair<QString, QString>> list;
+    for (const QString &p : paragraphs)
+        list.append({p, QString()});
+    return OdpWithNotes(list);
 }
 
 // A sheet of an .ods given as raw table rows.
@@ -172,8 +260,16 @@ inline QByteArray OdsRow(const QByteArray &cells, int repeat = 1)
     return r + ">" + cells + "</table:table-row>";
 }
 
-// A PDF with one page per text, in Helvetica, written by hand (every offset computed).
-inline QByteArray Pdf(const QStringList &pages)
+// A line of text placed on a PDF page: its start (points from the bottom left) and its Latin-1 text.
+struct PdfLine
+{
+    int x = 72;
+    int y = 700;
+    QString text;
+};
+
+// A PDF of pages of placed lines, in 12-point Helvetica, written by hand (every offset computed).
+inline QByteArray PdfOfLines(const QList<QList<PdfLine>> &pages, int font_size = 12)
 {
     QList<QByteArray> objects;
     QByteArray kids;
@@ -188,11 +284,27 @@ inline QByteArray Pdf(const QStringList &pages)
             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> "
             ">> /Contents " +
             QByteArray::number(5 + 2 * i) + " 0 R >>");
-        const QByteArray stream = "BT /F1 18 Tf 72 700 Td (" + pages[i].toLatin1() + ") Tj ET";
+        QByteArray stream;
+        for (const PdfLine &line : pages[i]) {
+            QByteArray text = line.text.toLatin1();
+            text.replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)");
+            stream += "BT /F1 " + QByteArray::number(font_size) + " Tf 1 0 0 1 " +
+                      QByteArray::number(line.x) + ' ' + QByteArray::number(line.y) + " Tm (" + text +
+                      ") Tj ET\n";
+        }
         objects.append("<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream +
-                       "\nendstream");
+                       "endstream");
     }
     return PdfFromObjects(objects);
+}
+
+// A PDF with one page per text, one line each at 18 points.
+inline QByteArray Pdf(const QStringList &pages)
+{
+    QList<QList<PdfLine>> list;
+    for (const QString &p : pages)
+        list.append({PdfLine{72, 700, p}});
+    return PdfOfLines(list, 18);
 }
 
 inline QByteArray Rtf(const QString &ascii_text)

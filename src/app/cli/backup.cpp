@@ -131,6 +131,9 @@ int RunRestore(xCliContext &ctx)
             << m.folders << " folders) into " << Shown(target) << '\n';
     if (!converted.tables.isEmpty())
         ctx.out << "It was a backup of the Windows program, converted:\n" << converted.Summary() << '\n';
+    ctx.out.flush();
+    // The texts the backup did not hold (or that an older extraction made) are extracted now.
+    ExtractStoredTexts(ctx, *ctx.Database().Link(), std::nullopt);
     return 0;
 }
 

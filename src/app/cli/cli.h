@@ -11,6 +11,7 @@
 #include <QTextStream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class xCliContext
@@ -94,3 +95,10 @@ void AddFolderCliCommands(std::vector<xCliCommand> &commands);
 void AddScanCliCommands(std::vector<xCliCommand> &commands);
 // The search commands: search, reindex (search.cpp).
 void AddSearchCliCommands(std::vector<xCliCommand> &commands);
+
+// The last step of the commands that store documents (import, scan, restore): the text of the given
+// documents (all documents without ids) that is missing or stale is extracted on every core before the
+// command ends, with a progress line on a terminal, so that the next search finds it at once. The pages of
+// scanned PDFs are recognised when the command runs text recognition. A failure of the extraction itself
+// is a warning: the documents are stored, and the next search extracts their text.
+void ExtractStoredTexts(xCliContext &ctx, xDbLink &link, const std::optional<QList<int>> &ids);

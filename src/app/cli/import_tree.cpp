@@ -1,6 +1,7 @@
 // folioquell-cli import --recursive: the wizard's scan and walk on the command's own thread, with a
 // progress line on a terminal and Ctrl+C stopping after the file in flight.
 #include "app/cli/import_tree.h"
+#include "app/cli/cli.h"
 
 #include "core/db/folder_ops.h"
 #include "core/db/icon_work_table.h"
@@ -108,13 +109,23 @@ public:
     {
         ctx_.out << id << '\t' << path << '\n';
         ctx_.out.flush();
+        imported_.append(id);
     }
     void FileFailed(const QString &path, const QString &message) override
     {
         ClearLine();
         ctx_.err << path << ": " << message << '\n';
         ctx_.err.flush();
+        ++skipped_;
     }
+    // What the scan passed over is said like the files the import refused.
+    void ScanSkipped(const std::vector<xSkippedEntry> &entries)
+    {
+        for (const xSkippedEntry &e : entries)
+            FileFailed(e.path, e.reason);
+    }
+    const QList<int> &Imported() const { return imported_; }
+    int SkippedCount() const { return skipped_; }
     void ClearLine()
     {
         if (line_shown_) {
@@ -130,6 +141,8 @@ private:
     bool line_shown_ = false;
     QElapsedTimer clock_;
     QElapsedTimer shown_;
+    QList<int> imported_;
+    int skipped_ = 0;
 };
 
 } // namespace
@@ -148,11 +161,13 @@ int RunRecursiveImport(xCliContext &ctx, int folder_id, const QString &notes, bo
     const QStringList ext_list = ExtensionList(DocumentTypeRows(*db.Link()), ctx.Value(u"types"_s));
 
     xImportTree tree;
-    xFolderScan(ext_list).Scan(folders, tree);
+    xFolderScan scan(ext_list);
+    scan.Scan(folders, tree);
 
     xOleDocSaver saver(*db.ds_d_cont());
     xDocTarget target{saver, *db.ds_refs(), *db.ds_docs(), compress};
     CliSink sink(db, target, notes, ctx);
+    sink.ScanSkipped(scan.Skipped());
     xImportControl control;
     xImportOptions options;
     options.compress = compress;
@@ -170,8 +185,12 @@ int RunRecursiveImport(xCliContext &ctx, int folder_id, const QString &notes, bo
     if (result.stopped)
         ctx.err << "Stopped after " << result.done << " of " << found << " file(s); the " << result.imported
                 << " document(s) imported so far are kept.\n";
+    if (sink.SkippedCount() > 0)
+        ctx.err << sink.SkippedCount() << " file(s) skipped\n";
     ctx.err.flush();
     if (result.stopped)
         return 130;
+    ExtractStoredTexts(ctx, *db.Link(), sink.Imported());
+    // Files the import refused fail the command; entries the scan passed over are only reported.
     return result.failed > 0 || !result.folder_error.isEmpty() ? 1 : 0;
 }

@@ -118,6 +118,7 @@ int RunScan(xCliContext &ctx)
             : AddDocumentFromScanner(target, name, notes, folder_id, pages.first().image);
     ctx.out << id << '\n';
     ctx.out.flush();
+    ExtractStoredTexts(ctx, *db.Link(), QList<int>{id});
     if (recognizer && !recognizer->WaitIdle(kRecognitionWaitMs)) {
         ctx.err << "The text of the scan is still being recognised; it was given up\n";
         ctx.err.flush();

@@ -1,5 +1,6 @@
 // folioquell-cli search and reindex: the search dialog's search from the command line, and the extraction
-// (and recognition) of the documents' texts that are missing or stale (or all of them).
+// (and recognition) of the documents' texts that are missing or stale (or all of them); the extraction that
+// ends the commands storing documents.
 #include "app/cli/cli.h"
 
 #include "core/db/text_table.h"
@@ -24,18 +25,50 @@ QString SettingsOcrLanguages()
     return OcrLanguages(settings);
 }
 
-// A progress line on a terminal ("Extracting text: 12/40"), nothing when the output is not one.
-std::function<void(int, int)> ProgressLine(xCliContext &ctx, const char *what = "Extracting text")
+// A progress line on a terminal ("Extracting text: 12/40"), nothing when the output is not one; the line
+// ends when the work does, or at the latest when the object goes.
+class ProgressLine
 {
-    if (!isatty(fileno(stderr)))
-        return {};
-    return [&ctx, what](int done, int total) {
-        ctx.err << '\r' << what << ": " << done << '/' << total;
-        if (done == total)
-            ctx.err << '\n';
-        ctx.err.flush();
-    };
-}
+public:
+    explicit ProgressLine(xCliContext &ctx, const char *what = "Extracting text")
+        : ctx_(ctx), what_(what), shown_(isatty(fileno(stderr)))
+    {
+    }
+    ~ProgressLine() { End(); }
+    ProgressLine(const ProgressLine &) = delete;
+    ProgressLine &operator=(const ProgressLine &) = delete;
+
+    std::function<void(int, int)> Step()
+    {
+        if (!shown_)
+            return {};
+        return [this](int done, int total) {
+            if (total <= 0)
+                return;
+            ctx_.err << '\r' << what_ << ": " << done << '/' << total;
+            ctx_.err.flush();
+            open_ = done < total;
+            if (!open_) {
+                ctx_.err << '\n';
+                ctx_.err.flush();
+            }
+        };
+    }
+    void End()
+    {
+        if (open_) {
+            ctx_.err << '\n';
+            ctx_.err.flush();
+            open_ = false;
+        }
+    }
+
+private:
+    xCliContext &ctx_;
+    const char *what_;
+    bool shown_;
+    bool open_ = false;
+};
 
 int RunSearchCommand(xCliContext &ctx)
 {
@@ -47,6 +80,7 @@ int RunSearchCommand(xCliContext &ctx)
     o.whole_words = ctx.IsSet(u"whole-words"_s);
     o.word = ctx.IsSet(u"word"_s);
     o.excel = ctx.IsSet(u"excel"_s);
+    o.presentations = ctx.IsSet(u"presentations"_s);
     o.pdf = ctx.IsSet(u"pdf"_s);
     o.images = ctx.IsSet(u"images"_s);
     if (o.pdf || o.images)
@@ -59,7 +93,9 @@ int RunSearchCommand(xCliContext &ctx)
         throw xError(u"--subfolders needs --folder"_s);
     }
     xDocDatabase &db = ctx.Database();
-    const QList<int> ids = RunSearch(*db.Link(), o, {}, ProgressLine(ctx));
+    ProgressLine line(ctx);
+    const QList<int> ids = RunSearch(*db.Link(), o, {}, line.Step());
+    line.End();
     for (const xDocListRow &r : SearchResultRows(db.Link(), ids))
         ctx.out << r.doc_id << '\t' << r.name << '\t' << r.type << '\n';
     ctx.out.flush();
@@ -74,11 +110,17 @@ int RunReindex(xCliContext &ctx)
     EnsureTextsFolded(link);
     RemoveOrphanTexts(link);
     const QString languages = SettingsOcrLanguages();
-    const QList<xTextWork> work = PendingTextWork(
-        link, {xContentKind::Word, xContentKind::Sheet, xContentKind::Pdf, xContentKind::Image},
-        ctx.IsSet(u"all"_s), std::nullopt, languages);
-    ExtractTexts(link, work, {}, ProgressLine(ctx), {}, languages);
-    RecogniseTexts(link, work, languages, ProgressLine(ctx, "Recognising text"));
+    QSet<xContentKind> kinds = ExtractedContentKinds();
+    kinds.insert(xContentKind::Image);
+    const QList<xTextWork> work = PendingTextWork(link, kinds, ctx.IsSet(u"all"_s), std::nullopt, languages);
+    {
+        ProgressLine line(ctx);
+        ExtractTexts(link, work, {}, line.Step(), {}, languages);
+    }
+    {
+        ProgressLine line(ctx, "Recognising text");
+        RecogniseTexts(link, work, languages, line.Step());
+    }
     const int without = CountTexts(link, kTextFailed);
     ctx.out << work.size() << " documents extracted; " << without << " documents have no text\n";
     ctx.out.flush();
@@ -86,6 +128,28 @@ int RunReindex(xCliContext &ctx)
 }
 
 } // namespace
+
+void ExtractStoredTexts(xCliContext &ctx, xDbLink &link, const std::optional<QList<int>> &ids)
+{
+    if (ids && ids->isEmpty())
+        return;
+    try {
+        std::optional<QSet<int>> only;
+        if (ids)
+            only = QSet<int>(ids->begin(), ids->end());
+        // Scanned pages of PDFs are read in the languages of the recognition the command runs, if any.
+        const QString languages = RunningRecognitionLanguages(link);
+        const QList<xTextWork> work = PendingTextWork(link, ExtractedContentKinds(), false, only, languages);
+        if (work.isEmpty())
+            return;
+        ProgressLine line(ctx);
+        ExtractTexts(link, work, {}, line.Step(), {}, languages);
+    } catch (const xError &e) {
+        ctx.err << "warning: the text of the documents was not extracted (the next search extracts it): "
+                << e.message() << '\n';
+        ctx.err.flush();
+    }
+}
 
 void AddSearchCliCommands(std::vector<xCliCommand> &commands)
 {
@@ -99,8 +163,11 @@ void AddSearchCliCommands(std::vector<xCliCommand> &commands)
           QCommandLineOption(u"no-notes"_s, u"do not search document notes"_s),
           QCommandLineOption(u"case-sensitive"_s, u"match the keyword's case"_s),
           QCommandLineOption(u"whole-words"_s, u"whole words only"_s),
-          QCommandLineOption(u"word"_s, u"search in word-processor documents (.doc, .docx, .odt, .rtf)"_s),
+          QCommandLineOption(u"word"_s, u"search in word-processor documents (.doc, .docx, .odt, .rtf) and "
+                                        u"text files (.txt, .csv, .md)"_s),
           QCommandLineOption(u"excel"_s, u"search in spreadsheets (.xls, .xlsx, .ods), cells A1:Z500"_s),
+          QCommandLineOption(u"presentations"_s,
+                             u"search in presentations (.ppt, .pptx, .odp): slides and notes"_s),
           QCommandLineOption(u"pdf"_s,
                              u"search in PDF documents (with the recognised text of scanned pages)"_s),
           QCommandLineOption(u"images"_s, u"search in the recognised text of images"_s),

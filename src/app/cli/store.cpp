@@ -57,11 +57,13 @@ int RunImport(xCliContext &ctx)
     for (const QString &file : files)
         paths.append(QFileInfo(file).absoluteFilePath());
     // Identifiers are printed as their batch is committed: a printed identifier is a stored document.
+    QList<int> stored;
     const xBatchImportResult result = ImportFilesInBatches(
         target, paths, notes, folder_id,
         [&](const QString &, int id) {
             ctx.out << id << '\n';
             ctx.out.flush();
+            stored.append(id);
         },
         [&](const QString &path, const QString &message) {
             ctx.err << path << ": " << message << '\n';
@@ -75,6 +77,7 @@ int RunImport(xCliContext &ctx)
         ctx.err << result.stop_message << '\n';
         ctx.err.flush();
     }
+    ExtractStoredTexts(ctx, *db.Link(), stored);
     if (recognizer)
         recognizer->WaitIdle(kRecognitionWaitMs);
     return result.failed > 0 || result.stopped ? 1 : 0;

@@ -283,6 +283,7 @@ QVector<xTextEntry> ReadTextEntries(xDbLink &link, const std::optional<QSet<int>
         e.name = TextOf(q.value(1));
         e.notes = TextOf(q.value(2));
         e.class_name = q.value(6).toString().trimmed();
+        e.size = q.value(3).toLongLong();
         e.status = q.value(7).toInt();
         e.stored_stamp = q.value(8).toString();
         if (stamper)
@@ -302,17 +303,36 @@ std::optional<xStoredText> ReadStoredText(xDbLink &link, int doc_id)
     return xStoredText{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
 }
 
-void WriteTextRow(xDbLink &link, const xTextRow &row)
+void WriteTextRows(xDbLink &link, const QList<xTextRow> &rows)
 {
-    const bool ok = row.status == kTextOk;
+    if (rows.isEmpty())
+        return;
     const QVariant none(QMetaType(QMetaType::QString));
     xDbTransaction txn(link, kTextWriteLockWaitMs);
-    link.Exec(u"delete from doc_text where doc_id = ?"_s, {row.doc_id});
-    link.Exec(
-        u"insert into doc_text (doc_id, status, reason, stamp, body, body_up) values (?, ?, ?, ?, ?, ?)"_s,
-        {row.doc_id, row.status, row.reason.left(400), row.stamp, ok ? QVariant(row.body) : none,
-         ok ? QVariant(row.body_up) : none});
+    for (const xTextRow &row : rows) {
+        const bool ok = row.status == kTextOk;
+        link.Exec(u"delete from doc_text where doc_id = ?"_s, {row.doc_id});
+        link.Exec(
+            u"insert into doc_text (doc_id, status, reason, stamp, body, body_up) values (?, ?, ?, ?, ?, ?)"_s,
+            {row.doc_id, row.status, row.reason.left(400), row.stamp, ok ? QVariant(row.body) : none,
+             ok ? QVariant(row.body_up) : none});
+    }
     txn.Commit();
+}
+
+void WriteTextRow(xDbLink &link, const xTextRow &row)
+{
+    WriteTextRows(link, {row});
+}
+
+QList<int> DocumentsWithoutText(xDbLink &link)
+{
+    QList<int> ids;
+    QSqlQuery q = link.Exec(u"select r.doc_id from doc_refs r where not exists "
+                            u"(select 1 from doc_text t where t.doc_id = r.doc_id) order by r.doc_id"_s);
+    while (q.next())
+        ids.append(q.value(0).toInt());
+    return ids;
 }
 
 void ForgetDocumentTexts(xDbLink &link, const QList<int> &doc_ids)

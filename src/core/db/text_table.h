@@ -38,6 +38,7 @@ struct xTextEntry
     QString name;       // doc_refs.doc_name
     QString notes;      // doc_refs.notes as text
     QString class_name; // doc.name (empty without a doc row)
+    qint64 size = 0;    // doc_refs.doc_size
     int status = 0;     // doc_text.status; 0 without a text row
     QString stored_stamp;
     QString stamp; // what the text would be stamped with now
@@ -76,6 +77,11 @@ struct xTextRow
 };
 // Replaces what is stored for the document, in one transaction.
 void WriteTextRow(xDbLink &link, const xTextRow &row);
+// The same for several documents, all in one transaction.
+void WriteTextRows(xDbLink &link, const QList<xTextRow> &rows);
+// The documents (doc_refs entries) without a doc_text row: stored since their text was last made, and not
+// extracted yet. Ascending.
+QList<int> DocumentsWithoutText(xDbLink &link);
 // Removes the stored texts of the documents (their content changed: the next extraction makes them anew).
 void ForgetDocumentTexts(xDbLink &link, const QList<int> &doc_ids);
 // Removes texts whose document no longer exists.
@@ -98,8 +104,9 @@ QSet<int> TextsContaining(xDbLink &link, const QString &folded, bool trigram);
 // Whether the engine finds the position of a value in a text column itself (SQLite, PostgreSQL,
 // MariaDB/MySQL); the two questions below need it, other engines are given the texts (ReadTexts).
 bool EngineFindsInTexts(xDbLink &link);
-// Of the documents, those whose text (folded: body_up, else body) holds key as a whole word: equal to it,
-// or its first occurrence with a delimiter or the text's end on either side.
+// Of the documents, those whose text (folded: body_up, else body) is key or whose first occurrence of key
+// has a delimiter or the text's end on either side (the search reads the others' texts for their later
+// occurrences).
 QSet<int> TextsHoldingWord(xDbLink &link, const QList<int> &ids, bool folded, const QString &key,
                            const QList<QChar> &delimiters);
 // Of the documents, those whose text as extracted holds key exactly as typed.

@@ -2,6 +2,9 @@
 // into the found-documents tree; hidden entries, special files and symbolic link loops are left out.
 #include "core/import/import_scan.h"
 
+#include "core/shell/errors.h"
+#include "core/store/import_file.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -194,8 +197,35 @@ xImportNode *xFolderScan::FolderNode(const QString &dir)
     return node;
 }
 
+void xFolderScan::NoteSkipped(const QString &dir)
+{
+    if (!QFileInfo(dir).isReadable()) {
+        skipped_.push_back({dir, u"The folder cannot be read"_s});
+        return;
+    }
+    // The entries ListDiskFolder leaves out that are neither folders nor hidden: pipes, sockets, devices,
+    // broken links. Those of a chosen type are named with what the import would have said of them.
+    QDirIterator it(dir, QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isDir() || info.isFile() || info.fileName().startsWith(u'.') ||
+            !ext_list_.contains(ImportExtension(info.fileName())))
+            continue;
+        QString reason = u"It is not a file"_s;
+        try {
+            xImportFile check(info.filePath(), QDir::tempPath());
+        } catch (const xError &e) {
+            reason = e.message();
+        }
+        skipped_.push_back({info.filePath(), reason});
+    }
+}
+
 void xFolderScan::ScanFolder(const QString &dir, int pass, xImportTree &tree, xDescentGuard &guard)
 {
+    if (pass == 2)
+        NoteSkipped(dir);
     xImportNode *node = nullptr; // this folder's node, made when its first file is found
     for (const xDiskEntry &entry : ListDiskFolder(dir)) {
         if (entry.is_dir) {

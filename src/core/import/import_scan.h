@@ -85,12 +85,23 @@ private:
     std::vector<QString> stack_; // canonical paths of the folders being scanned, outermost first
 };
 
+// What the scan passed over although it has a chosen document type's extension (a named pipe, a broken
+// link, a link loop, ...), or a folder it could not list, with the reason.
+struct xSkippedEntry
+{
+    QString path;
+    QString reason;
+};
+
 // The scan of the import wizard. ext_list holds the extensions of the chosen document types as stored
 // (".PDF"); a file is found once for every entry equal to its extension.
 class xFolderScan
 {
 public:
     explicit xFolderScan(QStringList ext_list) : ext_list_(std::move(ext_list)) {}
+
+    // The entries the scans so far passed over, in the order met.
+    const std::vector<xSkippedEntry> &Skipped() const { return skipped_; }
 
     // Adds the root node of the source folder to the tree and scans the folder twice: pass 1 adds the
     // folder nodes of every folder that holds a found file at any depth, pass 2 the file nodes.
@@ -103,7 +114,10 @@ private:
     void ScanFolder(const QString &dir, int pass, xImportTree &tree, xDescentGuard &guard);
     xImportNode *FolderNode(const QString &dir);
 
+    void NoteSkipped(const QString &dir);
+
     QStringList ext_list_;
+    std::vector<xSkippedEntry> skipped_;
     xImportNode *cur_root_ = nullptr;
     qsizetype root_len_ = 0; // where a scanned folder's path relative to the source folder begins
 };

@@ -24,6 +24,7 @@ struct xExtractLimits
     int wall_seconds = 180;                     // wall-clock time of one document, its programs included
     qint64 memory_bytes = 2048LL * 1024 * 1024; // address space of the helper
     qint64 max_text_bytes = 32LL * 1024 * 1024; // UTF-8 text kept of one document (the rest is cut)
+    int helpers = 0;                            // helper processes at once for ExtractTexts (0: one per core)
     xToolLimits tools;
 };
 

@@ -1,5 +1,5 @@
-// Text of PDFs (Poppler), .xls (libfreexl), .doc (antiword), .rtf (catdoc) and, for what those cannot
-// read, LibreOffice headless; and the dispatcher from a stored content to the right one of them.
+// Text of PDFs (Poppler), .xls (libfreexl), .doc (antiword), plain text files and, for what the readers
+// cannot read, LibreOffice headless; and the dispatcher from a stored content to the right reader.
 #include "core/search/text_extract.h"
 #include "core/store/office_convert.h"
 
@@ -12,11 +12,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
 #include <freexl.h>
+#include <poppler-document.h>
+#include <poppler-global.h>
+#include <poppler-page.h>
 
 #include <sys/resource.h>
 
@@ -99,11 +103,40 @@ QString ToolProblem(const QString &tool, const ToolRun &run, int seconds)
                          : u"%1 failed: %2"_s.arg(tool, msg.left(200));
 }
 
+// UTF-8 in which a character beyond the BMP may be written as its two UTF-16 halves, three bytes each
+// (CESU-8, as antiword writes them): such pairs become the character's four-byte form.
+QByteArray JoinSurrogatePairs(const QByteArray &bytes)
+{
+    // A half is ED A0..AF xx (high) or ED B0..BF xx (low).
+    if (!bytes.contains('\xED'))
+        return bytes;
+    QByteArray out;
+    out.reserve(bytes.size());
+    const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        if (i + 5 < n && b[i] == 0xED && (b[i + 1] & 0xF0) == 0xA0 && (b[i + 2] & 0xC0) == 0x80 &&
+            b[i + 3] == 0xED && (b[i + 4] & 0xF0) == 0xB0 && (b[i + 5] & 0xC0) == 0x80) {
+            const char32_t high = 0xD000 | ((b[i + 1] & 0x3F) << 6) | (b[i + 2] & 0x3F);
+            const char32_t low = 0xD000 | ((b[i + 4] & 0x3F) << 6) | (b[i + 5] & 0x3F);
+            const char32_t cp = 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+            out += char(0xF0 | (cp >> 18));
+            out += char(0x80 | ((cp >> 12) & 0x3F));
+            out += char(0x80 | ((cp >> 6) & 0x3F));
+            out += char(0x80 | (cp & 0x3F));
+            i += 6;
+        } else {
+            out += char(b[i++]);
+        }
+    }
+    return out;
+}
+
 QString DecodeUtf8Text(QByteArray bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
-    QString text = QString::fromUtf8(bytes);
+    QString text = QString::fromUtf8(JoinSurrogatePairs(bytes));
     // Stored text never carries NUL characters (some engines refuse them in text columns).
     text.remove(QChar(0));
     return text;
@@ -278,11 +311,15 @@ xExtractResult WithFallback(xExtractResult first, const QString &path, const QSt
 
 xContentKind ContentKindOfClass(const QString &class_name)
 {
+    // The OLE Packager's class: plain text files are read like word-processor documents (anything else it
+    // carries has no text the search reads).
     if (class_name.contains(u"Word.Document"_s) || class_name.startsWith(u"LibreOffice.WriterDocument"_s) ||
-        class_name.startsWith(u"Word.RTF"_s))
+        class_name.startsWith(u"Word.RTF"_s) || class_name == u"Package"_s)
         return xContentKind::Word;
     if (class_name.contains(u"Excel.Sheet"_s) || class_name.startsWith(u"LibreOffice.CalcDocument"_s))
         return xContentKind::Sheet;
+    if (class_name.contains(u"PowerPoint.Show"_s) || class_name.startsWith(u"LibreOffice.ImpressDocument"_s))
+        return xContentKind::Presentation;
     if (class_name.contains(u"PVX.PDF"_s))
         return xContentKind::Pdf;
     if (class_name.contains(u"PVX.Image"_s))
@@ -293,20 +330,28 @@ xContentKind ContentKindOfClass(const QString &class_name)
 xExtractResult ExtractPdfText(const QByteArray &pdf)
 {
     // Poppler's complaints about broken files are not the program's errors.
-    Poppler::setDebugErrorFunction([](const QString &, const QVariant &) {}, QVariant());
-    std::unique_ptr<Poppler::Document> doc = OpenPdfData(pdf);
+    poppler::set_debug_error_function([](const std::string &, void *) {}, nullptr);
+    KeepPdfLibraryTables();
+    const std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(
+        pdf.constData(), int(std::min<qsizetype>(pdf.size(), INT_MAX))));
     if (!doc)
         return xExtractResult::Failure(u"The PDF document cannot be opened"_s);
-    if (doc->isLocked())
+    if (doc->is_locked())
         return xExtractResult::Failure(u"The PDF document is protected by a password"_s);
     QString text;
-    const int pages = doc->numPages();
+    const int pages = doc->pages();
     for (int i = 0; i < pages; ++i) {
-        std::unique_ptr<Poppler::Page> page = doc->page(i);
-        if (!page)
-            continue;
-        text += page->text(QRectF());
-        // Pages end with a form feed, as a text output of PDF pages has always written them.
+        const std::unique_ptr<poppler::page> page(doc->create_page(i));
+        if (page) {
+            // Reading order with neither the physical layout nor the raw order: what pdftotext prints.
+            const poppler::ustring u =
+                page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout);
+            QStringView page_text(reinterpret_cast<const char16_t *>(u.data()), qsizetype(u.size()));
+            // The library ends a page with a form feed; every page ends with exactly one.
+            if (page_text.endsWith(u'\f'))
+                page_text.chop(1);
+            text += page_text;
+        }
         text += u'\f';
     }
     text.remove(QChar(0));
@@ -353,7 +398,7 @@ xExtractResult ExtractXlsCells(const QString &path)
                     text = QString::number(cell.value.int_value);
                     break;
                 case FREEXL_CELL_DOUBLE:
-                    text = QString::number(cell.value.double_value, 'g', 15);
+                    text = SheetNumberText(cell.value.double_value);
                     break;
                 case FREEXL_CELL_TEXT:
                 case FREEXL_CELL_SST_TEXT:
@@ -390,31 +435,100 @@ xExtractResult ExtractDocWithAntiword(const QString &path, const xToolLimits &li
     return xExtractResult::Text(DecodeUtf8Text(run.out));
 }
 
-xExtractResult ExtractRtfWithCatdoc(const QString &path, const QString &work_dir, const xToolLimits &limits)
+bool IsPlainTextExtension(const QString &ext)
 {
-    const QString program = FindProgram(u"catdoc"_s);
-    if (program.isEmpty())
-        return xExtractResult::Failure(u"catdoc is not installed"_s);
-    // -w: paragraphs unwrapped; -d utf-8: every character kept.
-    const ToolRun run =
-        RunTool(program, {u"-w"_s, u"-d"_s, u"utf-8"_s, path}, limits.memory_bytes, limits.seconds, work_dir);
-    if (!run.started || run.timed_out || run.crashed || run.exit_code != 0)
-        return xExtractResult::Failure(ToolProblem(u"catdoc"_s, run, limits.seconds));
-    return xExtractResult::Text(DecodeUtf8Text(run.out));
+    static const QStringList kinds{u"txt"_s, u"text"_s, u"csv"_s, u"tsv"_s, u"md"_s, u"markdown"_s};
+    return kinds.contains(ext);
+}
+
+namespace {
+
+// The 8-bit code page of a text that is not UTF-8: Windows-1251 when it reads as Cyrillic (most of its
+// letters are bytes of the upper half, nearly all of them in Cyrillic's letter range), else the code page
+// of the user's language, else Windows-1252.
+QByteArray EightBitCodePage(const QByteArray &bytes)
+{
+    qsizetype ascii_letters = 0, high = 0, cyrillic = 0;
+    for (const char ch : bytes) {
+        const uchar c = uchar(ch);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+            ++ascii_letters;
+        else if (c >= 0x80) {
+            ++high;
+            cyrillic += c >= 0xC0 || c == 0xA8 || c == 0xB8;
+        }
+    }
+    if (high > 0 && high * 10 >= (ascii_letters + high) * 4 && cyrillic * 10 >= high * 9)
+        return "windows-1251";
+    switch (QLocale::system().language()) {
+    case QLocale::Czech:
+    case QLocale::Slovak:
+    case QLocale::Polish:
+    case QLocale::Hungarian:
+    case QLocale::Slovenian:
+    case QLocale::Croatian:
+    case QLocale::Romanian:
+        return "windows-1250";
+    case QLocale::Russian:
+    case QLocale::Ukrainian:
+    case QLocale::Belarusian:
+    case QLocale::Bulgarian:
+    case QLocale::Serbian:
+        return "windows-1251";
+    case QLocale::Greek:
+        return "windows-1253";
+    case QLocale::Turkish:
+        return "windows-1254";
+    case QLocale::Hebrew:
+        return "windows-1255";
+    case QLocale::Arabic:
+        return "windows-1256";
+    case QLocale::Lithuanian:
+    case QLocale::Latvian:
+    case QLocale::Estonian:
+        return "windows-1257";
+    default:
+        return "windows-1252";
+    }
+}
+
+} // namespace
+
+xExtractResult ExtractPlainText(const QByteArray &bytes)
+{
+    QString text;
+    if (const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(bytes);
+        bom && *bom != QStringConverter::Utf8) {
+        QStringDecoder decode(*bom);
+        text = decode(bytes);
+    } else {
+        QStringDecoder utf8(QStringConverter::Utf8);
+        text = utf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+        if (utf8.hasError()) {
+            QStringDecoder eight_bit(EightBitCodePage(bytes).constData());
+            text = eight_bit.isValid() ? eight_bit(bytes) : QString::fromLatin1(bytes);
+        }
+    }
+    text.remove(QChar(0));
+    return xExtractResult::Text(std::move(text));
 }
 
 xExtractResult ExtractWithLibreOffice(const QString &path, const QString &ext, xContentKind kind,
                                       const QString &work_dir, const xToolLimits &limits)
 {
     const bool sheet = kind == xContentKind::Sheet;
-    // Sheets: CSV of every sheet (the last field, -1), UTF-8 (76), cells as shown.
+    // Sheets: CSV of every sheet (the last field, -1), UTF-8 (76), cells as shown. Presentations have no
+    // text export: they become OpenDocument, read as such.
     const QString target =
         sheet ? u"csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"_s
-              : u"txt:Text (encoded):UTF8"_s;
+        : kind == xContentKind::Presentation ? u"odp"_s
+                                             : u"txt:Text (encoded):UTF8"_s;
     const xOfficeOutput out =
         ConvertWithLibreOffice(path, ext, target, work_dir, {limits.seconds, limits.office_memory_bytes});
     if (!out.ok())
         return xExtractResult::Failure(out.error);
+    if (kind == xContentKind::Presentation)
+        return ExtractOdfText(out.files.first());
     QStringList lines;
     QString text;
     for (const QByteArray &bytes : out.files) {
@@ -457,6 +571,12 @@ xExtractResult ExtractStoredContent(const QByteArray &stored, bool compressed, c
         return xExtractResult::Failure(u"The embedded document cannot be read: "_s + e.message());
     }
 
+    // Of the files the OLE Packager carries, only plain text is read.
+    if (class_name == u"Package"_s) {
+        if (IsPlainTextExtension(ext))
+            return ExtractPlainText(native);
+        return xExtractResult::Failure(u"Files of the type .%1 have no searchable text"_s.arg(ext));
+    }
     const NativeFormat format = SniffFormat(native, ext);
     auto native_file = [&](const QString &suffix) {
         return WriteWorkFile(work_dir, u"document."_s + suffix, native);
@@ -477,14 +597,20 @@ xExtractResult ExtractStoredContent(const QByteArray &stored, bool compressed, c
         case NativeFormat::Ods:
             return ExtractOdsCells(native);
         case NativeFormat::Rtf: {
-            const QString path = native_file(u"rtf"_s);
-            return WithFallback(ExtractRtfWithCatdoc(path, work_dir, limits), path, u"rtf"_s, kind, work_dir,
-                                limits);
+            xExtractResult r = ExtractRtfText(native);
+            return r.ok ? r
+                        : WithFallback(std::move(r), native_file(u"rtf"_s), u"rtf"_s, kind, work_dir, limits);
         }
         case NativeFormat::Compound: {
             if (kind == xContentKind::Sheet) {
                 const QString path = native_file(u"xls"_s);
                 return WithFallback(ExtractXlsCells(path), path, u"xls"_s, kind, work_dir, limits);
+            }
+            if (kind == xContentKind::Presentation) {
+                xExtractResult r = ExtractPptText(native);
+                return r.ok ? r
+                            : WithFallback(std::move(r), native_file(u"ppt"_s), u"ppt"_s, kind, work_dir,
+                                           limits);
             }
             const QString path = native_file(u"doc"_s);
             return WithFallback(ExtractDocWithAntiword(path, limits), path, u"doc"_s, kind, work_dir, limits);
@@ -492,6 +618,7 @@ xExtractResult ExtractStoredContent(const QByteArray &stored, bool compressed, c
         case NativeFormat::Unknown:
             break;
         }
+
         if (!LibreOfficeAvailable())
             return xExtractResult::Failure(
                 u"The document's format is not known and LibreOffice is not installed"_s);

@@ -31,6 +31,8 @@ xContentKind TestedKind(const xSearchOptions &o, xContentKind kind)
         return xContentKind::Word;
     if (o.excel && kind == xContentKind::Sheet)
         return xContentKind::Sheet;
+    if (o.presentations && kind == xContentKind::Presentation)
+        return xContentKind::Presentation;
     if (o.pdf && kind == xContentKind::Pdf)
         return xContentKind::Pdf;
     if (o.images && kind == xContentKind::Image)
@@ -63,6 +65,7 @@ Verdict LinearVerdict(const xSearchOptions &o, const QString &folded, const xTex
 {
     switch (TestedKind(o, ContentKindOfClass(e.class_name))) {
     case xContentKind::Word:
+    case xContentKind::Presentation:
     case xContentKind::Image: // a picture's recognised text is tested as a word-processor text is
         return e.status == kTextOk && TextHit(o, folded, e.body) ? Verdict::Hit : Verdict::NoHit;
     case xContentKind::Sheet:
@@ -102,16 +105,24 @@ public:
     QSet<int> Empty() { return EmptyTexts(link_); }
 
     // Of the given documents, those whose text (folded: body_up, else body) holds key as a whole word by
-    // MatchWholeWord's rule (equal to it, or its first occurrence between delimiters or the text's ends).
+    // MatchWholeWord's rule (equal to it, or an occurrence between delimiters or the text's ends).
     QSet<int> WholeWord(const QList<int> &ids, bool folded, const QString &key)
     {
+        auto whole_word = [&](const QString &t) { return MatchWholeWord(t, key, false); };
         if (!EngineFindsInTexts(link_))
-            return Check(ids, folded, [&](const QString &t) { return MatchWholeWord(t, key, false); });
+            return Check(ids, folded, whole_word);
         QList<QChar> delimiters;
         for (char16_t ch = 0; ch < 128; ++ch)
             if (IsWordDelimiter(QChar(ch)))
                 delimiters.append(QChar(ch));
-        return TextsHoldingWord(link_, ids, folded, key, delimiters);
+        // The engine answers for texts whose first occurrence is a whole word; the others are read and
+        // their later occurrences tested here.
+        QSet<int> hits = TextsHoldingWord(link_, ids, folded, key, delimiters);
+        QList<int> rest;
+        for (int id : ids)
+            if (!hits.contains(id))
+                rest.append(id);
+        return hits.unite(Check(rest, folded, whole_word));
     }
 
     // Of the given documents, those whose text as extracted holds key exactly as typed.
@@ -155,6 +166,8 @@ QSet<xContentKind> xSearchOptions::ContentKinds() const
         kinds.insert(xContentKind::Word);
     if (excel)
         kinds.insert(xContentKind::Sheet);
+    if (presentations)
+        kinds.insert(xContentKind::Presentation);
     if (pdf)
         kinds.insert(xContentKind::Pdf);
     if (images)
@@ -212,7 +225,8 @@ QList<int> SearchDocuments(xDbLink &link, const xSearchOptions &o)
         return out;
     };
 
-    // Word-processor documents and pictures: the contains test or the whole-word test on their text.
+    // Word-processor documents, presentations and pictures: the contains test or the whole-word test on
+    // their text.
     auto text_hits = [&](const QList<int> &ids) {
         if (ids.isEmpty())
             return QSet<int>();
@@ -229,6 +243,7 @@ QList<int> SearchDocuments(xDbLink &link, const xSearchOptions &o)
                                   : texts.ContainsExactly(only(texts.Containing(folded), ids), o.keyword);
     };
     const QSet<int> word_hits = text_hits(with_text.value(xContentKind::Word));
+    const QSet<int> slide_hits = text_hits(with_text.value(xContentKind::Presentation));
     const QSet<int> image_hits = text_hits(with_text.value(xContentKind::Image));
     // Spreadsheets: a cell holding the keyword in any case.
     QSet<int> sheet_hits;
@@ -247,6 +262,9 @@ QList<int> SearchDocuments(xDbLink &link, const xSearchOptions &o)
         switch (TestedKind(o, ContentKindOfClass(e.class_name))) {
         case xContentKind::Word:
             v = e.status == kTextOk && word_hits.contains(e.doc_id) ? Verdict::Hit : Verdict::NoHit;
+            break;
+        case xContentKind::Presentation:
+            v = e.status == kTextOk && slide_hits.contains(e.doc_id) ? Verdict::Hit : Verdict::NoHit;
             break;
         case xContentKind::Image:
             v = e.status == kTextOk && image_hits.contains(e.doc_id) ? Verdict::Hit : Verdict::NoHit;
@@ -279,8 +297,10 @@ QList<xTextWork> TextWorkForSearch(xDbLink &link, const xSearchOptions &o)
 }
 
 QList<int> RunSearch(xDbLink &link, const xSearchOptions &o, const xExtractLimits &limits,
-                     const std::function<void(int, int)> &progress, const std::function<bool()> &cancelled)
+                     const std::function<void(int, int)> &progress, const std::function<bool()> &cancelled,
+                     xSearchCoverage *coverage)
 {
+    bool stopped = false;
     if (!o.ContentKinds().isEmpty()) {
         EnsureTextsFolded(link);
         QList<xTextWork> extract = TextWorkForSearch(link, o);
@@ -300,6 +320,18 @@ QList<int> RunSearch(xDbLink &link, const xSearchOptions &o, const xExtractLimit
         offset = int(extract.size());
         if (!recognise.isEmpty() && !(cancelled && cancelled()))
             RecogniseTexts(link, recognise, o.ocr_languages, step, cancelled);
+        stopped = total > 0 && cancelled && cancelled();
     }
-    return SearchDocuments(link, o);
+    const QList<int> hits = SearchDocuments(link, o);
+    if (coverage) {
+        *coverage = {};
+        if (stopped) {
+            // The documents whose text is still to be made were searched by name and notes only.
+            const int left = int(TextWorkForSearch(link, o).size());
+            coverage->total = int(LoadTextEntries(link, FolderFilter(link, o), false, false).size());
+            coverage->searched = std::max(0, coverage->total - left);
+            coverage->complete = left == 0;
+        }
+    }
+    return hits;
 }

@@ -22,8 +22,9 @@ struct xSearchOptions
     bool in_notes = true;         // "Search in document notes"
     bool case_insensitive = true; // "Case Insensitive"
     bool whole_words = false;     // "Whole words only"
-    bool word = false;            // "Search in MS Word documents": every word-processor class
+    bool word = false;            // "Search in MS Word documents": every word-processor class, text files
     bool excel = false;           // "Search in Excel documents": every spreadsheet class
+    bool presentations = false;   // "Search in presentations": every presentation class
     bool pdf = false;             // "Search in PDF documents" (with the recognised text of scanned pages)
     bool images = false;          // "Search in images (recognised text)"
     bool selected_folder = false; // "Selected folder" (else "All folders")
@@ -49,9 +50,21 @@ QList<int> LinearSearch(xDbLink &link, const xSearchOptions &options);
 // The documents whose text the search needs and does not have (missing or stale).
 QList<xTextWork> TextWorkForSearch(xDbLink &link, const xSearchOptions &options);
 
+// How much of the search's documents a run could search: all of them, unless the extraction was stopped
+// with texts still to make, whose documents were searched by name and notes only.
+struct xSearchCoverage
+{
+    bool complete = true;
+    // When not complete: the documents of the search (in its folders), and those whose content could be
+    // searched.
+    int searched = 0;
+    int total = 0;
+};
+
 // The whole search as the dialog and the command line run it: the texts folded again if the upper-casing
-// changed, missing or stale texts extracted and pictures recognised (progress over both and cancel as for
-// ExtractTexts; a cancelled run searches what is there), then SearchDocuments.
+// changed, missing or stale texts extracted (on every core unless limits say otherwise) and pictures
+// recognised (progress over both and cancel as for ExtractTexts; a cancelled run searches what is there and
+// says so in coverage), then SearchDocuments.
 QList<int> RunSearch(xDbLink &link, const xSearchOptions &options, const xExtractLimits &limits,
                      const std::function<void(int, int)> &progress = {},
-                     const std::function<bool()> &cancelled = {});
+                     const std::function<bool()> &cancelled = {}, xSearchCoverage *coverage = nullptr);

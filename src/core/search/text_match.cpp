@@ -95,13 +95,15 @@ bool MatchWholeWord(const QString &text, const QString &keyword, bool case_insen
     // An empty keyword has no occurrence (only an equal, empty text matches it).
     if (k.isEmpty())
         return false;
-    const qsizetype at = t.indexOf(k);
-    if (at < 0)
-        return false;
-    const qsizetype end = at + k.size();
-    const bool starts = at == 0 || IsWordDelimiter(t.at(at - 1));
-    const bool ends = end == t.size() || IsWordDelimiter(t.at(end));
-    return starts && ends;
+    // Any occurrence between delimiters (or the text's ends) is a whole word.
+    for (qsizetype at = t.indexOf(k); at >= 0; at = t.indexOf(k, at + 1)) {
+        const qsizetype end = at + k.size();
+        const bool starts = at == 0 || IsWordDelimiter(t.at(at - 1));
+        const bool ends = end == t.size() || IsWordDelimiter(t.at(end));
+        if (starts && ends)
+            return true;
+    }
+    return false;
 }
 
 bool SheetContainsFolded(QStringView folded_sheet_text, QStringView folded_keyword)

@@ -21,9 +21,9 @@ bool ContainsText(const QString &text, const QString &keyword, bool case_insensi
 // The same on a text already folded, with the keyword already folded.
 bool ContainsFolded(QStringView folded_text, QStringView folded_keyword);
 
-// The whole-word test: true when the text equals the keyword, else when the first occurrence of the keyword
-// starts the text or follows a delimiter and ends the text or is followed by one. Only the first occurrence
-// counts. Both are folded first with case_insensitive.
+// The whole-word test: true when the text equals the keyword, else when an occurrence of the keyword starts
+// the text or follows a delimiter and ends the text or is followed by one ("xtest test" holds "test" as a
+// whole word). Both are folded first with case_insensitive.
 bool MatchWholeWord(const QString &text, const QString &keyword, bool case_insensitive);
 
 // Spreadsheet text holds one cell per line. A keyword matches when some cell holds it, whatever its case;

@@ -2,6 +2,7 @@
 #include "core/search/text_queue.h"
 
 #include "core/db/db_link.h"
+#include "core/db/text_table.h"
 #include "core/search/recognition_queue.h"
 #include "core/search/text_store.h"
 #include "core/shell/log.h"
@@ -14,6 +15,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 xWorkerRegistry<xTextIndexer> g_indexers;
+
+// Queued first by every indexer: the documents stored since their text was last made, whatever queued them
+// (a run that ended first, the program's own start-up import on a connection opened again meanwhile).
+constexpr int kWithoutText = -1;
 
 } // namespace
 
@@ -34,6 +39,7 @@ xExtractLimits BackgroundExtractLimits()
 {
     xExtractLimits limits;
     limits.cpu_seconds = 30;
+    limits.helpers = 1; // the user's programs keep the other cores
     return limits;
 }
 
@@ -43,6 +49,7 @@ xTextIndexer::xTextIndexer(DataSourceType db_type, const QString &location)
     ListenForStoredContent();
     g_indexers.Add(this, db_type == DataSourceType::Local, location);
     Start();
+    Enqueue({kWithoutText});
 }
 
 xTextIndexer::~xTextIndexer()
@@ -51,20 +58,31 @@ xTextIndexer::~xTextIndexer()
     Stop();
 }
 
-void xTextIndexer::Work(xDbLink &link, const QList<int> &ids)
+void xTextIndexer::Work(xDbLink &link, const QList<int> &queued)
 {
+    QSet<int> ids(queued.begin(), queued.end());
+    // Pictures found without text are left to the search that needs them, as before.
+    QSet<int> found;
+    if (ids.remove(kWithoutText)) {
+        try {
+            const QList<int> without = DocumentsWithoutText(link);
+            found = QSet<int>(without.begin(), without.end());
+            ids.unite(found);
+        } catch (const xError &e) {
+            // A database without text tables (opened read-only): the queued documents still go on.
+            LogLine(u"Documents without text not looked up: "_s + e.message());
+        }
+    }
     // PDFs get their pages without text recognised when recognition runs for this database; pictures are
     // the recognizer's, which reads them unless their text is current.
     const QString languages = RunningRecognitionLanguages(link);
-    const QVector<xTextEntry> entries =
-        LoadTextEntries(link, std::nullopt, false, true, QSet<int>(ids.begin(), ids.end()));
+    const QVector<xTextEntry> entries = LoadTextEntries(link, std::nullopt, false, true, ids);
     QSet<int> pictures;
     for (const xTextEntry &e : entries)
-        if (ContentKindOfClass(e.class_name) == xContentKind::Image)
+        if (ContentKindOfClass(e.class_name) == xContentKind::Image && !found.contains(e.doc_id))
             pictures.insert(e.doc_id);
     QueueTextRecognition(link, QList<int>(pictures.begin(), pictures.end()));
-    const QList<xTextWork> work = PendingTextWork(
-        entries, {xContentKind::Word, xContentKind::Sheet, xContentKind::Pdf}, false, languages);
+    const QList<xTextWork> work = PendingTextWork(entries, ExtractedContentKinds(), false, languages);
     ExtractTexts(
         link, work, BackgroundExtractLimits(), {}, [this] { return Stopping(); }, languages);
 }

@@ -16,9 +16,10 @@ class xDbLink;
 void ListenForStoredContent();
 
 // Extracts queued documents' texts on a thread of its own with its own connection to the database, one
-// helper batch at a time. One indexer per open database; AnnounceStoredContent finds it by the database's
-// location. While a text recognizer runs for the database, a PDF's pages without text of their own are
-// recognised in its languages, and queued pictures are handed to it (QueueTextRecognition).
+// helper batch at a time; first those of the documents stored since their text was last made (none was
+// extracted yet). One indexer per open database; AnnounceStoredContent finds it by the database's location.
+// While a text recognizer runs for the database, a PDF's pages without text of their own are recognised in
+// its languages, and queued pictures are handed to it (QueueTextRecognition).
 class xTextIndexer : public xDocumentWorker
 {
 public:
@@ -28,7 +29,7 @@ public:
     ~xTextIndexer() override;
 
 private:
-    void Work(xDbLink &link, const QList<int> &doc_ids) override;
+    void Work(xDbLink &link, const QList<int> &queued) override;
     // A failure goes to the log; the next search that needs the texts extracts them.
     void WorkFailed(const QList<int> &doc_ids, const QString &message) override;
 };

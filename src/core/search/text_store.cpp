@@ -6,12 +6,21 @@
 #include "core/db/text_table.h"
 #include "core/ocr/text_recognition.h"
 #include "core/search/text_match.h"
+#include "core/shell/background.h"
 #include "core/shell/errors.h"
 #include "core/shell/log.h"
 #include "core/store/compression.h"
 #include "core/store/doc_saver.h"
 
 #include <QCryptographicHash>
+#include <QThread>
+
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +29,9 @@ namespace {
 // Documents read from the database and handed to one helper at a time, and the bytes that may make up.
 constexpr int kBatchDocuments = 100;
 constexpr qint64 kBatchBytes = 128LL * 1024 * 1024;
+// Files the OLE Packager carries are read as text files up to this size (beyond it, a packaged file is an
+// archive or a film far more often than a text).
+constexpr qint64 kMaxPackagedTextBytes = 64LL * 1024 * 1024;
 
 // Whether a PDF's extracted text has a page without text: ExtractPdfText ends every page with a form feed.
 bool HasPageWithoutText(const QString &text)
@@ -106,6 +118,11 @@ QVector<xTextEntry> LoadTextEntries(xDbLink &link, const std::optional<QSet<int>
                            only_ids);
 }
 
+QSet<xContentKind> ExtractedContentKinds()
+{
+    return {xContentKind::Word, xContentKind::Sheet, xContentKind::Presentation, xContentKind::Pdf};
+}
+
 QList<xTextWork> PendingTextWork(const QVector<xTextEntry> &entries, const QSet<xContentKind> &kinds,
                                  bool all, const QString &ocr_languages)
 {
@@ -116,6 +133,8 @@ QList<xTextWork> PendingTextWork(const QVector<xTextEntry> &entries, const QSet<
         if (!kinds.contains(kind) || seen.contains(e.doc_id))
             continue;
         if (kind == xContentKind::Image && ocr_languages.isEmpty())
+            continue;
+        if (e.class_name == u"Package"_s && e.size > kMaxPackagedTextBytes)
             continue;
         if (all || e.status == 0 || !TextIsCurrent(kind, e.stored_stamp, e.stamp, ocr_languages)) {
             work.append({e.doc_id, e.class_name, e.stamp});
@@ -132,18 +151,28 @@ QList<xTextWork> PendingTextWork(xDbLink &link, const QSet<xContentKind> &kinds,
                            ocr_languages);
 }
 
+void StoreDocumentTexts(xDbLink &link, const QList<xTextToStore> &texts)
+{
+    QList<xTextRow> rows;
+    rows.reserve(texts.size());
+    for (const xTextToStore &t : texts) {
+        xTextRow row;
+        row.doc_id = t.doc_id;
+        row.status = t.result.ok ? kTextOk : kTextFailed;
+        row.reason = t.result.reason;
+        row.stamp = t.stamp;
+        if (t.result.ok) {
+            row.body = t.result.text;
+            row.body_up = FoldCase(t.result.text);
+        }
+        rows.append(std::move(row));
+    }
+    WriteTextRows(link, rows);
+}
+
 void StoreDocumentText(xDbLink &link, int doc_id, const QString &stamp, const xExtractResult &result)
 {
-    xTextRow row;
-    row.doc_id = doc_id;
-    row.status = result.ok ? kTextOk : kTextFailed;
-    row.reason = result.reason;
-    row.stamp = stamp;
-    if (result.ok) {
-        row.body = result.text;
-        row.body_up = FoldCase(result.text);
-    }
-    WriteTextRow(link, row);
+    StoreDocumentTexts(link, {{doc_id, stamp, result}});
 }
 
 int ExtractTexts(xDbLink &link, const QList<xTextWork> &all_work, const xExtractLimits &limits,
@@ -152,63 +181,146 @@ int ExtractTexts(xDbLink &link, const QList<xTextWork> &all_work, const xExtract
 {
     QList<xTextWork> work = all_work;
     work.removeIf([](const xTextWork &w) { return ContentKindOfClass(w.class_name) == xContentKind::Image; });
-    int done = 0;
     const int total = int(work.size());
     if (progress)
         progress(0, total);
-    auto store = [&](int doc_id, const QString &stamp, const xExtractResult &result) {
-        StoreDocumentText(link, doc_id, stamp, result);
+    if (work.isEmpty())
+        return 0;
+    const int helpers = std::max(1, limits.helpers > 0 ? limits.helpers : QThread::idealThreadCount());
+    // Several helpers share the work in smaller batches, so that all of them stay busy to the end.
+    const int batch_documents =
+        helpers == 1 ? kBatchDocuments : std::clamp(total / (helpers * 4), 1, kBatchDocuments);
+    const qint64 batch_bytes = std::max<qint64>(kBatchBytes / helpers, 16LL * 1024 * 1024);
+
+    // What the helpers' threads hand to this one, which alone uses the database.
+    struct Arrived
+    {
+        xExtractOutcome outcome;
+        QString stamp;
+        bool pdf = false;
+    };
+    std::mutex mutex;
+    std::condition_variable wake;
+    QList<Arrived> arrived;
+    int running = 0;
+    std::exception_ptr failure;
+    std::atomic_bool abort = false;
+    const std::function<bool()> stop = [&] { return abort.load() || (cancelled && cancelled()); };
+    std::vector<xBackgroundTask> helper_tasks;
+    auto join_all = [&] {
+        for (const xBackgroundTask &t : helper_tasks)
+            t.Wait();
+    };
+
+    int done = 0;
+    QList<Arrived> to_recognise; // PDFs with pages to recognise, done once every helper has ended
+    auto store = [&](const QList<Arrived> &list) {
+        QList<xTextToStore> rows;
+        for (const Arrived &a : list) {
+            const xExtractResult &r = a.outcome.result;
+            if (!a.pdf)
+                rows.append({a.outcome.doc_id, a.stamp, r});
+            else if (!r.ok || !HasPageWithoutText(r.text))
+                rows.append({a.outcome.doc_id,
+                             RecognisedStamp(a.stamp, QString::fromLatin1(kNothingToRecognise)), r});
+            else if (ocr_languages.isEmpty())
+                rows.append({a.outcome.doc_id, RecognisedStamp(a.stamp, {}), r});
+            else
+                to_recognise.append(a);
+        }
+        StoreDocumentTexts(link, rows);
+        done += int(rows.size());
+        if (progress && !rows.isEmpty())
+            progress(done, total);
+    };
+
+    try {
+        qsizetype next = 0;
+        for (;;) {
+            // Batches for the helpers that are free: documents read until the count or the size is reached.
+            while (!stop() && next < work.size()) {
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    if (running >= helpers || failure)
+                        break;
+                }
+                QList<xExtractJob> jobs;
+                auto stamps = std::make_shared<QHash<int, QString>>();
+                qint64 bytes = 0;
+                while (next < work.size() && jobs.size() < batch_documents && bytes < batch_bytes) {
+                    const xTextWork &w = work.at(next++);
+                    std::optional<xStoredDocument> doc = ReadStoredDocument(link, w.doc_id);
+                    if (!doc)
+                        continue; // removed meanwhile
+                    bytes += doc->stored.size();
+                    stamps->insert(w.doc_id, w.stamp);
+                    jobs.append({w.doc_id, doc->compressed, doc->class_name, std::move(doc->stored)});
+                }
+                if (jobs.isEmpty())
+                    continue;
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    ++running;
+                }
+                helper_tasks.push_back(
+                    StartInBackground([&, jobs = std::move(jobs), stamps](xBackgroundTask &) {
+                        try {
+                            QHash<int, bool> pdf;
+                            for (const xExtractJob &j : jobs)
+                                pdf.insert(j.doc_id, ContentKindOfClass(j.class_name) == xContentKind::Pdf);
+                            RunExtractBatch(
+                                jobs, limits,
+                                [&](xExtractOutcome &&o) {
+                                    const int id = o.doc_id;
+                                    std::lock_guard<std::mutex> lock(mutex);
+                                    arrived.append({std::move(o), stamps->value(id), pdf.value(id)});
+                                    wake.notify_all();
+                                },
+                                stop);
+                        } catch (...) {
+                            std::lock_guard<std::mutex> lock(mutex);
+                            if (!failure)
+                                failure = std::current_exception();
+                        }
+                        std::lock_guard<std::mutex> lock(mutex);
+                        --running;
+                        wake.notify_all();
+                    }));
+            }
+            // What arrived is written in one transaction every little while, not one per document.
+            QList<Arrived> ready;
+            bool finished = false;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                wake.wait_for(lock, std::chrono::milliseconds(200),
+                              [&] { return arrived.size() >= 64 || running == 0 || failure; });
+                ready.swap(arrived);
+                finished = running == 0 && (failure || stop() || next >= work.size());
+            }
+            store(ready);
+            if (finished)
+                break;
+        }
+    } catch (...) {
+        abort = true;
+        join_all();
+        throw;
+    }
+    join_all();
+    if (failure)
+        std::rethrow_exception(failure);
+
+    for (Arrived &a : to_recognise) {
+        std::optional<xStoredDocument> doc = ReadStoredDocument(link, a.outcome.doc_id);
+        if (!doc)
+            continue;
+        const xExtractJob job{a.outcome.doc_id, doc->compressed, doc->class_name, std::move(doc->stored)};
+        auto [result, stamp] =
+            RecognisePdfRest(job, std::move(a.outcome.result), a.stamp, ocr_languages, cancelled);
+        StoreDocumentText(link, a.outcome.doc_id, stamp, result);
         ++done;
         if (progress)
             progress(done, total);
-    };
-    qsizetype next = 0;
-    while (next < work.size()) {
-        if (cancelled && cancelled())
-            break;
-        // One batch: documents read until the count or the size is reached.
-        QList<xExtractJob> jobs;
-        QHash<int, qsizetype> job_of;
-        QHash<int, QString> stamps;
-        qint64 bytes = 0;
-        while (next < work.size() && jobs.size() < kBatchDocuments && bytes < kBatchBytes) {
-            const xTextWork &w = work.at(next++);
-            std::optional<xStoredDocument> doc = ReadStoredDocument(link, w.doc_id);
-            if (!doc)
-                continue; // removed meanwhile
-            xExtractJob job;
-            job.doc_id = w.doc_id;
-            job.class_name = doc->class_name;
-            job.stored = std::move(doc->stored);
-            job.compressed = doc->compressed;
-            bytes += job.stored.size();
-            stamps.insert(w.doc_id, w.stamp);
-            job_of.insert(w.doc_id, jobs.size());
-            jobs.append(std::move(job));
-        }
-        // PDFs with pages to recognise wait for the end of the batch: the helper goes on meanwhile.
-        QList<xExtractOutcome> to_recognise;
-        RunExtractBatch(
-            jobs, limits,
-            [&](xExtractOutcome &&o) {
-                const QString stamp = stamps.value(o.doc_id);
-                if (ContentKindOfClass(jobs.at(job_of.value(o.doc_id)).class_name) != xContentKind::Pdf) {
-                    store(o.doc_id, stamp, o.result);
-                } else if (!o.result.ok || !HasPageWithoutText(o.result.text)) {
-                    store(o.doc_id, RecognisedStamp(stamp, QString::fromLatin1(kNothingToRecognise)),
-                          o.result);
-                } else if (ocr_languages.isEmpty()) {
-                    store(o.doc_id, RecognisedStamp(stamp, {}), o.result);
-                } else {
-                    to_recognise.append(std::move(o));
-                }
-            },
-            cancelled);
-        for (xExtractOutcome &o : to_recognise) {
-            auto [result, stamp] = RecognisePdfRest(jobs.at(job_of.value(o.doc_id)), std::move(o.result),
-                                                    stamps.value(o.doc_id), ocr_languages, cancelled);
-            store(o.doc_id, stamp, result);
-        }
     }
     return done;
 }

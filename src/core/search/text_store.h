@@ -46,8 +46,12 @@ struct xTextWork
     QString stamp; // TextStamp of the document when the work was found
 };
 
+// The content kinds whose text is extracted (pictures are recognised instead).
+QSet<xContentKind> ExtractedContentKinds();
+
 // Entries of the given content kinds whose text is missing or stale (every one of them with all), by
-// TextIsCurrent with ocr_languages. Pictures are left out when ocr_languages is empty: nothing can read them.
+// TextIsCurrent with ocr_languages. Pictures are left out when ocr_languages is empty: nothing can read them;
+// so are packaged files too large to be text files, which are not read just to find out.
 QList<xTextWork> PendingTextWork(const QVector<xTextEntry> &entries, const QSet<xContentKind> &kinds,
                                  bool all, const QString &ocr_languages = {});
 // The same over every document of the database, or over the given documents only.
@@ -55,17 +59,27 @@ QList<xTextWork> PendingTextWork(xDbLink &link, const QSet<xContentKind> &kinds,
                                  const std::optional<QSet<int>> &only_ids = std::nullopt,
                                  const QString &ocr_languages = {});
 
-// Extracts the documents' texts and stores each as it arrives (a failure as "no text" with its reason).
-// A PDF whose pages partly have no text of their own gets those pages recognised in ocr_languages (none:
-// they stay without text, and a later run with languages reads them) and is stored once, merged, when
-// its batch is done. Pictures in work are left to RecogniseTexts (core/ocr). progress gets (documents
-// done, total); cancelled is asked between documents. Returns how many were stored.
+// Extracts the documents' texts through limits.helpers helper processes at once (0: one per core) and
+// stores them as they arrive, several in one transaction (a failure as "no text" with its reason). A PDF
+// whose pages partly have no text of their own gets those pages recognised in ocr_languages (none: they
+// stay without text, and a later run with languages reads them) and is stored once, merged, when the
+// helpers are done. Pictures in work are left to RecogniseTexts (core/ocr). progress gets (documents
+// done, total); cancelled is asked between documents, also from the helpers' threads. Returns how many
+// were stored.
 int ExtractTexts(xDbLink &link, const QList<xTextWork> &work, const xExtractLimits &limits,
                  const std::function<void(int, int)> &progress = {},
                  const std::function<bool()> &cancelled = {}, const QString &ocr_languages = {});
 
 // Writes one document's text (folded with FoldCase) or failure, replacing what was stored.
 void StoreDocumentText(xDbLink &link, int doc_id, const QString &stamp, const xExtractResult &result);
+// The same for several documents, in one transaction.
+struct xTextToStore
+{
+    int doc_id = 0;
+    QString stamp;
+    xExtractResult result;
+};
+void StoreDocumentTexts(xDbLink &link, const QList<xTextToStore> &texts);
 // Folds every stored text again when FoldIdentity() differs from the identity stored with them.
 // Returns whether it did.
 bool EnsureTextsFolded(xDbLink &link);

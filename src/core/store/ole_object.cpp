@@ -705,3 +705,12 @@ xForm1 DecodeForm1(QByteArray stored)
     f.compound = std::move(stored);
     return f;
 }
+
+QByteArray ReadCompoundStream(const QByteArray &compound, const char *name)
+{
+    const GPtr<GsfInfile> infile = OpenCompound(compound);
+    if (!infile)
+        throw xError(u"The document is not an OLE compound file"_s);
+    const GPtr<GsfInput> stream = Child(infile.get(), name);
+    return stream ? ReadAll(stream.get()) : QByteArray();
+}

@@ -84,3 +84,7 @@ QByteArray EncodeForm1(const QByteArray &compound, const QRect &bounds = QRect()
 // Reads either header (rectangle or "BDOC": signature, draw aspect, N). Pass the stored bytes by move to
 // avoid a copy. Throws xError when the bytes are shorter than the header or than N.
 xForm1 DecodeForm1(QByteArray stored);
+
+// The bytes of a stream at the top of a compound file ("PowerPoint Document"); empty when there is no such
+// stream. Throws xError when the bytes are not a compound file or the stream cannot be read.
+QByteArray ReadCompoundStream(const QByteArray &compound, const char *name);

@@ -6,11 +6,9 @@
 #include <algorithm>
 #include <mutex>
 
-namespace {
-
 // While one document is open, Poppler keeps its global tables; this one stays open until the process
 // ends (it is never freed, so no static destructor runs after Poppler's own).
-void KeepPopplerTables()
+void KeepPdfLibraryTables()
 {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -20,8 +18,6 @@ void KeepPopplerTables()
             .release();
     });
 }
-
-} // namespace
 
 QByteArray PdfFromObjects(const QList<QByteArray> &objects)
 {
@@ -42,13 +38,13 @@ QByteArray PdfFromObjects(const QList<QByteArray> &objects)
 
 std::unique_ptr<Poppler::Document> OpenPdfFile(const QString &path)
 {
-    KeepPopplerTables();
+    KeepPdfLibraryTables();
     return Poppler::Document::load(path);
 }
 
 std::unique_ptr<Poppler::Document> OpenPdfData(const QByteArray &bytes)
 {
-    KeepPopplerTables();
+    KeepPdfLibraryTables();
     return Poppler::Document::loadFromData(bytes);
 }
 

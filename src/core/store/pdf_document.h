@@ -13,6 +13,9 @@
 
 #include <memory>
 
+// Keeps Poppler's global tables for the rest of the process (every opening below does it; a reader that
+// opens PDFs through another of Poppler's interfaces calls it first).
+void KeepPdfLibraryTables();
 // The document in the file, or null when Poppler cannot open it.
 std::unique_ptr<Poppler::Document> OpenPdfFile(const QString &path);
 // The document in the bytes, or null when Poppler cannot open it.

@@ -81,6 +81,9 @@ Tsearch_form::Tsearch_form(QWidget *parent) : xLangDialog(parent)
     GroupBox2 = Named(new QGroupBox(u"Document types"_s), u"GroupBox2"_s);
     CheckBox5 = Named(new QCheckBox(u"Search in MS Word documents"_s), u"CheckBox5"_s);
     CheckBox6 = Named(new QCheckBox(u"Search in Excel documents"_s), u"CheckBox6"_s);
+    // Slides and notes of presentations (language file key search_form_CheckBox9_caption).
+    CheckBox9 = Named(new QCheckBox(u"Search in presentations"_s), u"CheckBox9"_s);
+    CheckBox9->setChecked(true);
     CheckBox7 = Named(new QCheckBox(u"Search in PDF documents"_s), u"CheckBox7"_s);
     // The text of scanned pages and imported pictures, as recognised (language file key
     // search_form_CheckBox8_caption).
@@ -88,6 +91,7 @@ Tsearch_form::Tsearch_form(QWidget *parent) : xLangDialog(parent)
     auto *types = new QVBoxLayout(GroupBox2);
     types->addWidget(CheckBox5);
     types->addWidget(CheckBox6);
+    types->addWidget(CheckBox9);
     types->addWidget(CheckBox7);
     types->addWidget(CheckBox8);
 
@@ -141,6 +145,7 @@ xSearchOptions Tsearch_form::Options() const
     o.whole_words = CheckBox4->isChecked();
     o.word = CheckBox5->isChecked();
     o.excel = CheckBox6->isChecked();
+    o.presentations = CheckBox9->isChecked();
     o.pdf = CheckBox7->isChecked();
     o.images = CheckBox8->isChecked();
     // Pictures and scanned pages whose text is missing are read before the search, whether or not the

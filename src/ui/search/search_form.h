@@ -41,6 +41,7 @@ public:
     QGroupBox *GroupBox2 = nullptr;
     QCheckBox *CheckBox5 = nullptr, *CheckBox6 = nullptr, *CheckBox7 = nullptr;
     QCheckBox *CheckBox8 = nullptr; // "Search in images (recognised text)"
+    QCheckBox *CheckBox9 = nullptr; // "Search in presentations"
 
     // The folder chosen with "Select..." (0: none, or the last choice was cancelled) and whether its
     // subfolders are included.

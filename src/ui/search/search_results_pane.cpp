@@ -319,7 +319,9 @@ void xSearchResultsPane::ShowFolders()
         for (int c = 0; c < ResultColumns; ++c)
             item->setToolTip(c, tip);
     }
-    Label1->setText(LangString(1039) + u"  ("_s + keyword_ + u')' + u"  - "_s + DocumentCountText(count));
+    // Results of a stopped extraction are never shown as if the search were complete.
+    Label1->setText(LangString(1039) + u"  ("_s + keyword_ + u')' + u"  - "_s + DocumentCountText(count) +
+                    (partial_.isEmpty() ? QString() : u" - "_s + partial_));
 }
 
 void xSearchResultsPane::RefreshResults()
@@ -392,31 +394,38 @@ void xSearchResultsPane::RunSearch(const xSearchOptions &options)
     const QString location = db_->Location();
     // The search runs off this thread with its own connection, so the window never waits for the
     // extraction of texts; progress and the results come back to this thread.
+    struct Found
+    {
+        QList<int> ids;
+        xSearchCoverage coverage;
+    };
     search_ = RunInBackground(
         this,
         [this, db_type, location, options](xBackgroundTask &task) {
             auto link = xDbLink::Private(db_type, location);
-            return ::RunSearch(
+            Found found;
+            found.ids = ::RunSearch(
                 *link, options, {},
                 [this, &task](int done, int total) {
                     task.Post([this, done, total] { ShowProgress(done, total); });
                 },
-                [&task] { return task.Cancelled(); });
+                [&task] { return task.Cancelled(); }, &found.coverage);
+            return found;
         },
-        [this](xTaskResult<QList<int>> &result) {
+        [this](xTaskResult<Found> &result) {
             search_ = {};
-            QList<int> ids;
+            Found found;
             QString error;
             try {
-                ids = result.Take();
+                found = result.Take();
             } catch (const xError &e) {
                 error = e.message();
             }
-            Finish(ids, error);
+            Finish(found.ids, error, found.coverage);
         });
 }
 
-void xSearchResultsPane::Finish(const QList<int> &ids, const QString &error)
+void xSearchResultsPane::Finish(const QList<int> &ids, const QString &error, const xSearchCoverage &coverage)
 {
     HideProgress();
     QVector<xDocListRow> rows;
@@ -433,10 +442,15 @@ void xSearchResultsPane::Finish(const QList<int> &ids, const QString &error)
         emit SearchFinished(0);
         return;
     }
+    partial_ = coverage.complete
+                   ? QString()
+                   : u"stopped, %1 of %2 documents searched"_s.arg(coverage.searched).arg(coverage.total);
     if (rows.isEmpty()) {
         hide();
         Label1->setText(LangString(1039));
-        MsgBox::Warning(window(), LangString(1002), LangString(1040));
+        MsgBox::Warning(window(), LangString(1002),
+                        partial_.isEmpty() ? LangString(1040)
+                                           : LangString(1040) + u"\n\nThe search was "_s + partial_ + u'.');
         emit SearchFinished(0);
         return;
     }

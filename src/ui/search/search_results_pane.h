@@ -43,7 +43,8 @@ public:
 
     // The search of the dialog's "Ok": clears the results, then finds the documents (extracting the texts
     // the options need first, off the user-interface thread) and lists them, or hides the panel and says
-    // text 1040. A search still running is stopped first.
+    // text 1040. A search still running is stopped first. A search whose extraction was stopped says in the
+    // title (or with text 1040) how many of its documents it searched.
     void RunSearch(const xSearchOptions &options);
     // The start of every search: clears the results and their icons, then SearchStarted().
     void BeginSearch();
@@ -90,7 +91,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void Finish(const QList<int> &ids, const QString &error);
+    void Finish(const QList<int> &ids, const QString &error, const xSearchCoverage &coverage = {});
     void ClearResults();
     // The preview and the notes follow the current result while it is selected.
     void FollowCurrentItem();
@@ -107,6 +108,7 @@ private:
     QPushButton *stop_ = nullptr;
     xBackgroundTask search_; // the search running
     QString keyword_;
+    QString partial_; // "stopped, N of M documents searched" after a stopped extraction, else empty
     int shown_doc_id_ = 0;
     QHash<int, QList<int>> folders_; // places of the listed documents
     QHash<int, QString> paths_;      // folder paths by identifier

@@ -1,5 +1,6 @@
 // Tests of folioquell-cli import --recursive run as a process: folders with their trees, one line per
-// document, a failing file on stderr with a failing exit status, --types, and Ctrl+C stopping the run.
+// document, a failing file on stderr with a failing exit status, what the scan passes over named with the
+// reason and counted, --types, and Ctrl+C stopping the run.
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -10,6 +11,8 @@
 #include "support/cli_process.h"
 
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -58,6 +61,11 @@ void tst_cli_import_tree::recursive()
     const QString c = home_.filePath(u"src/Other/c.jpg"_s);
     QVERIFY(picture.save(c, "JPEG"));
     const QString docs = home_.filePath(u"src/Docs"_s), other = home_.filePath(u"src/Other"_s);
+    // A named pipe and a broken link with a document type's extension are passed over, and said so.
+    const QString pipe = home_.filePath(u"src/Docs/pipe.pdf"_s),
+                  broken = home_.filePath(u"src/Docs/gone.pdf"_s);
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QCOMPARE(::symlink("nowhere.pdf", QFile::encodeName(broken).constData()), 0);
 
     // Docs/Sub is inside Docs: its files come once, below Docs.
     const QString db = NewDatabase();
@@ -66,6 +74,11 @@ void tst_cli_import_tree::recursive()
     QCOMPARE(r.status, 1);
     QCOMPARE(r.out, u"1\t%1\n2\t%2\n3\t%3\n"_s.arg(b, a, c));
     QVERIFY2(r.err.contains(bad + u": "_s), qPrintable(r.err));
+    QVERIFY2(
+        r.err.contains(pipe + u": Cannot import "_s + pipe + u": it is a named pipe (FIFO), not a file\n"_s),
+        qPrintable(r.err));
+    QVERIFY2(r.err.contains(broken + u": Cannot open the file "_s), qPrintable(r.err));
+    QVERIFY2(r.err.endsWith(u"3 file(s) skipped\n"_s), qPrintable(r.err));
     QVERIFY2(!r.err.contains(u"\033["_s), "no progress line when stderr is not a terminal");
     r = Run({u"--local"_s, db, u"tree"_s});
     QCOMPARE(r.status, 0);
@@ -77,7 +90,7 @@ void tst_cli_import_tree::recursive()
     const QString db2 = NewDatabase();
     r = Run({u"--local"_s, db2, u"import"_s, u"--folder"_s, u"0"_s, u"--recursive"_s, u"--types"_s, u"pdf"_s,
              docs});
-    QCOMPARE(r.status, 0);
+    QCOMPARE(r.status, 0); // the pipe and the link are reported, but only refused files fail the command
     QCOMPARE(r.out, u"1\t%1\n2\t%2\n"_s.arg(b, a));
     r = Run({u"--local"_s, db2, u"import"_s, u"--folder"_s, u"0"_s, u"--recursive"_s, u"--types"_s, u".XYZ"_s,
              docs});

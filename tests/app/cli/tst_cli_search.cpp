@@ -1,7 +1,10 @@
 // Tests of folioquell-cli search and reindex run as a process: a word inside a PDF, a .docx, an .odt, a
-// spreadsheet cell and a picture's recognised text found among other documents, the options, the folder
-// restriction and reindex.
+// spreadsheet cell, a text file, a presentation and a picture's recognised text found among other
+// documents, the options, the folder restriction, reindex, and the texts an import extracts itself.
+#include "core/db/db_link.h"
+#include "core/db/text_table.h"
 #include "core/ocr/text_recognition.h"
+#include "core/search/text_store.h"
 #include "support/cli_process.h"
 #include "support/office_fixtures.h"
 #include "support/test_sources.h"
@@ -51,6 +54,7 @@ private slots:
     void search_data();
     void search();
     void reindex();
+    void importExtracts();
 };
 
 void tst_cli_search::initTestCase()
@@ -66,7 +70,7 @@ void tst_cli_search::initTestCase()
                             WriteFile(u"memo.docx"_s, Docx({u"The flamingo budget"_s})),
                             WriteFile(u"notes.odt"_s, Odt({u"Heron and Flamingo"_s})),
                             WriteFile(u"sheet.xlsx"_s, Xlsx({{{u"C3"_s, u"flamingos: 12"_s}}})),
-                            WriteFile(u"flamingo picture.txt"_s, "no text is read from this one")};
+                            WriteFile(u"flamingo picture.txt"_s, "a text file read as one")};
     QStringList args{u"import"_s, u"--folder"_s, top};
     QCOMPARE(Run(args + files).status, 0);
     QCOMPARE(Run({u"import"_s, u"--folder"_s, deep, WriteFile(u"deep.docx"_s, Docx({u"a flamingo below"_s}))})
@@ -76,6 +80,11 @@ void tst_cli_search::initTestCase()
     const QString picture = home_.filePath(u"scan.png"_s);
     QVERIFY(PageWithText(u"Pelican feeding schedule"_s).save(picture, "PNG"));
     QCOMPARE(Run({u"import"_s, u"--folder"_s, top, picture}).out.trimmed(), u"7"_s);
+    // Document 8, slides with notes.
+    QCOMPARE(Run({u"import"_s, u"--folder"_s, top,
+                  WriteFile(u"talk.pptx"_s, PptxWithNotes({{u"Osprey nesting"_s, u"Kestrel remarks"_s}}))})
+                 .out.trimmed(),
+             u"8"_s);
 }
 
 void tst_cli_search::search_data()
@@ -104,6 +113,13 @@ void tst_cli_search::search_data()
     QTest::newRow("images") << QStringList{u"--images"_s, u"pelican"_s} << QStringList{u"7"_s};
     QTest::newRow("images not asked")
         << QStringList{u"--word"_s, u"--excel"_s, u"--pdf"_s, u"pelican"_s} << QStringList{};
+    QTest::newRow("a text file's text")
+        << QStringList{u"--word"_s, u"--no-name"_s, u"read as one"_s} << QStringList{u"5"_s};
+    QTest::newRow("a slide") << QStringList{u"--presentations"_s, u"osprey"_s} << QStringList{u"8"_s};
+    QTest::newRow("a slide's notes") << QStringList{u"--presentations"_s, u"--whole-words"_s, u"kestrel"_s}
+                                     << QStringList{u"8"_s};
+    QTest::newRow("presentations not asked")
+        << QStringList{u"--word"_s, u"--excel"_s, u"--pdf"_s, u"osprey"_s} << QStringList{};
 }
 
 void tst_cli_search::search()
@@ -121,11 +137,42 @@ void tst_cli_search::reindex()
     QVERIFY2(again.out.startsWith(u"0 documents extracted"_s), qPrintable(again.out));
     const CliResult all = Run({u"reindex"_s, u"--all"_s});
     QCOMPARE(all.status, 0);
-    // Five documents with text to extract, and the picture when its text can be recognised.
-    const QString expected = OcrAvailable() ? u"6 documents extracted; 0 documents have no text"_s
-                                            : u"5 documents extracted; 0 documents have no text"_s;
+    // Seven documents with text to extract, and the picture when its text can be recognised.
+    const QString expected = OcrAvailable() ? u"8 documents extracted; 0 documents have no text"_s
+                                            : u"7 documents extracted; 0 documents have no text"_s;
     QVERIFY2(all.out.startsWith(expected), qPrintable(all.out));
     QCOMPARE(Ids({u"--pdf"_s, u"--no-name"_s, u"colony"_s}), QStringList{u"1"_s});
+}
+
+void tst_cli_search::importExtracts()
+{
+    // PDFs imported by the plain and the folder import: their texts are in the database when the commands
+    // end, so no search has any to extract.
+    QTemporaryDir other;
+    const QString db = other.filePath(u"db"_s);
+    auto run = [&](QStringList args) { return RunCliProcess(home_, QStringList{u"--local"_s, db} + args); };
+    QCOMPARE(run({u"create-db"_s}).status, 0);
+    const QString folder = run({u"mkdir"_s, u"0"_s, u"Inbox"_s}).out.trimmed();
+    QStringList files;
+    for (int i = 0; i < 3; ++i)
+        files.append(
+            WriteFile(u"letter%1.pdf"_s.arg(i), Pdf({u"Letter number %1 about the harbour"_s.arg(i)})));
+    QCOMPARE(run(QStringList{u"import"_s, u"--folder"_s, folder} + files).status, 0);
+    QDir().mkpath(other.filePath(u"tree/Sub"_s));
+    for (const QString &name : {u"tree/a.pdf"_s, u"tree/Sub/b.pdf"_s}) {
+        QFile f(other.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(Pdf({u"Survey of the dunes"_s}));
+    }
+    QCOMPARE(run({u"import"_s, u"--folder"_s, u"0"_s, u"--recursive"_s, other.filePath(u"tree"_s)}).status,
+             0);
+
+    const std::shared_ptr<xDbLink> link = xDbLink::Private(DataSourceType::Local, db);
+    QVERIFY(PendingTextWork(*link, ExtractedContentKinds(), false).isEmpty());
+    QCOMPARE(CountTexts(*link, kTextOk), 5);
+    const QVector<xTextEntry> entries = LoadTextEntries(*link, std::nullopt, true, false);
+    QCOMPARE(entries.size(), 5);
+    QCOMPARE(entries.first().body, u"Letter number 0 about the harbour\n\n\f"_s);
 }
 
 QTEST_MAIN(tst_cli_search)

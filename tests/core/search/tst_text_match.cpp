@@ -1,5 +1,5 @@
 // Tests of the search's text tests: the contains test and MatchWholeWord on the edge cases of the dialog
-// (delimiters, first occurrence only, case, empty keyword), and case folding beyond ASCII.
+// (delimiters, any occurrence a whole word, case, empty keyword), and case folding beyond ASCII.
 #include "core/search/text_match.h"
 
 #include <QLocale>
@@ -28,7 +28,11 @@ void tst_text_match::rules_data()
     QTest::addColumn<bool>("contains"); // the contains test
 
     QTest::newRow("My Test.doc") << u"My Test.doc"_s << u"test"_s << true << true << true;
-    QTest::newRow("first occurrence only") << u"xtest test"_s << u"test"_s << true << false << true;
+    // Any occurrence that is a whole word counts, not only the first.
+    QTest::newRow("a later occurrence") << u"xtest test"_s << u"test"_s << true << true << true;
+    QTest::newRow("a later one inside") << u"xtest, a test."_s << u"test"_s << false << true << true;
+    QTest::newRow("none whole") << u"xtest testy pretest"_s << u"test"_s << true << false << true;
+    QTest::newRow("overlapping") << u"aaa aa"_s << u"aa"_s << false << true << true;
     QTest::newRow("TEST ci") << u"test"_s << u"TEST"_s << true << true << true;
     QTest::newRow("TEST cs") << u"test"_s << u"TEST"_s << false << false << false;
     QTest::newRow("hyphen is no delimiter") << u"pre-test"_s << u"test"_s << true << false << true;

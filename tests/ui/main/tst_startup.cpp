@@ -1,12 +1,15 @@
 // Start-up after the windows exist: the first-start wizard and its "first_start" rule, and the files named
-// on the command line. Modal windows are closed by a watcher that records the order they appeared in.
+// on the command line (with their texts extracted like those of the toolbar's imports). Modal windows are
+// closed by a watcher that records the order they appeared in.
 #include "core/db/doc_refs_ops.h"
 #include "core/db/folder_ops.h"
+#include "core/search/text_store.h"
 #include "core/shell/cmdline.h"
 #include "core/shell/lang.h"
 #include "core/shell/paths.h"
 #include "core/shell/reg_vals.h"
 #include "support/main_window_fixture.h"
+#include "support/office_fixtures.h"
 #include "ui/db/fst_start_form.h"
 #include "ui/folders/dts_form.h"
 #include "ui/folders/folder_tree.h"
@@ -92,6 +95,7 @@ private slots:
     void argFiles_data();
     void argFiles();
     void argFilesIntoChosenFolder();
+    void argFilesTextExtracted();
 };
 
 void TestStartup::firstStartWizard_data()
@@ -230,6 +234,42 @@ void TestStartup::argFilesIntoChosenFolder()
     QCOMPARE(rows.first().name, u"Minutes 14.06.2024 club"_s);
     p.form->show();
     QTRY_COMPARE(p.form->folders().SelectedFolder(), folder);
+}
+
+// PDFs given to the window's start (as "Open with" gives them) are searchable soon after, whatever the
+// database's opening again at the window's first activation did to the extraction already under way.
+void TestStartup::argFilesTextExtracted()
+{
+    Program p;
+    p.form->OpenDatabase();
+    const int folder = CreateFolderRecord(p.form->workspace().db(), kRootFolderId, u"Inbox"_s);
+    QTemporaryDir dir;
+    QStringList files;
+    for (int i = 0; i < 6; ++i) {
+        files.append(dir.filePath(u"letter %1.pdf"_s.arg(i)));
+        QFile f(files.last());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(fq_office::Pdf({u"Dune survey letter %1"_s.arg(i)}));
+    }
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, &timer, [&] {
+        if (auto *chooser = qobject_cast<Tdts_form *>(QApplication::activeModalWidget())) {
+            chooser->tree_nav->setCurrentItem(FindFolderNode(chooser->tree_nav, folder));
+            chooser->accept();
+        }
+    });
+    timer.start(5);
+    ImportArgFiles(*p.form, ArgFiles(files));
+    timer.stop();
+    QSet<int> ids;
+    for (const xDocListRow &r : ListFolderDocuments(p.form->workspace().db(), folder))
+        ids.insert(r.doc_id);
+    QCOMPARE(ids.size(), 6);
+    p.form->show(); // the first activation opens the database again (a new connection)
+    auto link = [&]() -> xDbLink & { return *p.form->workspace().db().Link(); };
+    QTRY_VERIFY_WITH_TIMEOUT(PendingTextWork(link(), ExtractedContentKinds(), false, ids).isEmpty(), 60000);
+    for (const xTextEntry &e : LoadTextEntries(link(), std::nullopt, true, false, ids))
+        QVERIFY2(e.body.startsWith(u"Dune survey letter"_s), qPrintable(e.body));
 }
 
 QTEST_MAIN(TestStartup)

@@ -1,9 +1,11 @@
 // Widget tests of the search dialog and the results panel, offscreen: controls and their first state,
 // Enter and Escape, texts 1038 and 1040, the folder choice reaching every depth, a PDF's text found after
-// its extraction, a picture found by its recognised text, "x", and "Ok" again while a search runs.
+// its extraction, a picture found by its recognised text, "x", "Ok" again while a search runs, and a search
+// whose extraction was stopped.
 #include "core/db/doc_database.h"
 #include "core/db/schema.h"
 #include "core/ocr/text_recognition.h"
+#include "core/search/text_store.h"
 #include "core/shell/reg_vals.h"
 #include "support/office_fixtures.h"
 #include "support/test_sources.h"
@@ -18,10 +20,12 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -73,6 +77,7 @@ private slots:
     void imageContent();
     void chooserFollowsSortSetting();
     void searchStartedAgain();
+    void stoppedSearchSaysSo();
 };
 
 void tst_search_form::initTestCase()
@@ -131,6 +136,7 @@ void tst_search_form::controls_data()
     QTest::newRow("CheckBox6") << u"CheckBox6"_s << u"Search in Excel documents"_s << 0 << true;
     QTest::newRow("CheckBox7") << u"CheckBox7"_s << u"Search in PDF documents"_s << 0 << true;
     QTest::newRow("CheckBox8") << u"CheckBox8"_s << u"Search in images (recognised text)"_s << 0 << true;
+    QTest::newRow("CheckBox9") << u"CheckBox9"_s << u"Search in presentations"_s << 1 << true;
 }
 
 void tst_search_form::controls()
@@ -157,6 +163,13 @@ void tst_search_form::controls()
     if (checked >= 0)
         QCOMPARE(qobject_cast<QAbstractButton *>(w)->isChecked(), checked == 1);
     QCOMPARE(w->isEnabled(), enabled);
+    // The document types in their order: presentations after the Excel box.
+    QList<QWidget *> boxes;
+    for (int i = 0; i < fresh.GroupBox2->layout()->count(); ++i)
+        boxes.append(fresh.GroupBox2->layout()->itemAt(i)->widget());
+    QCOMPARE(boxes, (QList<QWidget *>{fresh.CheckBox5, fresh.CheckBox6, fresh.CheckBox9, fresh.CheckBox7,
+                                      fresh.CheckBox8}));
+    QVERIFY(fresh.Options().presentations);
     // "Selected folder" enables "Select...", "All folders" disables it again.
     fresh.RadioButton2->click();
     QVERIFY(fresh.Button3->isEnabled());
@@ -327,6 +340,49 @@ void tst_search_form::searchStartedAgain()
     QCOMPARE(done.first().first().toInt(), 1);
     QCOMPARE(pane_->s_results->topLevelItemCount(), 1);
     QCOMPARE(pane_->s_results->topLevelItem(0)->text(0), u"Survey"_s);
+}
+
+// Stopping the extraction shows what was found so far under a title that says the search is partial, and
+// a partial search that found nothing says so too.
+void tst_search_form::stoppedSearchSaysSo()
+{
+    // The background indexer has made the texts of the documents the database had when it was opened.
+    QTRY_VERIFY_WITH_TIMEOUT(PendingTextWork(*db_.Link(), ExtractedContentKinds(), false).isEmpty(), 30000);
+    for (int i = 0; i < 20; ++i)
+        AddDocument(100 + i, 5, u"Puffin %1"_s.arg(i), u"PVX.PDF.1"_s, fq_office::Pdf({u"Guillemot"_s}));
+    int total = 0;
+    {
+        QSqlQuery q = db_.Link()->Exec(u"select count(*) from doc_refs"_s);
+        QVERIFY(q.next());
+        total = q.value(0).toInt();
+    } // a read left open would keep this connection from writing after the search's writes
+    form_->CheckBox7->setChecked(true);
+    QSignalSpy done(pane_.get(), &xSearchResultsPane::SearchFinished);
+    form_->Edit1->setText(u"puffin"_s);
+    pane_->RunSearch(form_->Options());
+    pane_->StopExtraction(); // before the first document: none of the twenty is extracted
+    QVERIFY(done.wait(60000));
+    QCOMPARE(done.first().first().toInt(), 20); // found by their names
+    QCOMPARE(
+        pane_->Label1->text(),
+        u"Search results  (puffin)  - 20 documents - stopped, %1 of %2 documents searched"_s.arg(total - 20)
+            .arg(total));
+
+    MsgBox::ClearHooks();
+    MsgBox::SetUnattended(true);
+    form_->Edit1->setText(u"guillemot"_s);
+    pane_->RunSearch(form_->Options());
+    pane_->StopExtraction();
+    QVERIFY(done.wait(60000));
+    QCOMPARE(MsgBox::Recorded().size(), 1);
+    QCOMPARE(MsgBox::Recorded().first().text,
+             u"No documents found on your query\n\nThe search was stopped, %1 of %2 documents searched."_s
+                 .arg(total - 20)
+                 .arg(total));
+    // Not stopped, the same search extracts the texts and is complete.
+    QCOMPARE(Search(), 20);
+    QCOMPARE(pane_->Label1->text(), u"Search results  (guillemot)  - 20 documents"_s);
+    db_.Link()->Exec(u"delete from doc_refs where doc_id >= 100"_s);
 }
 
 QTEST_MAIN(tst_search_form)
