@@ -297,7 +297,7 @@ void Extraction()
         {"xls (libfreexl)", u"Excel.Sheet.8"_s, object(u"Excel.Sheet.8"_s, file(u"cells.xls"_s), u"a.xls"_s)},
         {"doc (antiword)", u"Word.Document.8"_s,
          object(u"Word.Document.8"_s, file(u"letter.doc"_s), u"a.doc"_s)},
-        {"rtf (catdoc)", u"Word.RTF.8"_s, object(u"Word.RTF.8"_s, rtf, u"a.rtf"_s)}};
+        {"rtf (own reader)", u"Word.RTF.8"_s, object(u"Word.RTF.8"_s, rtf, u"a.rtf"_s)}};
     for (const F &f : formats) {
         const int n = 40;
         QList<xExtractJob> jobs;

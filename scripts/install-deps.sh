@@ -10,7 +10,7 @@ PACKAGES=(
   libbz2-dev libzip-dev libgsf-1-dev libpoppler-qt6-dev libpoppler-cpp-dev libdeflate-dev libmspack-dev libsqlite3-dev libssl-dev
   libmagick++-6.q16-dev libsane-dev qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus-daemon dbus-bin
   libtesseract-dev libleptonica-dev tesseract-ocr-eng tesseract-ocr-rus fonts-dejavu-core
-  libfreexl-dev antiword catdoc
+  libfreexl-dev antiword
   # tests: an independent reader of dBASE tables; cabinet tools that must read the program's backups (and
   # write the Windows program's tables); bench/bench_backup's baseline compressor
   python3-dbfread gcab cabextract pigz

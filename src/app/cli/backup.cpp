@@ -166,6 +166,8 @@ int RunMigrate(xCliContext &ctx)
     ctx.out << "Converted the database of the Windows program in " << QDir::toNativeSeparators(dir)
             << " into " << Shown(target) << ":\n"
             << report.Summary() << '\n';
+    ctx.out.flush();
+    ExtractStoredTexts(ctx, *ctx.Database().Link(), std::nullopt);
     return 0;
 }
 

@@ -96,7 +96,7 @@ void AddScanCliCommands(std::vector<xCliCommand> &commands);
 // The search commands: search, reindex (search.cpp).
 void AddSearchCliCommands(std::vector<xCliCommand> &commands);
 
-// The last step of the commands that store documents (import, scan, restore): the text of the given
+// The last step of the commands that store documents (import, scan, restore, migrate): the text of the given
 // documents (all documents without ids) that is missing or stale is extracted on every core before the
 // command ends, with a progress line on a terminal, so that the next search finds it at once. The pages of
 // scanned PDFs are recognised when the command runs text recognition. A failure of the extraction itself

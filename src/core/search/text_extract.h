@@ -34,7 +34,7 @@ struct xExtractResult
 struct xToolLimits
 {
     int seconds = 60;                                  // wall-clock time of one run
-    qint64 memory_bytes = 1024LL * 1024 * 1024;        // address space of antiword and catdoc
+    qint64 memory_bytes = 1024LL * 1024 * 1024;        // address space of antiword
     qint64 office_memory_bytes = 4096LL * 1024 * 1024; // address space of LibreOffice
 };
 

@@ -1,13 +1,15 @@
 // Tests of folioquell-cli backup, backups and restore run as a process: a local round trip, the listing,
 // a restore refused without --yes and no terminal, a damaged backup, and a local database moved onto each
 // test server and back through backup and restore; the database of the Windows program converted by
-// migrate, and its backup cabinet restored.
+// migrate, and its backup cabinet restored, both commands extracting the documents' texts before they end.
 // needs: servers
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "core/db/db_link.h"
+#include "core/search/text_store.h"
 #include "support/cli_process.h"
 #include "support/test_sources.h"
 #include "support/windows_db_fixture.h"
@@ -36,6 +38,13 @@ class tst_cli_backup : public QObject
         file.close();
         const CliResult r = Run({u"--local"_s, dir, u"import"_s, u"--folder"_s, u"1"_s, file.fileName()});
         QVERIFY2(r.status == 0, qPrintable(r.err));
+    }
+    // Whether every document of the local database has the text it would get now (the command that stored
+    // them extracted it).
+    static bool TextsMade(const QString &dir)
+    {
+        const std::shared_ptr<xDbLink> link = xDbLink::Private(DataSourceType::Local, dir);
+        return PendingTextWork(*link, ExtractedContentKinds(), false).isEmpty();
     }
     QString Tree(const QStringList &where)
     {
@@ -179,6 +188,7 @@ void tst_cli_backup::migrateWindowsDatabase()
              qPrintable(r.out));
     const QString tree = Tree({u"--local"_s, win});
     QVERIFY2(tree.contains(u"Letters"_s) && tree.contains(u"Scans"_s), qPrintable(tree));
+    QVERIFY(TextsMade(win));
     r = Run({u"--local"_s, win, u"ls"_s, u"3"_s});
     QVERIFY2(r.out.contains(u"Photo"_s) && r.out.contains(u"Long text"_s), qPrintable(r.out));
 
@@ -205,6 +215,7 @@ void tst_cli_backup::migrateWindowsDatabase()
     QVERIFY2(r.status == 0, qPrintable(r.err));
     QVERIFY2(r.out.contains(u"It was a backup of the Windows program"_s), qPrintable(r.out));
     QCOMPARE(Tree({u"--local"_s, other}), tree);
+    QVERIFY(TextsMade(other)); // the restore extracted the texts the cabinet did not hold
 }
 
 void tst_cli_backup::progressOnATerminal()
